@@ -1,0 +1,64 @@
+# Shared by run.sh and test.sh: packages, build, and a private PostgreSQL cluster.
+set -euo pipefail
+ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+BUILD=${OTKUP_BUILD_DIR:-$ROOT/build}
+PGBIN=${PGBIN:-/usr/lib/postgresql/15/bin}
+PACKAGES="build-essential g++ cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
+  libpq-dev postgresql-15 postgresql-client-15 libgtest-dev libgmock-dev googletest libbenchmark-dev
+  fonts-liberation fonts-dejavu-core poppler-utils"
+
+as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
+
+install_packages() {
+  local missing=()
+  for p in $PACKAGES; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing: ${missing[*]}"
+    as_root apt-get update -qq
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
+  fi
+}
+
+build() {
+  cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+  cmake --build "$BUILD" -j"$(nproc)"
+}
+
+# The server refuses to run as root: then it runs as postgres.
+pg_user() { if [ "$(id -u)" = 0 ]; then echo postgres; else id -un; fi; }
+as_pg() {
+  if [ "$(id -u)" = 0 ]; then
+    su postgres -s /bin/sh -c "$(printf '%q ' "$@")"
+  else
+    "$@"
+  fi
+}
+
+# pg_start DATA SOCKETDIR: initialise once, then start listening only on a unix socket.
+pg_start() {
+  local data=$1 sock=$2
+  if [ ! -s "$data/PG_VERSION" ]; then
+    mkdir -p "$data"
+    if [ "$(id -u)" = 0 ]; then chown postgres "$data" "$sock"; fi
+    as_pg "$PGBIN/initdb" -D "$data" -A peer -U "$(pg_user)" -E UTF8 --locale=C.UTF-8 >/dev/null
+    if [ "$(id -u)" = 0 ]; then
+      # root connects as the postgres role over the private socket only
+      echo "local all all trust" > "$data/pg_hba.conf"
+      chown postgres "$data/pg_hba.conf"
+    fi
+  fi
+  as_pg "$PGBIN/pg_ctl" -D "$data" -s -w -l "$data/server.log" \
+    -o "-c listen_addresses='' -k $sock -c fsync=${PG_FSYNC:-on}" start
+}
+
+pg_stop() { as_pg "$PGBIN/pg_ctl" -D "$1" -s -m fast stop || true; }
+
+# create_db SOCKETDIR NAME: the schema and the demo company.
+create_db() {
+  local sock=$1 name=$2
+  psql -h "$sock" -U "$(pg_user)" -d postgres -X -q -c "CREATE DATABASE $name" >/dev/null
+  psql -h "$sock" -U "$(pg_user)" -d "$name" -X -q -v ON_ERROR_STOP=1 -f "$ROOT/db/schema.sql" >/dev/null
+  psql -h "$sock" -U "$(pg_user)" -d "$name" -X -q -v ON_ERROR_STOP=1 -f "$ROOT/db/demo.sql" >/dev/null
+}

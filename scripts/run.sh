@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and opens otkup on a private PostgreSQL cluster holding the
+# demo company. Later runs reuse the data.
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+install_packages
+build -DOTKUP_BUILD_TESTS=OFF -DOTKUP_BUILD_BENCH=OFF
+if [ "$(id -u)" = 0 ]; then
+  HOME_DATA=${OTKUP_DATA:-/var/lib/otkup}   # root's home is closed to the postgres user
+else
+  HOME_DATA=${OTKUP_DATA:-${XDG_DATA_HOME:-$HOME/.local/share}/otkup}
+fi
+mkdir -p "$HOME_DATA"
+chmod 700 "$HOME_DATA"
+if [ "$(id -u)" = 0 ]; then chown postgres "$HOME_DATA"; fi
+pg_start "$HOME_DATA/pgdata" "$HOME_DATA"
+trap 'pg_stop "$HOME_DATA/pgdata"' EXIT
+if ! psql -h "$HOME_DATA" -U "$(pg_user)" -d postgres -X -At \
+     -c "SELECT 1 FROM pg_database WHERE datname = 'otkup'" | grep -q 1; then
+  create_db "$HOME_DATA" otkup
+fi
+"$BUILD/app/otkup" "host=$HOME_DATA user=$(pg_user) dbname=otkup" "$@"

@@ -1,0 +1,491 @@
+#include "host/db/transaction.h"
+
+#include <libpq-fe.h>
+
+#include <cstring>
+#include <iostream>
+#include <unordered_set>
+
+namespace otkup::host {
+namespace {
+
+// The savepoint that guards one statement or batch.
+constexpr const char* k_savepoint = "SAVEPOINT otkup_sp";
+constexpr const char* k_release = "RELEASE SAVEPOINT otkup_sp";
+constexpr const char* k_undo = "ROLLBACK TO SAVEPOINT otkup_sp; RELEASE SAVEPOINT otkup_sp";
+// Statements per pipeline sync: keeps both socket buffers from filling while we only write.
+constexpr size_t k_chunk = 512;
+constexpr size_t k_max_prepared = 512;
+
+const char* const k_lost_text =
+    "Veza sa bazom podataka je prekinuta. Podaci koji nisu snimljeni su izgubljeni; "
+    "veza se ponovo uspostavlja pri sledećem radu sa bazom.";
+const char* const k_no_connection = "Nema veze sa bazom podataka.";
+
+db_error error_of(const PGresult* r, PGconn* c) {
+    db_error e;
+    if (r) {
+        if (auto s = PQresultErrorField(r, PG_DIAG_SQLSTATE)) e.sqlstate = s;
+        if (auto s = PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY)) e.message = s;
+        if (auto s = PQresultErrorField(r, PG_DIAG_MESSAGE_DETAIL)) e.detail = s;
+        if (e.message.empty()) e.message = PQresultErrorMessage(r);
+    }
+    if (e.message.empty() && c) e.message = PQerrorMessage(c);
+    while (!e.message.empty() && (e.message.back() == '\n' || e.message.back() == ' ')) e.message.pop_back();
+    return e;
+}
+
+bool is_select_tag(const char* tag) {
+    return std::strncmp(tag, "SELECT", 6) == 0 || std::strncmp(tag, "FETCH", 5) == 0;
+}
+
+}  // namespace
+
+std::string db_error::text() const {
+    std::string t = message;
+    if (!detail.empty()) t += "\n" + detail;
+    return t;
+}
+
+value_type value_type_of_oid(unsigned oid) {
+    switch (oid) {
+        case 16: return value_type::boolean;
+        case 20: case 21: case 23: case 26: return value_type::integer;
+        case 700: case 701: case 1700: return value_type::number;
+        case 1082: return value_type::date;
+        case 1114: case 1184: return value_type::datetime;
+        default: return value_type::text;
+    }
+}
+
+value value_from_db_text(value_type t, const char* s, int len) {
+    if (!s) return {};
+    std::string_view v(s, size_t(len));
+    switch (t) {
+        case value_type::boolean: return value(v == "t");
+        case value_type::integer: {
+            int64_t x = 0;
+            bool neg = !v.empty() && v[0] == '-';
+            for (size_t i = neg ? 1 : 0; i < v.size(); ++i) x = x * 10 + (v[i] - '0');
+            return value(neg ? -x : x);
+        }
+        case value_type::number: {
+            if (auto d = decimal::parse(v)) return value(*d);
+            return {};  // NaN / infinity: no exact value
+        }
+        case value_type::date: {
+            if (auto d = date::parse_iso(v)) return value(*d);
+            return value(std::string(v));
+        }
+        case value_type::datetime: {
+            // timestamptz comes with an offset; the wall-clock part is what users see
+            std::string_view w = v;
+            if (w.size() > 19)
+                if (auto p = w.find_first_of("+-", 19); p != std::string_view::npos) w = w.substr(0, p);
+            if (w.size() > 26 && w[19] == '.') w = w.substr(0, 26);
+            if (auto d = datetime::parse_iso(w)) return value(*d);
+            return value(std::string(v));
+        }
+        default: return value(std::string(v));
+    }
+}
+
+// ---- result ----
+
+result::result(PGresult* r) : r_(r) {
+    auto st = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
+    ok_ = st == PGRES_TUPLES_OK || st == PGRES_COMMAND_OK || st == PGRES_SINGLE_TUPLE;
+}
+result::~result() {
+    if (r_) PQclear(r_);
+}
+result::result(result&& o) noexcept : r_(o.r_), ok_(o.ok_) { o.r_ = nullptr; }
+result& result::operator=(result&& o) noexcept {
+    if (this != &o) {
+        if (r_) PQclear(r_);
+        r_ = o.r_;
+        ok_ = o.ok_;
+        o.r_ = nullptr;
+    }
+    return *this;
+}
+int result::rows() const { return r_ && ok_ ? PQntuples(r_) : 0; }
+int result::columns() const { return r_ && ok_ ? PQnfields(r_) : 0; }
+std::string result::column_name(int c) const { return PQfname(r_, c); }
+int result::column_index(std::string_view name) const {
+    for (int c = 0; c < columns(); ++c)
+        if (name == PQfname(r_, c)) return c;
+    return -1;
+}
+value_type result::column_type(int c) const { return value_type_of_oid(PQftype(r_, c)); }
+bool result::is_null(int r, int c) const { return PQgetisnull(r_, r, c); }
+const char* result::raw_text(int r, int c) const { return PQgetisnull(r_, r, c) ? nullptr : PQgetvalue(r_, r, c); }
+int result::raw_length(int r, int c) const { return PQgetlength(r_, r, c); }
+value result::get(int r, int c) const {
+    if (r < 0 || r >= rows() || c < 0 || c >= columns()) return {};
+    return value_from_db_text(column_type(c), raw_text(r, c), raw_length(r, c));
+}
+value result::get(int r, std::string_view column) const { return get(r, column_index(column)); }
+int64_t result::affected() const {
+    if (!r_) return 0;
+    const char* n = PQcmdTuples(r_);
+    return n && *n ? std::atoll(n) : (PQresultStatus(r_) == PGRES_TUPLES_OK ? PQntuples(r_) : 0);
+}
+
+// ---- transaction ----
+
+transaction::transaction() = default;
+transaction::~transaction() { disconnect(); }
+
+transaction& sqlca() {
+    static transaction t;
+    return t;
+}
+
+void transaction::report(const std::string& msg) {
+    if (reporter_) reporter_(msg);
+    else std::cerr << msg << '\n';
+}
+
+bool transaction::connect(const std::string& conninfo, password_prompt prompt) {
+    disconnect();
+    const char* keys[] = {"dbname", "fallback_application_name", nullptr, nullptr};
+    const char* vals[] = {conninfo.c_str(), "otkup", nullptr, nullptr};
+    conn_ = PQconnectdbParams(keys, vals, 1);
+    std::string password;
+    while (conn_ && PQstatus(conn_) == CONNECTION_BAD && PQconnectionNeedsPassword(conn_) && prompt) {
+        auto p = prompt(PQerrorMessage(conn_));
+        if (!p) break;
+        password = *p;
+        PQfinish(conn_);
+        keys[2] = "password";
+        vals[2] = password.c_str();
+        conn_ = PQconnectdbParams(keys, vals, 1);
+    }
+    // the password lives on only inside libpq's connection, for reconnects
+    std::fill(password.begin(), password.end(), '\0');
+    if (!conn_ || PQstatus(conn_) != CONNECTION_OK) {
+        db_error e;
+        e.message = conn_ ? PQerrorMessage(conn_) : "out of memory";
+        while (!e.message.empty() && e.message.back() == '\n') e.message.pop_back();
+        set_error(e);
+        if (conn_) PQfinish(conn_);
+        conn_ = nullptr;
+        return false;
+    }
+    PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);
+    lost_ = false;
+    prepared_.clear();
+    set_ok(0, false);
+    return true;
+}
+
+void transaction::disconnect() {
+    if (conn_) PQfinish(conn_);
+    conn_ = nullptr;
+    prepared_.clear();
+}
+
+bool transaction::connected() const { return conn_ && !lost_ && PQstatus(conn_) == CONNECTION_OK; }
+
+bool transaction::in_transaction() const {
+    return conn_ && PQtransactionStatus(conn_) != PQTRANS_IDLE && PQtransactionStatus(conn_) != PQTRANS_UNKNOWN;
+}
+
+std::string transaction::quote_literal(std::string_view text) const {
+    if (!conn_) return {};
+    char* q = PQescapeLiteral(conn_, text.data(), text.size());
+    if (!q) return {};
+    std::string s(q);
+    PQfreemem(q);
+    return s;
+}
+
+void transaction::set_ok(int64_t rows, bool select) {
+    sqlcode = (rows == 0 && select) ? sql_not_found : sql_ok;
+    sqlnrows = rows;
+    sqlerrtext.clear();
+    sqlstate.clear();
+    error_reported_ = false;
+}
+
+void transaction::set_error(const db_error& e, bool reported) {
+    sqlcode = sql_error;
+    sqlnrows = 0;
+    sqlerrtext = e.text();
+    sqlstate = e.sqlstate;
+    error_reported_ = reported;
+}
+
+void transaction::lost_connection() {
+    lost_ = true;
+    prepared_.clear();
+    db_error e;
+    e.sqlstate = "08006";
+    e.message = k_lost_text;
+    set_error(e, true);
+    report(k_lost_text);
+}
+
+bool transaction::ensure_connection() {
+    if (!conn_) {
+        set_error({"08003", k_no_connection, {}});
+        return false;
+    }
+    if (lost_ || PQstatus(conn_) != CONNECTION_OK) {
+        if (PQpipelineStatus(conn_) != PQ_PIPELINE_OFF) PQexitPipelineMode(conn_);
+        PQreset(conn_);
+        ++counters.round_trips;
+        if (PQstatus(conn_) != CONNECTION_OK) {
+            set_error({"08001", k_no_connection, {}});
+            return false;
+        }
+        lost_ = false;
+        prepared_.clear();
+        ++counters.reconnects;
+    }
+    return true;
+}
+
+bool transaction::send_statement(const std::string& sql, const std::vector<value>& params) {
+    std::vector<std::optional<std::string>> texts;
+    texts.reserve(params.size());
+    std::vector<const char*> ptrs;
+    ptrs.reserve(params.size());
+    for (auto& p : params) texts.push_back(p.to_sql_text());
+    for (auto& t : texts) ptrs.push_back(t ? t->c_str() : nullptr);
+    auto it = prepared_.find(sql);
+    return PQsendQueryPrepared(conn_, it->second.c_str(), int(ptrs.size()), ptrs.data(), nullptr, nullptr, 0) == 1;
+}
+
+bool transaction::exec_batch(const std::vector<statement>& stmts, std::vector<result>* results, int* failed_index) {
+    if (failed_index) *failed_index = -1;
+    if (results) results->clear();
+    if (!ensure_connection()) return false;
+    if (prepared_.size() + stmts.size() > k_max_prepared) {
+        PGresult* r = PQexec(conn_, "DEALLOCATE ALL");
+        ++counters.round_trips;
+        PQclear(r);
+        prepared_.clear();
+    }
+
+    // What each result we will read belongs to: -1 control, -2 - i prepare of i, i statement i.
+    std::vector<long> kinds;
+    std::vector<std::string> new_names;  // statements prepared in this batch, by index
+    std::unordered_set<std::string> preparing;
+    bool failed = false;
+    bool sent_ok = PQenterPipelineMode(conn_) == 1;
+    bool began = PQtransactionStatus(conn_) == PQTRANS_IDLE;
+    auto send_control = [&](const char* sql) {
+        kinds.push_back(-1);
+        return PQsendQueryParams(conn_, sql, 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
+    };
+    if (sent_ok && began) sent_ok = send_control("BEGIN");
+    if (sent_ok) sent_ok = send_control(k_savepoint);
+
+    db_error err;
+    int bad = -1;
+    size_t syncs = 0;
+    auto read_results = [&]() -> bool {
+        // reads everything up to and including the next sync
+        size_t i = 0;
+        while (i < kinds.size()) {
+            PGresult* r = PQgetResult(conn_);
+            if (!r) {
+                if (PQstatus(conn_) != CONNECTION_OK) return false;
+                continue;  // end of one command's results
+            }
+            auto st = PQresultStatus(r);
+            long k = kinds[i++];
+            if (st == PGRES_FATAL_ERROR) {
+                if (!failed) {
+                    failed = true;
+                    err = error_of(r, conn_);
+                    bad = k >= 0 ? int(k) : (k <= -2 ? int(-2 - k) : -1);
+                }
+                if (k >= 0 && results) results->emplace_back();
+                if (k >= 0 || k <= -2) {
+                    // a statement that fails may be stale in the cache
+                    long idx = k >= 0 ? k : -2 - k;
+                    auto it = prepared_.find(stmts[size_t(idx)].sql);
+                    if (it != prepared_.end() && k >= 0) prepared_.erase(it);
+                }
+                PQclear(r);
+            } else if (st == PGRES_PIPELINE_ABORTED) {
+                if (k >= 0 && results) results->emplace_back();
+                PQclear(r);
+            } else if (k >= 0) {
+                if (results) results->emplace_back(r);
+                else PQclear(r);
+            } else {
+                PQclear(r);
+            }
+        }
+        kinds.clear();
+        // the last command's end marker comes before the sync
+        PGresult* s = PQgetResult(conn_);
+        if (!s) s = PQgetResult(conn_);
+        if (!s) return false;
+        bool sync = PQresultStatus(s) == PGRES_PIPELINE_SYNC;
+        PQclear(s);
+        ++counters.round_trips;
+        return sync;
+    };
+
+    bool io_ok = true;
+    for (size_t i = 0; sent_ok && i < stmts.size(); ++i) {
+        const auto& st = stmts[i];
+        if (!prepared_.count(st.sql) && !preparing.count(st.sql)) {
+            std::string name = "otkup_" + std::to_string(++next_name_);
+            kinds.push_back(-2 - long(i));
+            sent_ok = PQsendPrepare(conn_, name.c_str(), st.sql.c_str(), int(st.params.size()), nullptr) == 1;
+            prepared_[st.sql] = name;  // provisional; removed again if the prepare fails
+            preparing.insert(st.sql);
+            if (!sent_ok) break;
+        }
+        kinds.push_back(long(i));
+        sent_ok = send_statement(st.sql, st.params);
+        ++counters.statements;
+        if (sent_ok && kinds.size() >= k_chunk && i + 1 < stmts.size()) {
+            sent_ok = PQpipelineSync(conn_) == 1;
+            ++syncs;
+            if (sent_ok) io_ok = read_results();
+            if (!io_ok) break;
+        }
+    }
+    if (sent_ok && io_ok) sent_ok = send_control(k_release);
+    if (sent_ok && io_ok) sent_ok = PQpipelineSync(conn_) == 1;
+    if (sent_ok && io_ok) io_ok = read_results();
+    (void)syncs;
+
+    if (!sent_ok || !io_ok || PQstatus(conn_) != CONNECTION_OK) {
+        for (auto& s : preparing) prepared_.erase(s);
+        if (PQstatus(conn_) != CONNECTION_OK) {
+            lost_connection();
+        } else {
+            PQexitPipelineMode(conn_);
+            set_error(err.message.empty() ? error_of(nullptr, conn_) : err);
+        }
+        if (failed_index) *failed_index = bad;
+        return false;
+    }
+    PQexitPipelineMode(conn_);
+
+    if (failed) {
+        // prepares that did not happen must not stay in the cache
+        for (auto& s : preparing) prepared_.erase(s);
+        PGresult* r = PQexec(conn_, bad >= 0 || !began ? k_undo : "ROLLBACK");
+        ++counters.round_trips;
+        bool undone = r && PQresultStatus(r) == PGRES_COMMAND_OK;
+        PQclear(r);
+        if (!undone) {
+            r = PQexec(conn_, "ROLLBACK");
+            ++counters.round_trips;
+            PQclear(r);
+        }
+        if (PQstatus(conn_) != CONNECTION_OK) {
+            lost_connection();
+        } else {
+            set_error(err);
+        }
+        if (failed_index) *failed_index = bad;
+        if (results) results->clear();
+        return false;
+    }
+    int64_t rows = 0;
+    bool select = false;
+    if (results && !results->empty()) {
+        auto& last = results->back();
+        rows = last.affected();
+        select = last.handle() && is_select_tag(PQcmdStatus(last.handle()));
+        if (!select && last.handle()) {
+            const char* tag = PQcmdStatus(last.handle());
+            select = std::strncmp(tag, "UPDATE", 6) == 0 || std::strncmp(tag, "DELETE", 6) == 0;
+        }
+    }
+    set_ok(rows, select);
+    return true;
+}
+
+result transaction::exec(std::string_view sql, const std::vector<value>& params) {
+    std::vector<statement> one{{std::string(sql), params}};
+    std::vector<result> rs;
+    if (!exec_batch(one, &rs) || rs.empty()) return result{};
+    return std::move(rs.front());
+}
+
+int transaction::select_into(std::string_view sql, const std::vector<value>& params, std::vector<value>& out) {
+    out.clear();
+    result r = exec(sql, params);
+    if (sqlcode == sql_error) return sqlcode;
+    if (r.rows() > 1) {
+        set_error({"21000", "Upit je vratio više od jednog reda.", {}});
+        return sqlcode;
+    }
+    if (r.rows() == 0) {
+        sqlcode = sql_not_found;
+        return sqlcode;
+    }
+    for (int c = 0; c < r.columns(); ++c) out.push_back(r.get(0, c));
+    sqlcode = sql_ok;
+    return sqlcode;
+}
+
+value transaction::select_value(std::string_view sql, const std::vector<value>& params) {
+    std::vector<value> out;
+    if (select_into(sql, params, out) != sql_ok || out.empty()) return {};
+    return out.front();
+}
+
+int transaction::of_check() {
+    if (sqlcode == sql_error && !error_reported_) {
+        error_reported_ = true;
+        report("Greška u radu sa bazom podataka:\n" + sqlerrtext);
+    }
+    return sqlcode;
+}
+
+int transaction::f_commit(std::string_view) {
+    if (!conn_ || lost_ || PQstatus(conn_) != CONNECTION_OK) {
+        if (conn_ && !lost_) lost_connection();
+        else if (!conn_) set_error({"08003", k_no_connection, {}});
+        return -1;
+    }
+    if (PQtransactionStatus(conn_) == PQTRANS_IDLE) {
+        set_ok(0, false);
+        return 0;
+    }
+    PGresult* r = PQexec(conn_, "COMMIT");
+    ++counters.round_trips;
+    ++counters.statements;
+    bool ok = r && PQresultStatus(r) == PGRES_COMMAND_OK && std::strcmp(PQcmdStatus(r), "COMMIT") == 0;
+    db_error e = ok ? db_error{} : error_of(r, conn_);
+    PQclear(r);
+    if (PQstatus(conn_) != CONNECTION_OK) {
+        lost_connection();
+        return -1;
+    }
+    if (!ok) {
+        if (e.message.empty()) e.message = "Transakcija nije potvrđena.";
+        set_error(e);
+        return -1;
+    }
+    set_ok(0, false);
+    return 0;
+}
+
+int transaction::rollback() {
+    if (!conn_ || lost_ || PQstatus(conn_) != CONNECTION_OK) return -1;
+    if (PQtransactionStatus(conn_) == PQTRANS_IDLE) return 0;
+    PGresult* r = PQexec(conn_, "ROLLBACK");
+    ++counters.round_trips;
+    bool ok = r && PQresultStatus(r) == PGRES_COMMAND_OK;
+    PQclear(r);
+    if (PQstatus(conn_) != CONNECTION_OK) {
+        lost_connection();
+        return -1;
+    }
+    return ok ? 0 : -1;
+}
+
+}  // namespace otkup::host

@@ -1,0 +1,148 @@
+#pragma once
+// The one database transaction (`sqlca`): a libpq connection with autocommit off.
+// Every statement runs inside its own savepoint, sent in the same round trip, so a failed
+// statement is rolled back alone and earlier pending work stays committable.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "host/db/value.h"
+
+struct pg_conn;
+struct pg_result;
+
+namespace otkup::host {
+
+// sqlcode values, as handlers test them
+constexpr int sql_ok = 0;
+constexpr int sql_not_found = 100;
+constexpr int sql_error = -1;
+
+// Column type as the database reports it, mapped to our value types.
+value_type value_type_of_oid(unsigned oid);
+// Turns the text the database sent into a typed value (null stays null).
+value value_from_db_text(value_type t, const char* text, int len);
+
+// One statement's rows. Owns the libpq result.
+class result {
+public:
+    result() = default;
+    explicit result(pg_result* r);
+    ~result();
+    result(result&& o) noexcept;
+    result& operator=(result&& o) noexcept;
+    result(const result&) = delete;
+    result& operator=(const result&) = delete;
+
+    bool ok() const { return ok_; }
+    int rows() const;
+    int columns() const;
+    std::string column_name(int c) const;
+    int column_index(std::string_view name) const;  // -1 when missing
+    value_type column_type(int c) const;
+    bool is_null(int r, int c) const;
+    const char* raw_text(int r, int c) const;
+    int raw_length(int r, int c) const;
+    value get(int r, int c) const;
+    value get(int r, std::string_view column) const;
+    int64_t affected() const;  // rows an insert/update/delete touched
+    pg_result* handle() const { return r_; }
+
+private:
+    friend class transaction;
+    pg_result* r_ = nullptr;
+    bool ok_ = false;
+};
+
+struct statement {
+    std::string sql;
+    std::vector<value> params;
+};
+
+struct db_error {
+    std::string sqlstate;
+    std::string message;  // primary message
+    std::string detail;
+    std::string text() const;
+};
+
+class transaction {
+public:
+    using reporter = std::function<void(const std::string& message)>;
+    using password_prompt = std::function<std::optional<std::string>(const std::string& reason)>;
+
+    transaction();
+    ~transaction();
+    transaction(const transaction&) = delete;
+    transaction& operator=(const transaction&) = delete;
+
+    // Connects with a libpq connection string (empty: PG* variables and the service file).
+    // If the server asks for a password, `prompt` is asked; the password stays in memory only.
+    bool connect(const std::string& conninfo, password_prompt prompt = {});
+    void disconnect();
+    bool connected() const;
+
+    // One statement in its own savepoint. sqlcode: 0, 100 (no row selected or touched), -1.
+    result exec(std::string_view sql, const std::vector<value>& params = {});
+    // A singleton select into `out`; 0, 100 (no row), -1 (error, or more than one row).
+    int select_into(std::string_view sql, const std::vector<value>& params, std::vector<value>& out);
+    // The first column of a singleton select; null when no row or error (see sqlcode).
+    value select_value(std::string_view sql, const std::vector<value>& params = {});
+    // Several statements in one savepoint and one round trip: all succeed or none is kept.
+    // On failure `failed_index` says which one failed.
+    bool exec_batch(const std::vector<statement>& statements, std::vector<result>* results = nullptr,
+                    int* failed_index = nullptr);
+
+    // Shows the last error through the reporter; returns sqlcode. Errors already reported
+    // (a lost connection) are not shown twice.
+    int of_check();
+    // 0 only when the server committed (also when nothing was pending).
+    int f_commit(std::string_view ignored = {});
+    int rollback();
+
+    int sqlcode = 0;
+    int64_t sqlnrows = 0;
+    std::string sqlerrtext;
+    std::string sqlstate;
+
+    // Counters read by tests and benchmarks.
+    struct counters_t {
+        int64_t statements = 0;
+        int64_t round_trips = 0;
+        int64_t reconnects = 0;
+    } counters;
+
+    void set_reporter(reporter r) { reporter_ = std::move(r); }
+    pg_conn* handle() const { return conn_; }
+    // Escape for the rare place that must build literal SQL text (narrowing conditions).
+    std::string quote_literal(std::string_view text) const;
+    bool in_transaction() const;
+    // Number of cached prepared statements; bounded.
+    size_t prepared_count() const { return prepared_.size(); }
+
+private:
+    bool ensure_connection();
+    void lost_connection();
+    void set_ok(int64_t rows, bool select);
+    void set_error(const db_error& e, bool reported = false);
+    // sends one statement, preparing it on first use; returns false if the send failed
+    bool send_statement(const std::string& sql, const std::vector<value>& params);
+    void report(const std::string& msg);
+
+    pg_conn* conn_ = nullptr;
+    bool lost_ = false;
+    bool error_reported_ = false;
+    reporter reporter_;
+    std::unordered_map<std::string, std::string> prepared_;  // sql -> statement name
+    int64_t next_name_ = 0;
+};
+
+// The host's one transaction.
+transaction& sqlca();
+
+}  // namespace otkup::host

@@ -1,0 +1,179 @@
+#include <gtest/gtest.h>
+#include <libpq-fe.h>
+
+#include <set>
+#include <thread>
+
+#include "host/db/transaction.h"
+#include "support/test_db.h"
+
+using namespace otkup::host;
+using otkup::testing::db_test;
+
+class transaction_test : public db_test {
+protected:
+    void SetUp() override {
+        db_test::SetUp();
+        auto& t = sqlca();
+        t.exec("CREATE TABLE IF NOT EXISTS tx_probe (id int PRIMARY KEY, txt text, amount numeric(15,2), d date)");
+        t.exec("DELETE FROM tx_probe");
+        ASSERT_EQ(t.f_commit(), 0);
+    }
+    int64_t count_committed() {
+        return std::stoll(otkup::testing::admin_exec(db_name(), "SELECT count(*) FROM tx_probe"));
+    }
+};
+
+TEST_F(transaction_test, failed_statement_keeps_earlier_pending_work) {
+    auto& t = sqlca();
+    t.exec("INSERT INTO tx_probe (id, txt) VALUES ($1, $2)", {1, "prvi"});
+    ASSERT_EQ(t.sqlcode, 0);
+    t.exec("INSERT INTO tx_probe (id, txt) VALUES ($1, $2)", {1, "duplikat"});
+    EXPECT_EQ(t.sqlcode, -1);
+    EXPECT_EQ(t.sqlstate, "23505");
+    EXPECT_EQ(t.of_check(), -1);
+    ASSERT_EQ(reported.size(), 1u);
+    t.exec("INSERT INTO tx_probe (id, txt) VALUES ($1, $2)", {2, "drugi"});
+    EXPECT_EQ(t.sqlcode, 0);
+    // a syntax error, too, is rolled back alone
+    t.exec("INSERT INTO tx_probe VALUES (");
+    EXPECT_EQ(t.sqlcode, -1);
+    EXPECT_EQ(count_committed(), 0);
+    EXPECT_EQ(t.f_commit(), 0);
+    EXPECT_EQ(count_committed(), 2);
+}
+
+TEST_F(transaction_test, commit_with_nothing_pending_and_rollback) {
+    auto& t = sqlca();
+    EXPECT_FALSE(t.in_transaction());
+    EXPECT_EQ(t.f_commit(), 0);
+    EXPECT_EQ(t.f_commit("dummy"), 0);
+    t.exec("INSERT INTO tx_probe (id) VALUES ($1)", {5});
+    EXPECT_TRUE(t.in_transaction());
+    EXPECT_EQ(t.rollback(), 0);
+    EXPECT_EQ(t.f_commit(), 0);
+    EXPECT_EQ(count_committed(), 0);
+}
+
+TEST_F(transaction_test, commit_refused_by_server_is_not_reported_as_committed) {
+    auto& t = sqlca();
+    t.exec("CREATE TABLE IF NOT EXISTS tx_deferred (id int, CONSTRAINT u UNIQUE (id) DEFERRABLE INITIALLY DEFERRED)");
+    ASSERT_EQ(t.f_commit(), 0);
+    t.exec("INSERT INTO tx_deferred VALUES (1), (1)");
+    ASSERT_EQ(t.sqlcode, 0);
+    EXPECT_EQ(t.f_commit(), -1);
+    EXPECT_EQ(t.sqlcode, -1);
+    EXPECT_FALSE(t.in_transaction());
+    t.exec("SELECT 1");
+    EXPECT_EQ(t.sqlcode, 0);
+}
+
+TEST_F(transaction_test, parameters_round_trip_unchanged) {
+    auto& t = sqlca();
+    const std::string texts[] = {
+        "O'Brien", "back\\slash", "a;b; DROP TABLE tx_probe; --", "\"quoted\"", "čćđšž ČĆĐŠŽ",
+        "", "  spaces  ", "line\nbreak", "$1", "'); DELETE FROM tx_probe; --",
+    };
+    int id = 100;
+    for (const auto& s : texts) {
+        t.exec("INSERT INTO tx_probe (id, txt) VALUES ($1, $2)", {id, s});
+        ASSERT_EQ(t.sqlcode, 0) << t.sqlerrtext;
+        value v = t.select_value("SELECT txt FROM tx_probe WHERE id = $1", {id});
+        EXPECT_EQ(v.text().value_or("<null>"), s);
+        ++id;
+    }
+    t.exec("INSERT INTO tx_probe (id, txt) VALUES ($1, $2)", {id, value()});
+    EXPECT_TRUE(t.select_value("SELECT txt FROM tx_probe WHERE id = $1", {id}).is_null());
+    EXPECT_EQ(t.select_value("SELECT count(*) FROM tx_probe").whole(), int64_t(std::size(texts) + 1));
+}
+
+TEST_F(transaction_test, singleton_select_tells_no_row_from_null) {
+    auto& t = sqlca();
+    t.exec("INSERT INTO tx_probe (id, txt, amount, d) VALUES (1, NULL, 12.50, '2026-12-27'), (2, 'x', NULL, NULL)");
+    std::vector<value> out;
+    EXPECT_EQ(t.select_into("SELECT txt, amount, d FROM tx_probe WHERE id = $1", {1}, out), sql_ok);
+    ASSERT_EQ(out.size(), 3u);
+    EXPECT_TRUE(out[0].is_null());
+    EXPECT_EQ(out[1].number()->to_string(), "12.50");
+    EXPECT_EQ(out[2].as_date()->iso(), "2026-12-27");
+    EXPECT_EQ(t.select_into("SELECT txt FROM tx_probe WHERE id = $1", {99}, out), sql_not_found);
+    EXPECT_TRUE(out.empty());
+    EXPECT_EQ(t.select_into("SELECT txt FROM tx_probe", {}, out), sql_error);
+    // a typed parameter of the wrong kind is an error, not a crash
+    t.exec("SELECT txt FROM tx_probe WHERE id = $1", {"nije broj"});
+    EXPECT_EQ(t.sqlcode, sql_error);
+    t.exec("UPDATE tx_probe SET txt = 'y' WHERE id = 42");
+    EXPECT_EQ(t.sqlcode, sql_not_found);
+    EXPECT_EQ(t.sqlnrows, 0);
+}
+
+TEST_F(transaction_test, statement_is_one_round_trip) {
+    auto& t = sqlca();
+    t.exec("SELECT 1");
+    auto before = t.counters;
+    for (int i = 0; i < 10; ++i) t.select_value("SELECT $1::int + 1", {i});
+    EXPECT_EQ(t.counters.round_trips - before.round_trips, 10);
+    EXPECT_EQ(t.counters.statements - before.statements, 10);
+}
+
+TEST_F(transaction_test, batch_is_all_or_nothing) {
+    auto& t = sqlca();
+    std::vector<statement> ok, bad;
+    for (int i = 0; i < 1200; ++i) ok.push_back({"INSERT INTO tx_probe (id) VALUES ($1)", {i}});
+    bad = {{"INSERT INTO tx_probe (id) VALUES ($1)", {5000}}, {"INSERT INTO tx_probe (id) VALUES ($1)", {5}}};
+    int failed = 0;
+    EXPECT_TRUE(t.exec_batch(ok));
+    EXPECT_FALSE(t.exec_batch(bad, nullptr, &failed));
+    EXPECT_EQ(failed, 1);
+    EXPECT_EQ(t.f_commit(), 0);
+    EXPECT_EQ(count_committed(), 1200);
+}
+
+TEST_F(transaction_test, lost_connection_is_reported_once_then_reconnected) {
+    auto& t = sqlca();
+    t.exec("INSERT INTO tx_probe (id) VALUES (1)");
+    int pid = PQbackendPID(t.handle());
+    otkup::testing::admin_exec(db_name(), "SELECT pg_terminate_backend(" + std::to_string(pid) + ")");
+    t.exec("INSERT INTO tx_probe (id) VALUES (2)");
+    EXPECT_EQ(t.sqlcode, -1);
+    EXPECT_EQ(reported.size(), 1u);
+    t.of_check();  // already told: not again
+    EXPECT_EQ(reported.size(), 1u);
+    t.exec("INSERT INTO tx_probe (id) VALUES (3)");
+    EXPECT_EQ(t.sqlcode, 0) << t.sqlerrtext;
+    EXPECT_EQ(t.counters.reconnects, 1);
+    EXPECT_EQ(t.f_commit(), 0);
+    EXPECT_EQ(otkup::testing::admin_exec(db_name(), "SELECT string_agg(id::text, ',') FROM tx_probe"), "3");
+}
+
+TEST_F(transaction_test, lost_connection_at_commit_is_a_failed_commit) {
+    auto& t = sqlca();
+    t.exec("INSERT INTO tx_probe (id) VALUES (7)");
+    otkup::testing::admin_exec(db_name(), "SELECT pg_terminate_backend(" + std::to_string(PQbackendPID(t.handle())) + ")");
+    EXPECT_EQ(t.f_commit(), -1);
+    EXPECT_EQ(reported.size(), 1u);
+    EXPECT_EQ(count_committed(), 0);
+}
+
+TEST_F(transaction_test, f_sledeci_never_repeats_across_connections) {
+    constexpr int workers = 6, each = 40;
+    std::vector<std::vector<int64_t>> got(workers);
+    std::vector<std::thread> threads;
+    for (int w = 0; w < workers; ++w) {
+        threads.emplace_back([&, w] {
+            transaction tx;
+            ASSERT_TRUE(tx.connect(db_conninfo()));
+            tx.set_reporter([](const std::string&) {});
+            for (int i = 0; i < each; ++i) {
+                value v = tx.select_value("SELECT f_sledeci($1, $2) FROM dummy", {"otkupm", "dokument"});
+                ASSERT_EQ(tx.sqlcode, 0) << tx.sqlerrtext;
+                got[size_t(w)].push_back(v.whole(-1));
+                ASSERT_EQ(tx.f_commit(), 0);
+            }
+        });
+    }
+    for (auto& th : threads) th.join();
+    std::set<int64_t> all;
+    for (auto& g : got) all.insert(g.begin(), g.end());
+    EXPECT_EQ(all.size(), size_t(workers * each));
+}

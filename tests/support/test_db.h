@@ -1,0 +1,35 @@
+#pragma once
+// Each test suite gets a fresh database copied from the template that scripts/test.sh built.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "host/db/transaction.h"
+
+namespace otkup::testing {
+
+// Connection string of the throwaway cluster for `dbname`.
+std::string conninfo(const std::string& dbname);
+// Creates `name` from the template (dropping an older one); returns its connection string.
+std::string create_database(const std::string& name);
+void drop_database(const std::string& name);
+// Runs SQL on a separate admin connection (for setting up or inspecting from "another user").
+std::string admin_exec(const std::string& dbname, const std::string& sql);
+
+// Base for suites that work through sqlca on their own database.
+class db_test : public ::testing::Test {
+public:
+    static void SetUpTestSuite();
+    static void TearDownTestSuite();
+    // The suite's database name.
+    static const std::string& db_name();
+    static const std::string& db_conninfo();
+
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    // Messages sqlca reported during the test.
+    std::vector<std::string> reported;
+};
+
+}  // namespace otkup::testing
