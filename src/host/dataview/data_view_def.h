@@ -1,0 +1,97 @@
+#pragma once
+// A data view definition: its select with named arguments, typed columns, rules, computed fields,
+// update table and key, and presentation. Definitions are built once in C++ and registered by name.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/db/value.h"
+#include "host/report/layout.h"
+
+namespace otkup::host {
+
+class row_ctx;
+class data_view;
+
+enum class col_type { text, integer, number, date, datetime, time, boolean };
+
+struct code_item {
+    std::string display;  // what the user sees ("U pripremi")
+    value data;           // what is stored (1)
+};
+
+struct drop_down {
+    std::string data_view;       // the child data view's name (retrieved without arguments)
+    std::string display_column;  // shown
+    std::string data_column;     // stored
+    int width_percent = 100;
+};
+
+struct column_def {
+    std::string name;            // the data view's column name
+    col_type type = col_type::text;
+    int width = 0;               // text: most characters (0 = unlimited)
+    int scale = 0;               // number: decimal places kept
+    std::string db_column;       // column of the update table; empty: the same as name
+    bool key = false;            // part of the update key
+    bool updatable = false;
+    std::string initial;         // "today()", "now()", "0", "1", a literal text; empty: null
+    std::string format;          // display format
+    std::string edit_mask;       // edit mask while editing
+    std::string header;          // grid header / label text
+    int display_width = 0;       // layout units in a grid (0: from width)
+    std::vector<code_item> codes;  // code list: display texts for stored values
+    bool check_box = false;      // codes[0] = on, codes[1] = off
+    drop_down dddw;              // drop-down over another data view (empty name: none)
+    bool required = false;       // null refused
+    // Validation rule over the row with the typed text (ctx.gettext()); empty: none.
+    std::function<bool(const row_ctx&)> rule;
+    std::string rule_message;    // empty: the general message
+    bool visible = true;
+};
+
+struct computed_def {
+    std::string name;
+    col_type type = col_type::number;
+    int scale = 2;
+    std::function<value(const row_ctx&)> expr;
+    std::string format;
+};
+
+struct argument_def {
+    std::string name;            // referred to as :name in the select
+    col_type type = col_type::text;
+};
+
+enum class presentation_kind { grid, freeform, report };
+
+struct data_view_def {
+    std::string name;            // d_...
+    std::string select;          // SQL; arguments as :name, bound as parameters
+    std::vector<argument_def> arguments;
+    std::vector<column_def> columns;
+    std::vector<computed_def> computed;
+    std::string update_table;    // empty: read only
+    presentation_kind presentation = presentation_kind::grid;
+    std::shared_ptr<report::layout> layout;  // bands (report) or placed items (free form)
+    // Row colours in grids: striping and status colours.
+    std::function<std::optional<report::rgb>(const row_ctx&)> row_color;
+    std::function<std::optional<report::rgb>(const row_ctx&)> row_background;
+    std::vector<std::pair<std::string, bool>> sort;  // client-side sort after retrieve (asc = true)
+
+    int column_index(std::string_view column) const;  // -1 when missing
+    const column_def* column(std::string_view column) const;
+    int computed_index(std::string_view name) const;
+};
+
+// The registry of definitions, filled at start-up by each subsystem.
+void register_data_view(std::shared_ptr<const data_view_def> def);
+std::shared_ptr<const data_view_def> find_data_view(std::string_view name);
+
+// Registers a definition from a static initialiser: `static data_view_registrar r{make_d_x};`
+struct data_view_registrar {
+    explicit data_view_registrar(std::function<data_view_def()> make);
+};
+
+}  // namespace otkup::host
