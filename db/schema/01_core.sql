@@ -1,6 +1,6 @@
 -- Core objects: the one-row relation, iif, the row-id sequences and document numbering.
 
-SELECT pg_catalog.set_config('search_path', 'public', false);
+SET search_path = public;
 
 -- One row, always: sequence and function values are selected from it.
 CREATE TABLE public.dummy (
