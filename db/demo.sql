@@ -69,9 +69,9 @@ INSERT INTO ambalaza (sif_amb, naz_amb, tezina) VALUES
     ('KAS', 'Plastična kaseta za šljivu', 1.800),
     ('BIN', 'Palet boks', 38.000);
 
-INSERT INTO sistem (otkupm_konto_rob, otkupm_kon_kom, t, tip_rj_za_otkupna_mesta, tip_robe_za_nizu_cenu,
+UPDATE sistem SET (otkupm_konto_rob, otkupm_kon_kom, t, tip_rj_za_otkupna_mesta, tip_robe_za_nizu_cenu,
                     poslepodnevna_smena, otkup_datum_isplate_print, saldo_ambalaze_u_otkupnom_listu,
-                    max_broj_ambalaze_po_paleti, rj_ulaz_otkup, otkup_sledljivost, otkup_da_pdv) VALUES
+                    max_broj_ambalaze_po_paleti, rj_ulaz_otkup, otkup_sledljivost, otkup_da_pdv) =
     ('1320', '4354', '5', '20', 'SV', 0, DATE '2024-08-15', 1, 240, 'PR01', 1, 0);
 
 INSERT INTO paleta_sif (sif_pal, naz_pal, roba, zatvorena, mix, tezina) VALUES

@@ -15,3 +15,18 @@ CREATE TABLE public.sistem (
     otkup_sledljivost               integer DEFAULT 1,
     otkup_da_pdv                    integer DEFAULT 0
 );
+
+-- Every reader selects the row without a condition: it is there from the start and stays.
+INSERT INTO public.sistem DEFAULT VALUES;
+
+CREATE FUNCTION public.sistem_ostaje() RETURNS trigger
+LANGUAGE plpgsql AS $$
+BEGIN
+    RAISE EXCEPTION 'Tabela sistem mora imati tačno jedan red.';
+END;
+$$;
+
+CREATE TRIGGER sistem_bez_brisanja BEFORE DELETE ON public.sistem
+    FOR EACH ROW EXECUTE FUNCTION public.sistem_ostaje();
+CREATE TRIGGER sistem_bez_praznjenja BEFORE TRUNCATE ON public.sistem
+    FOR EACH STATEMENT EXECUTE FUNCTION public.sistem_ostaje();

@@ -101,6 +101,12 @@ public:
     // savepoint and as few round trips as the pipeline allows; keys the database assigns are
     // read back. 1 = written (buffers reset to not modified), -1 = nothing written, buffers unchanged.
     int update();
+    // update(false) writes the same way but keeps the row statuses, the original values and the
+    // deleted rows, so that a commit that fails leaves the buffers as they were and the user can
+    // save again; reset_update() forgets them once the commit went through (f_snimi, f_brisi).
+    // Keys the database assigns are read back either way. update(true) is update().
+    int update(bool reset_flags);
+    void reset_update();
 
     void add_observer(data_view_observer* o);
     void remove_observer(data_view_observer* o);
@@ -109,6 +115,9 @@ public:
     impl& internals() const { return *p_; }  // for the grid model and the report engine
 
 private:
+    bool store(long row, int column, const value& typed);
+    void sort_rows(const std::vector<std::pair<std::string, bool>>& keys);
+
     std::shared_ptr<const data_view_def> def_;
     transaction* tx_ = nullptr;
     long current_ = 0;

@@ -62,6 +62,14 @@ public:
     // Printing goes through the report engine with this control's definition and rows.
     int print_copies = 1;
 
+    // The rows of a column's drop-down; read from the database on first use unless filled
+    // before. Null when the column has none.
+    data_view* dddw_child(std::string_view column);
+
+    // Where refusals of typed text go (a rule's message, a wrong type, too long a text).
+    // A message box by default; the windows layer routes it to its message service.
+    static std::function<void(const std::string& message)> message_sink;
+
     struct impl;
 
 private:

@@ -1,6 +1,7 @@
 #include "host/ui/w_proba_frame.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 
@@ -24,6 +25,20 @@ w_proba_frame_t::w_proba_frame_t(QWidget* parent) : QMainWindow(parent), mdi_(ne
     resize(1280, 860);
 }
 
+int w_proba_frame_t::window_menu_position() const {
+    return int(menuBar()->actions().indexOf(win_menu_->menuAction()));
+}
+
+void w_proba_frame_t::closeEvent(QCloseEvent* e) {
+    mdi_->closeAllSubWindows();
+    for (QMdiSubWindow* s : mdi_->subWindowList())
+        if (s->isVisible()) {
+            e->ignore();
+            return;
+        }
+    e->accept();
+}
+
 void w_proba_frame_t::rebuild_window_menu() {
     win_menu_->clear();
     win_menu_->addAction("&Kaskadno", mdi_, &QMdiArea::cascadeSubWindows);
@@ -33,6 +48,7 @@ void w_proba_frame_t::rebuild_window_menu() {
     if (!subs.isEmpty()) win_menu_->addSeparator();
     int n = 0;
     for (QMdiSubWindow* s : subs) {
+        if (!s->isVisible()) continue;  // a sheet on its way out
         QString text = QString("&%1 %2").arg(++n).arg(s->windowTitle());
         QAction* a = win_menu_->addAction(text, [this, s] { mdi_->setActiveSubWindow(s); });
         a->setCheckable(true);

@@ -12,6 +12,12 @@ public:
     explicit w_proba_frame_t(QWidget* parent = nullptr);
     QMdiArea* mdi() const { return mdi_; }
     QMenu* window_menu() const { return win_menu_; }
+    // The menu position of the window menu, under which the sheets are listed.
+    int window_menu_position() const;
+
+protected:
+    // Closing the frame closes its sheets first; a sheet that refuses keeps the frame open.
+    void closeEvent(QCloseEvent* e) override;
 
 private:
     void rebuild_window_menu();

@@ -1,0 +1,76 @@
+#pragma once
+// The inside of a data view, for the grid model and the report engine: typed per-column storage
+// addressed by slot. Rows in the primary and deleted buffers are slot numbers; a slot's data
+// never moves, so sorting, inserting and deleting touch only the slot lists.
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "host/dataview/data_view.h"
+
+namespace otkup::host {
+
+// Mantissa marking a number that does not fit 64 bits at the column's scale; it is in `big`.
+constexpr int64_t k_big_number = std::numeric_limits<int64_t>::min();
+constexpr int64_t k_micros_per_day = 86400LL * 1000000LL;
+
+struct text_span {
+    uint32_t off = 0;
+    uint32_t len = 0;
+};
+
+// One column's values. Text lives in one character arena (a changed text is appended);
+// integers, number mantissas at `scale`, dates (days), date-times and times (microseconds)
+// and booleans live in `n`.
+struct column_store {
+    col_type type = col_type::text;
+    int scale = 0;
+    std::vector<int64_t> n;
+    std::vector<text_span> t;
+    std::string chars;
+    std::vector<uint8_t> null;
+    std::unordered_map<uint32_t, decimal> big;
+
+    bool is_null(uint32_t s) const { return null[s] != 0; }
+    std::string_view text(uint32_t s) const { return {chars.data() + t[s].off, t[s].len}; }
+    void clear() {
+        n.clear();
+        t.clear();
+        chars.clear();
+        null.clear();
+        big.clear();
+    }
+};
+
+struct data_view::impl {
+    std::vector<column_store> cols;
+    std::vector<uint32_t> rows;     // primary buffer, in row order
+    std::vector<uint32_t> deleted;  // deleted buffer
+    std::vector<row_status> status;  // by slot
+    // Values before the first unsaved change, only for changed cells: slot -> (column, value).
+    std::unordered_map<uint32_t, std::vector<std::pair<int, value>>> originals;
+    std::vector<value> last_args;
+    std::string select;
+    bool select_set = false;
+    std::vector<data_view_observer*> observers;
+    // Running sums by column for row_ctx::cumulative_sum; dropped on every change.
+    mutable std::unordered_map<std::string, std::vector<decimal>> running;
+
+    uint32_t slot(long row) const { return rows[size_t(row - 1)]; }
+    bool valid_row(long row) const { return row >= 1 && row <= long(rows.size()); }
+    value get(uint32_t s, int c) const;
+    // Stores a value already of the column's type (see data_view.cpp: to_column).
+    void put(uint32_t s, int c, const value& v);
+    uint32_t add_slot();  // a new slot with every column null
+    void clear();
+    const std::vector<std::pair<int, value>>* changes(uint32_t s) const {
+        auto it = originals.find(s);
+        return it == originals.end() ? nullptr : &it->second;
+    }
+};
+
+}  // namespace otkup::host

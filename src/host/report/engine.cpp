@@ -1,0 +1,972 @@
+#include "host/report/engine.h"
+
+#include <algorithm>
+#include <cctype>
+#include <climits>
+#include <map>
+
+#include "host/report/fonts.h"
+#include "host/report/paginator.h"
+
+#if __has_include("host/dataview/format.h")
+#include "host/dataview/format.h"
+#define OTKUP_REPORT_HAS_FORMAT 1
+#endif
+
+namespace otkup::host::report {
+
+namespace {
+
+struct source;
+
+// What page() and its kin answer while a band is evaluated.
+struct page_info {
+    int number = 1, count = 1;
+    long first_row = 0, last_row = 0;
+    const source* owner = nullptr;  // page rows are rows of this data view
+};
+
+struct band_plan;
+
+struct nested_entry {
+    std::unique_ptr<data_view> dv;
+    std::unique_ptr<source> src;
+    int cached_width = -1;
+    std::unique_ptr<block> cached;  // laid out, when nothing in it depends on the page
+};
+
+// Shared by a report and the lists nested in it.
+struct shared_state {
+    bool page_dep = false;  // set by the page accessors while a band is evaluated
+    int depth = 0;
+    std::map<std::string, std::unique_ptr<nested_entry>, std::less<>> nested;
+};
+
+// A band with what its instances need precomputed: items in top-to-bottom order and, for each
+// item, the items directly above it (nothing lies between them), which decide how it moves
+// when they grow or collapse.
+struct band_plan {
+    band b;
+    std::vector<int> sig;  // the geometry the lists below were computed for
+    std::vector<int> order;
+    std::vector<std::vector<int>> above;
+    std::vector<int> above_bottom;
+    std::vector<char> shown;
+    bool collapsible = false;
+};
+
+int item_top(const item& it) { return it.kind == item_kind::line ? std::min(it.y, it.y2) : it.y; }
+int item_bottom(const item& it) {
+    return it.kind == item_kind::line ? std::max(it.y, it.y2) : it.y + std::max(0, it.height);
+}
+
+std::vector<int> geometry_sig(const band& b) {
+    std::vector<int> s;
+    s.reserve(b.items.size() * 3 + 1);
+    s.push_back(b.height);
+    for (const item& it : b.items) {
+        s.push_back(item_top(it));
+        s.push_back(item_bottom(it));
+        s.push_back(it.slide_up);
+    }
+    return s;
+}
+
+void plan_geometry(band_plan& p, const band_plan* like) {
+    const band& b = p.b;
+    p.sig = geometry_sig(b);
+    p.collapsible = std::any_of(b.items.begin(), b.items.end(), [](const item& it) { return it.slide_up; });
+    if (like && like->sig == p.sig) {
+        p.order = like->order;
+        p.above = like->above;
+        p.above_bottom = like->above_bottom;
+        p.shown = like->shown;
+        return;
+    }
+    const int n = int(b.items.size());
+    p.shown.assign(size_t(n), 0);
+    p.order.clear();
+    for (int i = 0; i < n; ++i) {
+        if (b.height > 0 && item_top(b.items[size_t(i)]) <= b.height) {
+            p.shown[size_t(i)] = 1;
+            p.order.push_back(i);
+        }
+    }
+    std::stable_sort(p.order.begin(), p.order.end(), [&](int a, int c) {
+        const item &x = b.items[size_t(a)], &y = b.items[size_t(c)];
+        return item_top(x) != item_top(y) ? item_top(x) < item_top(y) : item_bottom(x) < item_bottom(y);
+    });
+    auto direct = [&](int top_c, int self) {
+        std::vector<int> out;
+        for (int g : p.order) {
+            if (g == self) continue;
+            const item& G = b.items[size_t(g)];
+            if (item_bottom(G) > top_c) continue;
+            bool between = false;
+            for (int h : p.order) {
+                if (h == g || h == self) continue;
+                const item& H = b.items[size_t(h)];
+                if (item_bottom(G) <= item_top(H) && item_bottom(H) <= top_c &&
+                    !(item_top(H) == item_top(G) && item_bottom(H) == item_bottom(G))) {
+                    between = true;
+                    break;
+                }
+            }
+            if (!between) out.push_back(g);
+        }
+        return out;
+    };
+    p.above.assign(size_t(n), {});
+    for (int i : p.order) p.above[size_t(i)] = direct(item_top(b.items[size_t(i)]), i);
+    p.above_bottom = direct(b.height, -1);
+}
+
+struct level_info {
+    int level = 0;
+    int header = -1, trailer = -1;
+    std::vector<std::string> by;
+};
+
+col_type type_of(const value& v) {
+    switch (v.type()) {
+        case value_type::integer: return col_type::integer;
+        case value_type::number: return col_type::number;
+        case value_type::date: return col_type::date;
+        case value_type::datetime: return col_type::datetime;
+        case value_type::boolean: return col_type::boolean;
+        default: return col_type::text;
+    }
+}
+
+// One data view with its layout and the aggregates its items read.
+struct source {
+    data_view& dv;
+    const data_view_def& def;
+    shared_state& st;
+    layout work;  // a copy: printpage changes it for the rest of the print only
+    std::vector<std::shared_ptr<band_plan>> plans;
+    int header = -1, page_header = -1, detail = -1, summary = -1, footer = -1;
+    std::vector<level_info> levels;  // outermost first
+    long n = 0;
+    std::vector<int> brk;            // per row: index of the outermost level a new group starts at
+    std::vector<std::vector<long>> gstart, gend;
+    mutable std::map<std::string, std::vector<decimal>, std::less<>> prefix;
+
+    source(data_view& d, const layout& l, shared_state& s) : dv(d), def(d.def()), st(s), work(l) {
+        n = std::max(0L, dv.row_count());
+        groups();
+    }
+
+    void refresh() {
+        std::vector<std::shared_ptr<band_plan>> next;
+        next.reserve(work.bands.size());
+        for (size_t i = 0; i < work.bands.size(); ++i) {
+            auto p = std::make_shared<band_plan>();
+            p->b = work.bands[i];
+            plan_geometry(*p, i < plans.size() ? plans[i].get() : nullptr);
+            next.push_back(std::move(p));
+        }
+        plans = std::move(next);
+        header = page_header = detail = summary = footer = -1;
+        for (size_t i = 0; i < work.bands.size(); ++i) {
+            int* slot = nullptr;
+            switch (work.bands[i].kind) {
+                case band_kind::header: slot = &header; break;
+                case band_kind::page_header: slot = &page_header; break;
+                case band_kind::detail: slot = &detail; break;
+                case band_kind::summary: slot = &summary; break;
+                case band_kind::footer: slot = &footer; break;
+                default: break;
+            }
+            if (slot && *slot < 0) *slot = int(i);
+        }
+        for (level_info& l : levels) {
+            l.header = l.trailer = -1;
+            for (size_t i = 0; i < work.bands.size(); ++i) {
+                const band& b = work.bands[i];
+                if (b.level != l.level) continue;
+                if (b.kind == band_kind::group_header && l.header < 0) l.header = int(i);
+                if (b.kind == band_kind::group_trailer && l.trailer < 0) l.trailer = int(i);
+            }
+        }
+    }
+
+    void groups() {
+        std::map<int, level_info> by_level;
+        for (const band& b : work.bands) {
+            if (b.kind != band_kind::group_header && b.kind != band_kind::group_trailer) continue;
+            level_info& l = by_level[b.level];
+            l.level = b.level;
+            if (l.by.empty() || (b.kind == band_kind::group_header && !b.group_by.empty())) {
+                if (!b.group_by.empty()) l.by = b.group_by;
+            }
+        }
+        levels.clear();
+        for (auto& [lv, l] : by_level) levels.push_back(l);
+        refresh();
+        const int L = int(levels.size());
+        brk.assign(size_t(n) + 2, L);
+        if (n >= 1) brk[1] = 0;
+        if (L > 0 && n > 1) {
+            std::vector<std::vector<value>> prev(static_cast<size_t>(L)), cur(static_cast<size_t>(L));
+            auto read = [&](long r, std::vector<std::vector<value>>& out) {
+                for (int li = 0; li < L; ++li) {
+                    out[size_t(li)].clear();
+                    for (const std::string& c : levels[size_t(li)].by) out[size_t(li)].push_back(dv.get_item(r, c));
+                }
+            };
+            read(1, prev);
+            for (long r = 2; r <= n; ++r) {
+                read(r, cur);
+                for (int li = 0; li < L; ++li) {
+                    if (cur[size_t(li)] != prev[size_t(li)]) {
+                        brk[size_t(r)] = li;
+                        break;
+                    }
+                }
+                std::swap(prev, cur);
+            }
+        }
+        gstart.assign(size_t(L), std::vector<long>(size_t(n) + 2, 0));
+        gend.assign(size_t(L), std::vector<long>(size_t(n) + 2, 0));
+        for (int li = 0; li < L; ++li) {
+            auto& s = gstart[size_t(li)];
+            auto& e = gend[size_t(li)];
+            for (long r = 1; r <= n; ++r) s[size_t(r)] = (brk[size_t(r)] <= li) ? r : s[size_t(r - 1)];
+            for (long r = n; r >= 1; --r) e[size_t(r)] = (r == n || brk[size_t(r + 1)] <= li) ? r : e[size_t(r + 1)];
+        }
+    }
+
+    // Rows a..b of a column or computed field; nulls add nothing.
+    decimal range_sum(std::string_view column, long a, long b) const;
+};
+
+class report_ctx final : public row_ctx {
+public:
+    report_ctx(const source& s, long row, const page_info* pg) : row_ctx(s.dv, row), s_(s), pg_(pg) {}
+
+    decimal sum(std::string_view c) const override { return s_.range_sum(c, 1, s_.n); }
+    long row_count() const override { return s_.n; }
+    int page() const override {
+        touch();
+        return pg_ ? pg_->number : 1;
+    }
+    int page_count() const override {
+        touch();
+        return pg_ ? pg_->count : 1;
+    }
+    decimal group_sum(std::string_view c, int level) const override {
+        for (size_t li = 0; li < s_.levels.size(); ++li) {
+            if (s_.levels[li].level != level) continue;
+            long r = row();
+            if (r < 1 || r > s_.n) return decimal();
+            return s_.range_sum(c, s_.gstart[li][size_t(r)], s_.gend[li][size_t(r)]);
+        }
+        return sum(c);
+    }
+    decimal page_sum(std::string_view c) const override {
+        touch();
+        if (!on_pages()) return sum(c);
+        return s_.range_sum(c, pg_->first_row, pg_->last_row);
+    }
+    decimal cumulative_sum(std::string_view c) const override { return s_.range_sum(c, 1, row()); }
+    decimal cumulative_page_sum(std::string_view c) const override {
+        touch();
+        if (!on_pages()) return cumulative_sum(c);
+        return s_.range_sum(c, pg_->first_row, row());
+    }
+    long first_on_page() const {
+        touch();
+        return on_pages() ? pg_->first_row : row();
+    }
+    long last_on_page() const {
+        touch();
+        return on_pages() ? pg_->last_row : row();
+    }
+
+private:
+    bool on_pages() const { return pg_ && pg_->owner == &s_ && pg_->first_row > 0; }
+    void touch() const { s_.st.page_dep = true; }
+    const source& s_;
+    const page_info* pg_;
+};
+
+decimal source::range_sum(std::string_view column, long a, long b) const {
+    a = std::max(a, 1L);
+    b = std::min(b, n);
+    if (a > b) return decimal();
+    auto it = prefix.find(column);
+    if (it == prefix.end()) {
+        std::vector<decimal> p(size_t(n) + 1);
+        int ci = def.column_index(column);
+        int cc = ci < 0 ? def.computed_index(column) : -1;
+        // Evaluating computed fields must not mark the band being laid out as page-dependent.
+        bool saved = st.page_dep;
+        for (long r = 1; r <= n; ++r) {
+            decimal v;
+            if (ci >= 0) {
+                v = dv.get_item(r, ci).num();
+            } else if (cc >= 0 && def.computed[size_t(cc)].expr) {
+                report_ctx c(*this, r, nullptr);
+                v = def.computed[size_t(cc)].expr(c).num();
+            }
+            p[size_t(r)] = p[size_t(r - 1)] + v;
+        }
+        st.page_dep = saved;
+        it = prefix.emplace(std::string(column), std::move(p)).first;
+    }
+    return it->second[size_t(b)] - it->second[size_t(a - 1)];
+}
+
+// Receives the blocks a flow makes: the paginator for a report, one growing block for a nested list.
+struct sink {
+    virtual ~sink() = default;
+    virtual void add(block b) = 0;
+    virtual void break_page() {}
+    virtual void segment_start() {}
+};
+
+struct concat_sink final : sink {
+    block out;
+    void add(block b) override {
+        for (primitive& p : b.items) {
+            p.y += out.height;
+            if (p.kind == prim_kind::line) p.y2 += out.height;
+            out.items.push_back(std::move(p));
+        }
+        out.height += b.height;
+        if (b.first_row > 0 && (out.first_row == 0 || b.first_row < out.first_row)) out.first_row = b.first_row;
+        out.last_row = std::max(out.last_row, b.last_row);
+    }
+};
+
+struct deferred_rec {
+    std::shared_ptr<band_plan> plan;
+    long row = 0;
+    int x0 = 0, width = 0;
+};
+
+// Lays band instances of one source out into blocks.
+class layouter {
+public:
+    layouter(source& s, int x0, int width, std::vector<deferred_rec>* deferred)
+        : s_(s), x0_(x0), width_(width), deferred_(deferred) {}
+
+    int x0() const { return x0_; }
+    int width() const { return width_; }
+    source& src() { return s_; }
+
+    // An instance of band `index` at `row`; nothing when the band is missing or hidden.
+    std::optional<block> instance(int index, long row, const page_info* pg, int x0, int width, bool may_defer) {
+        if (index < 0 || size_t(index) >= s_.plans.size()) return std::nullopt;
+        std::shared_ptr<band_plan> plan = s_.plans[size_t(index)];
+        bool saved = s_.st.page_dep;
+        s_.st.page_dep = false;
+        std::optional<block> b = evaluate(*plan, row, pg, x0, width);
+        bool dep = s_.st.page_dep;
+        s_.st.page_dep = saved || dep;
+        if (b && dep && may_defer && deferred_) {
+            b->deferred = int(deferred_->size());
+            deferred_->push_back({plan, row, x0, width});
+        }
+        return b;
+    }
+
+    std::optional<block> evaluate(const band_plan& plan, long row, const page_info* pg, int x0, int width);
+
+private:
+    block nested_block(const item& it, const report_ctx& ctx, const page_info* pg);
+
+    source& s_;
+    int x0_, width_;
+    std::vector<deferred_rec>* deferred_;
+};
+
+// The rows of one source in order, with group headers and trailers, n-up lines and the
+// summary, handed to a sink a number of rows at a time.
+class flow {
+public:
+    flow(layouter& l, sink& out, const page_info* pg, bool nested, bool may_defer)
+        : l_(l), s_(l.src()), out_(out), pg_(pg), nested_(nested), may_defer_(may_defer) {
+        const layout& w = s_.work;
+        nup_ = std::max(1, w.nup);
+        colw_ = w.nup_width > 0 ? w.nup_width : l.width() / nup_;
+    }
+
+    long next_row() const { return next_; }
+    bool done() const { return done_; }
+
+    bool step(long rows) {
+        if (done_) return true;
+        if (!started_) {
+            started_ = true;
+            if (nested_) {
+                put(s_.header, s_.n >= 1 ? 1 : 0);
+                put(s_.page_header, s_.n >= 1 ? 1 : 0);
+            }
+        }
+        const long stop = rows <= 0 ? s_.n : std::min(s_.n, next_ + rows - 1);
+        for (; next_ <= stop; ++next_) row(next_);
+        if (next_ > s_.n) {
+            flush();
+            if (s_.n >= 1) trailers(0, s_.n);
+            put(s_.summary, s_.n);
+            if (nested_) put(s_.footer, s_.n);
+            done_ = true;
+        }
+        return done_;
+    }
+
+private:
+    void put(int band_index, long r) {
+        if (auto b = l_.instance(band_index, r, pg_, l_.x0(), l_.width(), may_defer_)) out_.add(std::move(*b));
+    }
+
+    void trailers(int from_level, long last) {
+        flush();
+        for (int li = int(s_.levels.size()) - 1; li >= from_level; --li) put(s_.levels[size_t(li)].trailer, last);
+    }
+
+    void row(long r) {
+        const int L = int(s_.levels.size());
+        const int b = r >= 1 && size_t(r) < s_.brk.size() ? s_.brk[size_t(r)] : L;
+        if (b < L) {
+            if (r > 1) trailers(b, r - 1);
+            for (int li = b; li < L; ++li) {
+                const level_info& lv = s_.levels[size_t(li)];
+                if (lv.header >= 0) {
+                    const band& hb = s_.plans[size_t(lv.header)]->b;
+                    if (hb.reset_page_count) out_.segment_start();
+                    else if (hb.new_page) out_.break_page();
+                }
+                put(lv.header, r);
+            }
+        }
+        if (nup_ <= 1) {
+            if (auto d = l_.instance(s_.detail, r, pg_, l_.x0(), l_.width(), may_defer_)) {
+                d->first_row = d->last_row = r;
+                out_.add(std::move(*d));
+            }
+            return;
+        }
+        int k = int(line_.size());
+        if (auto d = l_.instance(s_.detail, r, pg_, l_.x0() + k * colw_, colw_, false)) {
+            d->first_row = d->last_row = r;
+            line_.push_back(std::move(*d));
+        } else {
+            line_.emplace_back();
+        }
+        if (int(line_.size()) >= nup_) flush();
+    }
+
+    void flush() {
+        if (line_.empty()) return;
+        block all;
+        for (block& b : line_) {
+            all.height = std::max(all.height, b.height);
+            if (all.row == 0) all.row = b.row;
+            if (b.first_row > 0 && all.first_row == 0) all.first_row = b.first_row;
+            all.last_row = std::max(all.last_row, b.last_row);
+            all.splittable = all.splittable || b.splittable;
+            for (primitive& p : b.items) all.items.push_back(std::move(p));
+        }
+        line_.clear();
+        out_.add(std::move(all));
+    }
+
+    layouter& l_;
+    source& s_;
+    sink& out_;
+    const page_info* pg_;
+    bool nested_, may_defer_;
+    int nup_ = 1, colw_ = 0;
+    long next_ = 1;
+    bool started_ = false, done_ = false;
+    std::vector<block> line_;
+};
+
+std::string column_text(const source& s, const item& it, const report_ctx& ctx) {
+    const long row = ctx.row();
+    int ci = s.def.column_index(it.column);
+    if (ci >= 0) {
+        const column_def& col = s.def.columns[size_t(ci)];
+        if (row < 1 || row > s.n) return {};
+        std::string fmt = it.format_expr ? it.format_expr(ctx) : it.format;
+        if (fmt.empty()) return s.dv.display_text(row, col.name);
+        return format_item(s.dv.get_item(row, ci), col.type, fmt);
+    }
+    int cc = s.def.computed_index(it.column);
+    if (cc >= 0) {
+        const computed_def& c = s.def.computed[size_t(cc)];
+        value v = c.expr ? c.expr(ctx) : value();
+        std::string fmt = it.format_expr ? it.format_expr(ctx) : (it.format.empty() ? c.format : it.format);
+        return format_item(v, c.type, fmt);
+    }
+    return {};
+}
+
+std::optional<block> layouter::evaluate(const band_plan& plan, long row, const page_info* pg, int x0, int width) {
+    (void)width;
+    const band& b = plan.b;
+    if (b.height <= 0) return std::nullopt;
+    report_ctx ctx(s_, row, pg);
+    if (b.visible && !b.visible(ctx)) return std::nullopt;
+
+    const size_t n = b.items.size();
+    struct state {
+        bool vis = false;
+        int growth = 0;
+        int height = 0;  // as laid out
+        int shift = 0;
+        primitive prim;
+        block nested;
+        bool grows = false;
+    };
+    std::vector<state> st(n);
+    bool any_nested = false;
+    for (int i : plan.order) {
+        const item& it = b.items[size_t(i)];
+        state& x = st[size_t(i)];
+        x.vis = !it.visible || it.visible(ctx);
+        if (!x.vis) continue;
+        const int declared = std::max(0, item_bottom(it) - item_top(it));
+        x.height = declared;
+        primitive& p = x.prim;
+        p.name = it.name;
+        p.band = b.kind;
+        p.row = row;
+        p.x = x0 + it.x;
+        p.y = item_top(it);
+        p.width = it.width;
+        p.color = it.color;
+        if (it.color_expr)
+            if (auto c = it.color_expr(ctx)) p.color = *c;
+        p.fill = it.background;
+        if (it.background_expr) p.fill = it.background_expr(ctx);
+        p.pen_width = it.pen_width;
+        switch (it.kind) {
+            case item_kind::line:
+                p.kind = prim_kind::line;
+                p.y = it.y;
+                p.x2 = x0 + it.x2;
+                p.y2 = it.y2;
+                p.fill.reset();
+                break;
+            case item_kind::rectangle:
+            case item_kind::round_rectangle:
+                p.kind = it.kind == item_kind::rectangle ? prim_kind::rectangle : prim_kind::round_rectangle;
+                p.height = it.height;
+                p.corner = it.corner > 0 ? it.corner : std::min(it.width, it.height) / 6;
+                break;
+            case item_kind::nested: {
+                x.nested = nested_block(it, ctx, pg);
+                x.height = x.nested.height;
+                x.growth = x.height - declared;
+                x.grows = true;
+                any_nested = true;
+                break;
+            }
+            case item_kind::picture:
+                x.vis = false;  // pictures are not printed
+                break;
+            default: {
+                p.kind = prim_kind::text;
+                p.font = it.font;
+                if (it.font_expr)
+                    if (auto f = it.font_expr(ctx)) p.font = *f;
+                p.alignment = it.alignment;
+                p.border = it.border;
+                p.height = it.height;
+                if (it.kind == item_kind::text) {
+                    p.text = it.text;
+                } else if (it.kind == item_kind::column) {
+                    p.text = column_text(s_, it, ctx);
+                } else {
+                    value v = it.expr ? it.expr(ctx) : value();
+                    std::string fmt = it.format_expr ? it.format_expr(ctx) : it.format;
+                    p.text = format_item(v, type_of(v), fmt);
+                }
+                if (it.wrap) {
+                    p.lines = wrap_text(p.font, p.text, it.width);
+                    p.line_height = line_height(p.font);
+                    // One line keeps the designed height, even when it is a little less than the font's line.
+                    int need = int(p.lines.size()) * p.line_height;
+                    if (p.lines.size() > 1 && need > declared) {
+                        x.growth = need - declared;
+                        x.height = need;
+                        p.height = need;
+                        x.grows = true;
+                    }
+                    if (p.lines.size() <= 1) p.lines.clear();
+                } else if (p.text.find('\n') != std::string::npos) {
+                    p.line_height = line_height(p.font);
+                    size_t a = 0;
+                    for (;;) {
+                        size_t e = p.text.find('\n', a);
+                        std::string ln = p.text.substr(a, e == std::string::npos ? std::string::npos : e - a);
+                        if (!ln.empty() && ln.back() == '\r') ln.pop_back();
+                        p.lines.push_back(std::move(ln));
+                        if (e == std::string::npos) break;
+                        a = e + 1;
+                    }
+                }
+                break;
+            }
+        }
+    }
+
+    // How each item moves: with what grew or collapsed directly above it.
+    auto shift_for = [&](int top, bool slide, const std::vector<int>& above) {
+        if (above.empty()) return 0;
+        int best = INT_MIN;
+        for (int g : above) {
+            const state& G = st[size_t(g)];
+            int c;
+            if (G.vis) c = G.shift + G.growth;
+            else if (slide) c = G.shift - (top - item_top(b.items[size_t(g)]));
+            else c = G.shift;
+            best = std::max(best, c);
+        }
+        return slide ? best : std::max(best, 0);
+    };
+    for (int i : plan.order) {
+        const item& it = b.items[size_t(i)];
+        st[size_t(i)].shift = shift_for(item_top(it), it.slide_up, plan.above[size_t(i)]);
+    }
+    int height = b.height + shift_for(b.height, plan.collapsible, plan.above_bottom);
+
+    block out;
+    out.row = row;
+    out.splittable = any_nested;
+    for (int i : plan.order) {
+        state& x = st[size_t(i)];
+        if (!x.vis) continue;
+        const item& it = b.items[size_t(i)];
+        const int top = item_top(it) + x.shift;
+        if (x.grows) height = std::max(height, top + x.height);
+        if (it.kind == item_kind::nested) {
+            for (primitive& p : x.nested.items) {
+                p.x += x0 + it.x;
+                p.y += top;
+                if (p.kind == prim_kind::line) {
+                    p.x2 += x0 + it.x;
+                    p.y2 += top;
+                }
+                out.items.push_back(std::move(p));
+            }
+            continue;
+        }
+        primitive& p = x.prim;
+        if (p.kind == prim_kind::line) {
+            p.y += x.shift;
+            p.y2 += x.shift;
+        } else {
+            p.y = top;
+        }
+        out.items.push_back(std::move(p));
+    }
+    out.height = std::max(0, height);
+    return out;
+}
+
+std::string nested_key(std::string_view name, const std::vector<value>& args) {
+    std::string k(name);
+    for (const value& v : args) {
+        k += '\x1f';
+        k += char('0' + int(v.type()));
+        k += v.display();
+    }
+    return k;
+}
+
+block layouter::nested_block(const item& it, const report_ctx& ctx, const page_info* pg) {
+    shared_state& st = s_.st;
+    if (st.depth >= 8 || it.nested.empty()) return {};
+    std::vector<value> args;
+    args.reserve(it.nested_args.size());
+    for (const expression& e : it.nested_args) args.push_back(e ? e(ctx) : value());
+    std::string key = nested_key(it.nested, args);
+    auto found = st.nested.find(key);
+    if (found == st.nested.end()) {
+        auto e = std::make_unique<nested_entry>();
+        if (auto def = find_data_view(it.nested)) {
+            e->dv = std::make_unique<data_view>(def);
+            e->dv->set_transaction(s_.dv.tx());
+            if (e->dv->retrieve(args) < 0) e->dv->reset();
+            e->src = std::make_unique<source>(*e->dv, *layout_for(*def), st);
+        }
+        found = st.nested.emplace(std::move(key), std::move(e)).first;
+    }
+    nested_entry& e = *found->second;
+    if (!e.src) return {};
+    if (e.cached && e.cached_width == it.width) return *e.cached;
+    bool saved = st.page_dep;
+    st.page_dep = false;
+    ++st.depth;
+    layouter l(*e.src, 0, it.width, nullptr);
+    concat_sink out;
+    flow f(l, out, pg, true, false);
+    f.step(0);
+    --st.depth;
+    bool dep = st.page_dep;
+    st.page_dep = saved || dep;
+    out.out.splittable = true;
+    if (!dep) {
+        e.cached = std::make_unique<block>(out.out);
+        e.cached_width = it.width;
+    }
+    return std::move(out.out);
+}
+
+// A minimal rendering of display formats, used until the data view's own is there.
+[[maybe_unused]] std::string basic_format(const value& v, col_type type, std::string_view fmt) {
+    (void)type;
+    if (v.is_null()) return {};
+    auto lower = [](std::string_view s) {
+        std::string o(s);
+        for (char& c : o) c = char(std::tolower(static_cast<unsigned char>(c)));
+        return o;
+    };
+    const std::string f = lower(fmt);
+    auto two = [](int n) { return (n < 10 ? "0" : "") + std::to_string(n); };
+    auto short_date = [&](const date& d) { return two(d.day()) + "." + two(d.month()) + "." + std::to_string(d.year()); };
+    if (auto d = v.as_datetime(); d && (v.type() == value_type::date || v.type() == value_type::datetime)) {
+        std::string out = short_date(d->day());
+        if (f.find("[time]") != std::string::npos || (f.empty() && v.type() == value_type::datetime))
+            out += " " + two(d->hour()) + ":" + two(d->minute()) + ":" + two(d->second());
+        return out;
+    }
+    if (auto num = v.number(); num && v.type() != value_type::boolean) {
+        const bool general = f.empty() || f == "[general]";
+        size_t dot = fmt.find('.');
+        int places = 0, min_places = 0;
+        bool grouping = fmt.find(',') != std::string_view::npos;
+        if (!general && dot != std::string_view::npos) {
+            for (size_t i = dot + 1; i < fmt.size() && (fmt[i] == '0' || fmt[i] == '#'); ++i) {
+                ++places;
+                if (fmt[i] == '0') min_places = places;
+            }
+        }
+        decimal d = general ? *num : num->round(places);
+        std::string s = d.abs().to_string();
+        std::string ip = s, fp;
+        if (auto p = s.find('.'); p != std::string::npos) {
+            ip = s.substr(0, p);
+            fp = s.substr(p + 1);
+        }
+        if (!general) {
+            fp.resize(size_t(places), '0');
+            while (int(fp.size()) > min_places && fp.back() == '0') fp.pop_back();
+        } else {
+            while (!fp.empty() && fp.back() == '0') fp.pop_back();
+        }
+        bool int_digits = general || fmt.substr(0, dot).find('0') != std::string_view::npos;
+        if (!int_digits && ip == "0") ip.clear();
+        if (grouping && ip.size() > 3) {
+            std::string g;
+            for (size_t i = 0; i < ip.size(); ++i) {
+                if (i && (ip.size() - i) % 3 == 0) g += '.';
+                g += ip[i];
+            }
+            ip = g;
+        }
+        std::string out = ip;
+        if (!fp.empty()) out += "," + fp;
+        if (d.is_negative() && !out.empty()) out = "-" + out;
+        return out;
+    }
+    if (auto b = v.boolean()) return *b ? "1" : "0";
+    return v.display();
+}
+
+}  // namespace
+
+std::string format_item(const value& v, col_type type, std::string_view format) {
+#ifdef OTKUP_REPORT_HAS_FORMAT
+    return format_value(v, type, format);
+#else
+    return basic_format(v, type, format);
+#endif
+}
+
+value argument(const row_ctx& ctx, std::string_view name) {
+    const data_view& dv = ctx.dv();
+    const auto& args = dv.def().arguments;
+    const auto& vals = dv.last_arguments();
+    for (size_t i = 0; i < args.size(); ++i)
+        if (args[i].name == name) return i < vals.size() ? vals[i] : value();
+    return value();
+}
+
+long first_row_on_page(const row_ctx& ctx) {
+    if (auto r = dynamic_cast<const report_ctx*>(&ctx)) return r->first_on_page();
+    return ctx.row();
+}
+
+long last_row_on_page(const row_ctx& ctx) {
+    if (auto r = dynamic_cast<const report_ctx*>(&ctx)) return r->last_on_page();
+    return ctx.row();
+}
+
+// ---------------------------------------------------------------------------------------------
+
+struct report_engine::impl {
+    data_view& dv;
+    layout_options opts;
+    shared_state st;
+    std::unique_ptr<source> src;
+    std::unique_ptr<layouter> lay;
+    std::unique_ptr<paginator> pag;
+    std::unique_ptr<flow> fl;
+    std::vector<deferred_rec> deferred;
+    page_info cur;
+    bool finished = false;
+    bool continuous = false;
+
+    struct pag_sink final : sink {
+        impl* self = nullptr;
+        void add(block b) override {
+            self->pag->add(std::move(b));
+            self->cur.number = std::max(1, self->pag->current_page());
+            if (!self->continuous) {
+                const page& p = self->pag->pages().back();
+                if (p.first_row > 0) self->cur.first_row = p.first_row;
+                self->cur.last_row = std::max(self->cur.last_row, p.last_row);
+            }
+        }
+        void break_page() override { self->pag->break_page(); }
+        void segment_start() override { self->pag->segment_start(); }
+    } out;
+
+    impl(data_view& d, layout_options o) : dv(d), opts(std::move(o)) {
+        continuous = opts.continuous;
+        std::shared_ptr<const layout> l = opts.layout_override ? opts.layout_override : layout_for(dv.def());
+        src = std::make_unique<source>(dv, *l, st);
+        const layout& w = src->work;
+        page_geometry g;
+        g.width = w.landscape ? unit::a4_landscape_across : unit::a4_across;
+        g.height = w.landscape ? unit::a4_landscape_down : unit::a4_down;
+        g.margin_top = w.margin_top;
+        g.margin_bottom = w.margin_bottom;
+        const int width = std::max(0, g.width - w.margin_left - w.margin_right);
+        lay = std::make_unique<layouter>(*src, w.margin_left, width, continuous ? nullptr : &deferred);
+        cur.owner = src.get();
+        if (continuous) {
+            cur.number = cur.count = 1;
+            cur.first_row = src->n >= 1 ? 1 : 0;
+            cur.last_row = src->n;
+        } else {
+            cur.count = 0;  // not known before the pages are broken
+        }
+        out.self = this;
+        pag = std::make_unique<paginator>(
+            g, continuous, [this](int page_no, long row) { return top(page_no, row); },
+            [this](const page& p, long top_row, long bottom_row) { return bottom(p, top_row, bottom_row); });
+        fl = std::make_unique<flow>(*lay, out, &cur, false, !continuous);
+    }
+
+    paginator::page_top top(int page_no, long row) {
+        if (!continuous) {
+            bool changed = false;
+            if (src->work.printpage) {
+                auto f = src->work.printpage;
+                f(page_no, 1, src->work);
+                changed = true;
+            }
+            if (opts.printpage) {
+                opts.printpage(page_no, 1, src->work);
+                changed = true;
+            }
+            if (changed) src->refresh();
+            cur.number = page_no;
+            cur.first_row = row;
+            cur.last_row = row;
+        }
+        paginator::page_top t;
+        if (page_no == 1)
+            if (auto b = lay->instance(src->header, row, &cur, lay->x0(), lay->width(), !continuous))
+                t.blocks.push_back(std::move(*b));
+        if (auto b = lay->instance(src->page_header, row, &cur, lay->x0(), lay->width(), !continuous))
+            t.blocks.push_back(std::move(*b));
+        if (src->footer >= 0 && !continuous) t.footer_height = src->plans[size_t(src->footer)]->b.height;
+        return t;
+    }
+
+    std::vector<block> bottom(const page& p, long top_row, long bottom_row) {
+        (void)top_row;
+        long row = p.last_row > 0 ? p.last_row : bottom_row;
+        if (!continuous) cur.last_row = row;
+        std::vector<block> v;
+        if (auto b = lay->instance(src->footer, row, &cur, lay->x0(), lay->width(), !continuous)) v.push_back(std::move(*b));
+        return v;
+    }
+
+    // Evaluates the noted band instances again now that every page is known.
+    void second_pass() {
+        std::vector<page>& pages = pag->pages();
+        const auto& seg = pag->segment_starts();
+        std::vector<int> number(pages.size()), count(pages.size());
+        for (size_t i = 0; i < pages.size();) {
+            size_t j = i + 1;
+            while (j < pages.size() && !seg[j]) ++j;
+            for (size_t k = i; k < j; ++k) {
+                number[k] = int(k - i) + 1;
+                count[k] = int(j - i);
+            }
+            i = j;
+        }
+        for (const placement& pl : pag->placements()) {
+            const deferred_rec& rec = deferred[size_t(pl.deferred)];
+            page& p = pages[size_t(pl.page_index)];
+            page_info pi;
+            pi.owner = src.get();
+            pi.number = number[size_t(pl.page_index)];
+            pi.count = count[size_t(pl.page_index)];
+            pi.first_row = p.first_row > 0 ? p.first_row : pag->top_row(pl.page_index);
+            pi.last_row = p.last_row > 0 ? p.last_row : pag->bottom_row(pl.page_index);
+            long row = rec.row;
+            band_kind k = rec.plan->b.kind;
+            if (k == band_kind::header || k == band_kind::page_header) row = pi.first_row;
+            else if (k == band_kind::footer) row = pi.last_row;
+            std::optional<block> b = lay->evaluate(*rec.plan, row, &pi, rec.x0, rec.width);
+            if (!b) continue;
+            for (primitive& it : b->items) {
+                it.y += pl.y;
+                if (it.kind == prim_kind::line) it.y2 += pl.y;
+                p.items.push_back(std::move(it));
+            }
+        }
+    }
+
+    bool step(long rows) {
+        if (finished) return true;
+        if (fl->step(rows)) {
+            pag->finish();
+            if (!continuous) second_pass();
+            finished = true;
+        }
+        return finished;
+    }
+};
+
+report_engine::report_engine(data_view& dv, layout_options opts) : p_(std::make_unique<impl>(dv, std::move(opts))) {}
+report_engine::~report_engine() = default;
+bool report_engine::step(long rows) { return p_->step(std::max(1L, rows)); }
+bool report_engine::done() const { return p_->finished; }
+const std::vector<page>& report_engine::pages() const { return p_->pag->pages(); }
+std::vector<page> report_engine::take_pages() { return std::move(p_->pag->pages()); }
+long report_engine::rows_done() const { return std::min(p_->src->n, p_->fl->next_row() - 1); }
+long report_engine::row_count() const { return p_->src->n; }
+int report_engine::laid_out_height() const {
+    if (p_->pag->pages().empty()) return 0;
+    return p_->finished ? p_->pag->pages().back().height : p_->pag->flow_cursor();
+}
+
+std::vector<page> lay_out(data_view& dv, const layout_options& opts) {
+    report_engine e(dv, opts);
+    while (!e.step(1 << 30)) {
+    }
+    return e.take_pages();
+}
+
+}  // namespace otkup::host::report

@@ -1,0 +1,95 @@
+#include "host/services/records.h"
+
+#include "host/dataview/data_view.h"
+#include "host/services/messages.h"
+#include "host/ui/dw_control.h"
+#include "host/ui/w_azur1.h"
+#include "host/ui/w_azur_doc1.h"
+
+namespace otkup::host {
+
+// Stand-ins until the data view engine defines update(bool) and reset_update(): the engine's
+// own definitions replace these at link time. With them a failed commit leaves the buffers
+// reset, so remove them as soon as the engine has its own.
+__attribute__((weak)) int data_view::update(bool) { return update(); }
+__attribute__((weak)) void data_view::reset_update() {}
+
+namespace {
+
+// Shows why a write did not go through: the database's error, or that nothing was written.
+void report_not_saved(transaction& t) {
+    if (t.sqlcode == sql_error) {
+        t.of_check();
+    } else {
+        f_poruka("Podaci nisu snimljeni!");
+    }
+}
+
+int open_form(stru_azur s, int izbor, std::string_view kljuc, std::string_view form, window_ref& into) {
+    s.izbor = izbor;
+    std::string key(kljuc);
+    window* w = open_sheet(form, s, 2, [key](window& opened) {
+        if (auto* f = dynamic_cast<w_azur1*>(&opened); f && f->kljuc.empty()) f->kljuc = key;
+        if (auto* f = dynamic_cast<w_azur_doc1*>(&opened); f && f->kljuc.empty()) f->kljuc = key;
+    });
+    if (!w) return -1;
+    into = w;
+    return 1;
+}
+
+}  // namespace
+
+int f_snimi(dw_control& dw) {
+    if (!dw.accept_text()) return -1;  // the control has shown why
+    data_view& v = dw.dv();
+    transaction& t = v.tx();
+    if (v.update(false) != 1) {
+        report_not_saved(t);
+        return -1;
+    }
+    if (t.f_commit() != 0) {
+        // the buffers still hold the changes: saving again writes them again
+        report_not_saved(t);
+        return -1;
+    }
+    v.reset_update();
+    return 0;
+}
+
+int f_brisi(dw_control& dw) {
+    long row = dw.get_row();
+    data_view& v = dw.dv();
+    if (row < 1 || row > v.row_count()) return -1;
+    const bool only_change = v.modified_count() == 0;
+    transaction& t = v.tx();
+    if (!v.delete_row(row)) return -1;
+    if (v.update(false) == 1 && t.f_commit() == 0) {
+        v.reset_update();
+        return 1;
+    }
+    report_not_saved(t);
+    // Show the row again: re-read the list when the delete was its only change.
+    if (only_change) v.retrieve(v.last_arguments());
+    return -1;
+}
+
+int f_dodaj(stru_azur s, std::string_view kljuc, std::string_view form, window_ref& into) {
+    return open_form(std::move(s), 1, kljuc, form, into);
+}
+
+int f_izmeni(stru_azur s, std::string_view kljuc, std::string_view form, window_ref& into) {
+    if (!s.dw || s.dw->get_row() < 1) return -1;
+    return open_form(std::move(s), 2, kljuc, form, into);
+}
+
+void f_disable(dw_control& dw, std::string_view column) { dw.lock_column(column, true); }
+void f_enable(dw_control& dw, std::string_view column) { dw.lock_column(column, false); }
+
+value f_getitemany(const dw_control& dw, std::string_view column, long row) {
+    const data_view& v = dw.dv();
+    if (row < 1 || row > v.row_count()) return {};
+    if (v.def().column_index(column) < 0 && v.def().computed_index(column) < 0) return {};
+    return v.get_item(row, column);
+}
+
+}  // namespace otkup::host

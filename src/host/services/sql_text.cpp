@@ -1,0 +1,135 @@
+#include "host/services/sql_text.h"
+
+#include <QtGlobal>
+
+#include <cctype>
+#include <stdexcept>
+
+#include "host/dataview/sql_text.h"
+#include "host/db/parse.h"
+#include "host/db/transaction.h"
+#include "host/ui/settings.h"
+
+namespace otkup::host {
+
+namespace {
+
+// A plain condition: literals closed, no statement separator, no comment outside literals.
+bool plain_condition(std::string_view f) {
+    bool in_text = false, in_ident = false;
+    for (size_t i = 0; i < f.size(); ++i) {
+        char c = f[i];
+        if (in_text) {
+            if (c == '\'') {
+                if (i + 1 < f.size() && f[i + 1] == '\'') ++i;
+                else in_text = false;
+            }
+            continue;
+        }
+        if (in_ident) {
+            if (c == '"') in_ident = false;
+            continue;
+        }
+        if (c == '\'') in_text = true;
+        else if (c == '"') in_ident = true;
+        else if (c == ';' || c == '\\' || c == '$') return false;
+        else if (c == '-' && i + 1 < f.size() && f[i + 1] == '-') return false;
+        else if (c == '/' && i + 1 < f.size() && f[i + 1] == '*') return false;
+    }
+    return !in_text && !in_ident;
+}
+
+// The order of day, month and year in the workstation's short-date format.
+std::string field_order() {
+    std::string p = workstation_short_date(), order;
+    for (char c : p)
+        if ((c == 'd' || c == 'M' || c == 'y') && order.find(c) == std::string::npos) order += c;
+    return order.size() == 3 ? order : "dMy";
+}
+
+}  // namespace
+
+std::string f_where(const std::vector<std::pair<std::string, value>>& pairs) {
+    try {
+        return equals_condition(sqlca(), pairs);
+    } catch (const std::invalid_argument& e) {
+        qWarning("f_where: %s", e.what());
+        return "false";
+    }
+}
+
+std::string f_dw_where(std::string_view select, std::string_view filter) {
+    std::string f = trim(filter);
+    if (f.empty()) return std::string(select);
+    if (!plain_condition(f)) {
+        qWarning("f_dw_where: refused a condition that is not plain: %.*s", int(f.size()), f.data());
+        return add_condition(select, "false");
+    }
+    return add_condition(select, f);
+}
+
+std::string db_date(const date& d) { return d.iso(); }
+std::string db_date(const std::optional<date>& d) { return d ? d->iso() : std::string(); }
+
+std::string f_dat_bez_sep(const date& d) {
+    std::string out;
+    for (char c : field_order()) {
+        int v = c == 'd' ? d.day() : c == 'M' ? d.month() : d.year();
+        std::string s = std::to_string(v);
+        while (s.size() < (c == 'y' ? 4u : 2u)) s.insert(s.begin(), '0');
+        out += s;
+    }
+    return out;
+}
+std::string f_dat_bez_sep(const std::optional<date>& d) { return d ? f_dat_bez_sep(*d) : std::string(); }
+
+std::optional<date> date_bez_sep(std::string_view text) {
+    std::string t = trim(text);
+    if (t.size() != 8 && t.size() != 6) return std::nullopt;
+    for (char c : t)
+        if (!std::isdigit(static_cast<unsigned char>(c))) return std::nullopt;
+    int yw = t.size() == 8 ? 4 : 2;
+    int y = 0, m = 0, d = 0;
+    size_t pos = 0;
+    for (char c : field_order()) {
+        int w = c == 'y' ? yw : 2;
+        int v = std::stoi(t.substr(pos, size_t(w)));
+        pos += size_t(w);
+        if (c == 'd') d = v;
+        else if (c == 'M') m = v;
+        else y = yw == 2 ? expand_year(v) : v;
+    }
+    return date::from_ymd(y, m, d);
+}
+
+bool f_seek(const value& v, std::string_view column, std::string_view table) {
+    // The statements of the pairs the module passes; nothing of the arguments enters the SQL.
+    struct known {
+        std::string_view column, table, sql;
+    };
+    static constexpr known pairs[] = {
+        {"sif_amb", "ambalaza", "select 1 from public.ambalaza where sif_amb = $1 limit 1"},
+        {"sif_pal", "paleta_sif", "select 1 from public.paleta_sif where sif_pal = $1 limit 1"},
+        {"sif_pal", "otvorene_palete", "select 1 from public.otvorene_palete where sif_pal = $1 limit 1"},
+        {"roba", "rob_sif_prepodne", "select 1 from public.rob_sif_prepodne where roba = $1 limit 1"},
+        {"roba", "rob_sif_poslepodne", "select 1 from public.rob_sif_poslepodne where roba = $1 limit 1"},
+    };
+    const known* k = nullptr;
+    for (const known& p : pairs)
+        if (p.column == column && p.table == table) k = &p;
+    if (!k) {
+        qWarning("f_seek: column %.*s of %.*s is not one f_seek knows", int(column.size()), column.data(),
+                 int(table.size()), table.data());
+        return false;
+    }
+    if (v.is_null()) return false;
+    transaction& t = sqlca();
+    result r = t.exec(k->sql, {v});
+    if (t.sqlcode == sql_error) {
+        t.of_check();
+        return false;
+    }
+    return r.rows() > 0;
+}
+
+}  // namespace otkup::host

@@ -1,0 +1,40 @@
+#include "host/services/startup.h"
+
+#include "host/db/transaction.h"
+#include "host/services/messages.h"
+#include "host/services/pick_lists.h"
+#include "host/ui/dw_control.h"
+#include "host/ui/settings.h"
+#include "host/ui/user_interface.h"
+#include "host/ui/w_proba_frame.h"
+#include "host/ui/window.h"
+
+namespace otkup::host {
+
+void install_host_services() {
+    sqlca().set_reporter([](const std::string& m) { f_poruka(m); });
+    dw_control::message_sink = [](const std::string& m) { f_poruka(m); };
+    apply_workstation_locale();
+    register_host_windows();
+}
+
+bool connect_database(const std::string& conninfo) {
+    return sqlca().connect(conninfo, [](const std::string& reason) { return ui().password(reason); });
+}
+
+w_proba_frame_t* open_frame() {
+    if (!w_proba_frame()) {
+        auto* frame = new w_proba_frame_t;
+        w_proba_frame() = frame;
+        win_menu = frame->window_menu_position();
+        frame->show();
+    }
+    return w_proba_frame();
+}
+
+void close_frame() {
+    delete w_proba_frame();
+    w_proba_frame() = nullptr;
+}
+
+}  // namespace otkup::host

@@ -1,0 +1,52 @@
+#include "host/ui/layout_units.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <cmath>
+
+#include "host/report/fonts.h"
+
+namespace otkup::host::units {
+
+namespace {
+constexpr double px_per_unit_x = 0.22;  // at 96 dpi
+constexpr double px_per_unit_y = 0.25;
+double dpi_pin = 0;
+
+double screen_dpi(bool across) {
+    if (dpi_pin > 0) return dpi_pin;
+    const QScreen* s = qGuiApp ? QGuiApplication::primaryScreen() : nullptr;
+    if (!s) return 96;
+    double d = across ? s->logicalDotsPerInchX() : s->logicalDotsPerInchY();
+    return d > 0 ? d : 96;
+}
+}  // namespace
+
+double dpi_x() { return screen_dpi(true); }
+double dpi_y() { return screen_dpi(false); }
+void set_dpi_override(double dpi) { dpi_pin = dpi; }
+
+int x_px(int u) { return int(std::lround(u * px_per_unit_x * dpi_x() / 96.0)); }
+int y_px(int u) { return int(std::lround(u * px_per_unit_y * dpi_y() / 96.0)); }
+QRect rect_px(int x, int y, int w, int h) {
+    // Edges are rounded, not sizes, so that items that touch in units touch on screen.
+    int l = x_px(x), t = y_px(y);
+    return QRect(l, t, x_px(x + w) - l, y_px(y + h) - t);
+}
+int x_units(int px) { return int(std::lround(px / (px_per_unit_x * dpi_x() / 96.0))); }
+int y_units(int px) { return int(std::lround(px / (px_per_unit_y * dpi_y() / 96.0))); }
+
+QString family(std::string_view face) { return report::resolved_family(face); }
+
+QFont font(const report::font_def& f) {
+    QFont q(family(f.face));
+    // Points follow the screen's logical dpi by themselves.
+    q.setPointSize(f.points > 0 ? f.points : 10);
+    q.setBold(f.bold);
+    q.setItalic(f.italic);
+    q.setUnderline(f.underline);
+    return q;
+}
+
+}  // namespace otkup::host::units

@@ -1,0 +1,30 @@
+#pragma once
+// Layout units to pixels, and the fonts the definitions name. One unit is about 0.22 px across
+// and 0.25 px down at 96 dpi; both scale with the screen's logical dpi.
+#include <QFont>
+#include <QRect>
+
+#include <string_view>
+
+#include "host/report/layout.h"
+
+namespace otkup::host::units {
+
+// The logical dpi in use (the primary screen's; 96 without a screen).
+double dpi_x();
+double dpi_y();
+// Tests pin the dpi; 0 goes back to the screen's.
+void set_dpi_override(double dpi);
+
+int x_px(int units);
+int y_px(int units);
+QRect rect_px(int x, int y, int width, int height);
+// Pixels back to units (rounded), for sizes that come from the screen.
+int x_units(int px);
+int y_units(int px);
+
+// The installed family that stands in for a face ("Arial" -> "Liberation Sans").
+QString family(std::string_view face);
+QFont font(const report::font_def& f);
+
+}  // namespace otkup::host::units

@@ -1,0 +1,60 @@
+#pragma once
+// The one-row edit form: dw_1 with "Snimi" and "Izlaz". Opened with a stru_azur in the message
+// object (f_dodaj / f_izmeni, the list ancestor's "&Dodaj" / "I&zmeni"): mode 1 inserts an
+// empty row, mode 2 retrieves the row whose `kljuc` is that of the caller's current row.
+// "Snimi" saves (f_snimi) and keeps the form open; after a save the caller's grid shows the row.
+#include <string>
+
+#include "host/ui/controls.h"
+#include "host/ui/dw_control.h"
+#include "host/ui/form_events.h"
+#include "host/ui/structures.h"
+#include "host/ui/user_objects.h"
+#include "host/ui/window.h"
+
+namespace otkup::host {
+
+class w_azur1 : public window, public form_events {
+    Q_OBJECT
+public:
+    explicit w_azur1(std::string class_name = "w_azur1");
+
+    dw_control* dw_1 = nullptr;
+    button* cb_ok = nullptr;      // "Snimi"
+    button* cb_cancel = nullptr;  // "Izlaz"
+
+    int izbor = 0;                // 1 new row, 2 change
+    dw_control* dw_parent = nullptr;
+    dw_control* dw1 = nullptr;
+    stru_azur a_stru;
+    std::string kljuc;            // key column of dw_1 and of the caller's grid
+    long red1 = 0;                // the row of dw_1 (inserted in mode 1, retrieved in mode 2)
+    long reds = 0;
+    std::string nas;              // title suffix
+    int ii_dwid = 0;
+    n_tooltip inv_tooltip;
+    long lred = 0;                // current row and column of dw_1
+    std::string dwime;
+
+    void create() override;
+    // Takes the record, binds dw_1, inserts or retrieves its row, titles the form and queues
+    // ue_postopen.
+    void open() override;
+
+    virtual void cb_ok_clicked();
+    virtual void cb_cancel_clicked();
+    virtual void dw_1_getfocus() {}
+    // Takes the text being typed, so that what follows sees it in the row.
+    virtual void dw_1_losefocus();
+    virtual void dw_1_downkey() {}
+    virtual void dw_1_itemfocuschanged(long row, const std::string& column);
+
+    // Positions the caller's grid on the row `dw` edited: the grid is read again first (when it
+    // holds no unsaved changes), so a new row is there. Answers the row, 0 when not found.
+    long f_parent_position(dw_control& dw, dw_control* parent, std::string_view key, int mode);
+
+private:
+    QPointer<dw_control> parent_alive_;  // dw_parent, while the caller is open
+};
+
+}  // namespace otkup::host

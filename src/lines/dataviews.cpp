@@ -1,0 +1,118 @@
+// d_otkupm1_palete: a purchase line's crates on pallets. The line form's pallet panel and the
+// allocation list of a line both show it.
+#include <ctime>
+#include <memory>
+
+#include "lines/dataviews.h"
+#include "lines/dv_helpers.h"
+
+namespace otkup {
+
+using namespace otkup::host;
+using namespace otkup::lines_dv;
+
+bool full_pallet(const row_ctx& ctx) {
+    value s = ctx.get("sum_kol_amb");
+    return !s.is_null() && s.num() >= decimal(full_pallet_crates);
+}
+
+std::optional<report::rgb> full_pallet_background(const row_ctx& ctx) {
+    return full_pallet(ctx) ? report::rgb{255, 253, 187} : report::rgb{255, 255, 255};
+}
+
+std::optional<report::rgb> full_pallet_text(const row_ctx& ctx, int second_of_minute) {
+    if (full_pallet(ctx) && second_of_minute % 2 == 1) return report::rgb{255, 0, 0};
+    return report::rgb{0, 0, 0};
+}
+
+namespace {
+
+int current_second() {
+    std::time_t t = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    return tm.tm_sec;
+}
+
+data_view_def make_d_otkupm1_palete() {
+    data_view_def d;
+    d.name = "d_otkupm1_palete";
+    d.select =
+        "SELECT otkupm1_palete.nalog, otkupm1_palete.vrsta, otkupm1_palete.datum, otkupm1_palete.roba,"
+        " otkupm1_palete.sif_pal, otkupm1_palete.otkupm1_auto_id, otkupm1_palete.sif_amb, otkupm1_palete.kol_amb,"
+        " otkupm1_palete.auto_id, ambalaza.naz_amb AS ambalaza_naz_amb, otkupm1_palete.kolicina, otkupm1_palete.dug,"
+        " palete_sum_amb.sum_kol_amb"
+        " FROM public.otkupm1_palete"
+        " JOIN public.ambalaza ON ambalaza.sif_amb = otkupm1_palete.sif_amb"
+        " LEFT JOIN public.palete_sum_amb ON palete_sum_amb.sif_pal = otkupm1_palete.sif_pal"
+        " WHERE otkupm1_palete.otkupm1_auto_id = :otkupm1_auto_id"
+        " ORDER BY otkupm1_palete.auto_id";
+    d.arguments = {{"otkupm1_auto_id", col_type::number}};
+    d.update_table = "public.otkupm1_palete";
+
+    auto hidden = [](column_def c) {
+        c.visible = false;
+        return c;
+    };
+    // Pallet codes are as long as the register holds them.
+    column_def sif_pal = text_col("sif_pal", 14);
+    sif_pal.header = "Paleta";
+    column_def sif_amb = text_col("sif_amb", 10);
+    sif_amb.header = "Ambalaža";
+    column_def kol_amb = num_col("kol_amb", 2);
+    kol_amb.header = "Kol. ambalaže";
+    kol_amb.format = "#,##0";
+    column_def auto_id = hidden(col("auto_id", col_type::integer));
+    auto_id.key = true;
+    column_def naz = text_col("ambalaza_naz_amb", 35, false);
+    naz.header = "Naziv ambalaže";
+    column_def kolicina = num_col("kolicina", 2);
+    kolicina.header = "Neto";
+    kolicina.format = "#,##0.00";
+    column_def dug = col("dug", col_type::boolean);
+    column_def sum_kol_amb = num_col("sum_kol_amb", 6, false);
+    sum_kol_amb.header = "Sum.Amb";
+    d.columns = {hidden(text_col("nalog", 20)),
+                 hidden(text_col("vrsta", 4)),
+                 hidden(col("datum", col_type::date)),
+                 hidden(text_col("roba", 6)),
+                 sif_pal,
+                 hidden(col("otkupm1_auto_id", col_type::integer)),
+                 sif_amb,
+                 kol_amb,
+                 auto_id,
+                 naz,
+                 kolicina,
+                 dug,
+                 sum_kol_amb};
+
+    auto l = std::make_shared<report::layout>();
+    report::band detail;
+    detail.kind = report::band_kind::detail;
+    detail.height = 76;
+    auto right = report::align::right;
+    report::item count = field_item("kol_amb", 1360, 4, 330, 64, 0, right);
+    count.background_expr = full_pallet_background;
+    count.color_expr = [](const row_ctx& ctx) { return full_pallet_text(ctx, current_second()); };
+    detail.items = {field_item("sif_pal", 10, 4, 380, 64, 0),
+                    field_item("sif_amb", 400, 4, 300, 64, 0),
+                    field_item("ambalaza_naz_amb", 710, 4, 640, 64, 0),
+                    count,
+                    field_item("kolicina", 1700, 4, 380, 64, 0, right),
+                    field_item("sum_kol_amb", 2090, 4, 300, 64, 0, right),
+                    field_item("dug", 2400, 4, 100, 64, 0)};
+    for (auto& i : detail.items) i.border = false;
+    report::band summary;
+    summary.kind = report::band_kind::summary;
+    summary.height = 76;
+    summary.items = {text_item("Ukupno:", 710, 4, 640), sum_item("sum_kol_amb_ukupno", "kol_amb", 1360, 330, "#,##0"),
+                     sum_item("sum_kolicina", "kolicina", 1700, 380, "#,##0.00")};
+    l->bands = {detail, summary};
+    d.layout = l;
+    return d;
+}
+
+data_view_registrar reg_d_otkupm1_palete{make_d_otkupm1_palete};
+
+}  // namespace
+}  // namespace otkup

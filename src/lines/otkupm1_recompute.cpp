@@ -1,0 +1,113 @@
+#include "lines/otkupm1_recompute.h"
+
+namespace otkup {
+
+using namespace otkup::host;
+
+namespace {
+
+constexpr const char* k_tara_sql =
+    "SELECT coalesce(sum(ambalaza.tezina * amb_promet.razduzenje), 0)"
+    " FROM public.amb_promet JOIN public.ambalaza ON ambalaza.sif_amb = amb_promet.sif_amb"
+    " WHERE amb_promet.nalog = $1 AND amb_promet.datum = $2 AND amb_promet.komitent = $3"
+    " AND amb_promet.otkupm1_auto_id = $4";
+
+// The database rounds the share itself, half away from zero like the rest of the line.
+constexpr const char* k_update_pallets_sql =
+    "UPDATE public.otkupm1_palete SET dug = true, kolicina = round(kol_amb * $1::numeric, 2)"
+    " WHERE otkupm1_auto_id = $2";
+
+opt_decimal number_of(const data_view& dv, long row, std::string_view column) {
+    return dv.get_item(row, column).number();
+}
+
+}  // namespace
+
+opt_decimal tara_amb(transaction& t, const line_keys& k) {
+    value v = t.select_value(k_tara_sql, {k.m_nal, k.m_datum, k.m_komitent, value(static_cast<long long>(k.otkupm1_auto_id))});
+    if (t.sqlcode == sql_error) {
+        t.of_check();
+        return std::nullopt;
+    }
+    return v.num();
+}
+
+bool net_weight_step(transaction& t, data_view& line, long row, const line_keys& k) {
+    if (row < 1 || row > line.row_count()) return false;
+    opt_decimal tara = tara_amb(t, k);
+    if (!tara) return false;
+    line.set_item(row, "kolicina", value(neto(number_of(line, row, "bruto"), number_of(line, row, "ostalo_tara"), tara)));
+    return true;
+}
+
+bool azur_slog(transaction& t, data_view& line, long row, std::string& m_t, decimal& m_pre_koef) {
+    if (row < 1 || row > line.row_count()) return false;
+    opt_decimal cena = number_of(line, row, "fakt_cena_sa_pdv");
+    opt_decimal kolicina = number_of(line, row, "kolicina");
+    m_t = line.get_item_string(row, "t");
+    value koef = t.select_value("SELECT pre_koef FROM public.tarife WHERE t = $1", {value(m_t)});
+    if (t.sqlcode == sql_error) {
+        t.of_check();
+        return false;
+    }
+    // A tariff the register does not hold carries no VAT, as its rate shows 0: never the
+    // coefficient of the line's previous tariff.
+    m_pre_koef = koef.num();
+    vat_split s = split_vat(cena, kolicina, m_pre_koef);
+    line.set_item(row, "fakturna", value(s.fakturna));
+    line.set_item(row, "s_pdv", value(s.s_pdv));
+    line.set_item(row, "pdv", value(s.pdv));
+    line.set_item(row, "s_fakt", value(s.s_fakt));
+    return true;
+}
+
+recompute_result azur_nerasporedjeno(transaction& t, data_view& line, data_view& crates, data_view& pallets,
+                                     const line_keys& k, std::string& m_t, decimal& m_pre_koef, bool read_only) {
+    recompute_result r;
+    const decimal sum_razduz = crates.sum("razduzenje");
+    r.nerasporedjeno = nerasporedjeno(sum_razduz, pallets.sum("kol_amb"));
+
+    const long row = line.current_row();
+    opt_decimal m_neto;
+    bool have_neto = false;
+    if (row >= 1) {
+        if (read_only) {
+            m_neto = number_of(line, row, "kolicina");
+            have_neto = true;
+        } else if (opt_decimal tara = tara_amb(t, k)) {
+            m_neto = neto(number_of(line, row, "bruto"), number_of(line, row, "ostalo_tara"), tara);
+            line.set_item(row, "kolicina", value(m_neto));
+            have_neto = true;
+        }
+    }
+
+    // With an empty net weight the allocations keep the weights they have.
+    if (have_neto && !sum_razduz.is_zero()) {
+        if (opt_decimal prosek = neto_prosek(m_neto, sum_razduz)) {
+            if (read_only) {
+                r.neto_prosek = prosek;
+            } else {
+                t.exec(k_update_pallets_sql, {value(*prosek), value(static_cast<long long>(k.otkupm1_auto_id))});
+                if (t.sqlcode == sql_error) {
+                    t.of_check();
+                } else if (t.f_commit() != 0) {
+                    t.of_check();
+                } else {
+                    pallets.retrieve({value(static_cast<long long>(k.otkupm1_auto_id))});
+                    r.neto_prosek = prosek;
+                }
+            }
+        }
+    }
+
+    value limit = t.select_value("SELECT max_broj_ambalaze_po_paleti FROM public.sistem LIMIT 1");
+    r.max_broj_ambalaze_po_paleti = limit.integer();
+    value max_sum = pallets.max("sum_kol_amb");
+    r.max_kol_amb = max_sum.num();
+    r.limit_exceeded = crate_limit_exceeded(r.max_kol_amb, r.max_broj_ambalaze_po_paleti);
+
+    if (!read_only && row >= 1) azur_slog(t, line, row, m_t, m_pre_koef);
+    return r;
+}
+
+}  // namespace otkup

@@ -1,0 +1,144 @@
+#include "purchase/w_otkupm.h"
+
+#include "host/db/transaction.h"
+#include "host/services/messages.h"
+#include "host/ui/layout_units.h"
+#include "purchase/dv_helpers.h"
+#include "purchase/purchase_rules.h"
+
+namespace otkup {
+
+using namespace otkup::host;
+using namespace otkup::purchase_dv;
+
+namespace {
+
+// Every purchase document of every kind and year, newest last.
+data_view_def make_d_otkupm() {
+    data_view_def d;
+    d.name = "d_otkupm";
+    d.select =
+        "SELECT otkupm.dokument, otkupm.vrsta, otkupm.godina, otkupm.rj, otkupm.konto, otkupm.komitent, otkupm.rn, "
+        "otkupm.auto_id, otkupm.status, otkupm.datum, otkupm.nalog, kom_sif.naziv, otkupm.radi_se_raspored, "
+        "otkupm.otkupljivac "
+        "FROM public.otkupm JOIN public.kom_sif ON kom_sif.komitent = otkupm.komitent "
+        "ORDER BY otkupm.auto_id";
+    d.update_table = "public.otkupm";
+    d.columns = {
+        col("dokument", col_type::text, 10),  col("vrsta", col_type::text, 4),
+        col("godina", col_type::number, 0, 0), col("rj", col_type::text, 4),
+        col("konto", col_type::text, 8),      col("komitent", col_type::text, 6),
+        col("rn", col_type::text, 10),        col("auto_id", col_type::integer),
+        col("status", col_type::integer),     col("datum", col_type::date),
+        col("nalog", col_type::text, 20),     col("naziv", col_type::text, 35, 0, false),
+        col("radi_se_raspored", col_type::integer), col("otkupljivac", col_type::integer),
+    };
+    for (auto& c : d.columns)
+        if (c.name == "dokument" || c.name == "vrsta" || c.name == "godina") c.key = true;
+    const std::pair<const char*, const char*> headers[] = {
+        {"dokument", "Dokument"}, {"rj", "Rj"},         {"konto", "Konto"}, {"komitent", "Komitent"},
+        {"rn", "Račun"},          {"status", "Status"}, {"datum", "Datum"}, {"nalog", "Nalog"},
+        {"naziv", "Naziv komitenta"}};
+    for (auto& [c, h] : headers) d.columns[size_t(d.column_index(c))].header = h;
+    for (const char* hidden : {"vrsta", "godina", "auto_id"}) d.columns[size_t(d.column_index(hidden))].visible = false;
+
+    auto l = std::make_shared<report::layout>();
+    report::band detail;
+    detail.kind = report::band_kind::detail;
+    detail.height = 76;
+    int x = 10;
+    auto put = [&](const char* c, int w) {
+        detail.items.push_back(field(c, x, 4, w, 64, 0, false));
+        x += w + 10;
+        return &detail.items.back();
+    };
+    put("dokument", 300);
+    put("datum", 320);
+    put("konto", 260);
+    put("komitent", 260);
+    put("naziv", 900);
+    put("rn", 320);
+    put("rj", 160);
+    put("nalog", 500);
+    report::item* status = put("status", 200);
+    status->alignment = report::align::right;
+    status->background_expr = [](const row_ctx& c) -> std::optional<report::rgb> {
+        value s = c.get("status");
+        return !s.is_null() && s.whole() == 0 ? report::rgb{255, 230, 230} : report::rgb{230, 254, 230};
+    };
+    put("radi_se_raspored", 120);
+    put("otkupljivac", 120);
+    l->bands.push_back(std::move(detail));
+    d.layout = l;
+    return d;
+}
+
+data_view_registrar reg_d_otkupm{make_d_otkupm};
+window_registrar reg{"w_otkupm", [] { return new w_otkupm; }};
+
+}  // namespace
+
+w_otkupm::w_otkupm() : w_azur_doc("w_otkupm") {
+    s_azuriraj = "w_otkupm_d";
+    kljuc = "auto_id";
+}
+
+void w_otkupm::create() {
+    w_azur_doc::create();
+    set_title("Otkup");
+    resize_to(3863, 1868);
+    {
+        QRect g = dw_browse->geometry();
+        g.setSize(units::rect_px(0, 0, 3799, 1508).size());
+        dw_browse->setGeometry(g);
+    }
+    dw_browse->set_data_object("d_otkupm");
+    cb_izlaz->move_to(3483, 16);
+    cb_stampa->set_visible(false);
+    cb_stampa->set_enabled(false);
+    build_controls(*this, {
+        {.kind = control_kind::button, .name = "cb_storno", .text = "S&torno", .x = 1239, .y = 20, .width = 302,
+         .height = 100, .tab_order = 55},
+    });
+    cb_storno = get<button>("cb_storno");
+}
+
+void w_otkupm::open() {
+    w_azur_doc::open();
+    move_to(20, 20);
+}
+
+void w_otkupm::cb_brisi_clicked() {
+    const long row = dw_browse->get_row();
+    data_view& v = dw_browse->dv();
+    if (row < 1 || row > v.row_count()) return;  // an empty list deletes nothing
+    if (f_pitanje("Brisati podatak?") == 0) return;
+    value status = v.get_item(row, "status");
+    if (!status.is_null() && status.whole() == 0) {
+        f_poruka("Ne možete brisati proknjižen dokument, možete ga stornirati!!!");
+        return;
+    }
+    transaction& t = sqlca();
+    switch (obrisi_dokument(t, v.get_item_string(row, "dokument"), v.get_item_string(row, "vrsta"),
+                            v.get_item(row, "godina").whole())) {
+    case brisanje::obrisano:
+        if (v.modified_count() == 0) {
+            v.delete_row(row);
+            v.reset_update();
+        } else {
+            dw_browse->retrieve();
+        }
+        break;
+    case brisanje::proknjizen:
+        f_poruka("Ne možete brisati proknjižen dokument, možete ga stornirati!!!");
+        break;
+    case brisanje::nema:
+        dw_browse->retrieve();  // gone already: show the list as it is
+        break;
+    case brisanje::greska:
+        t.of_check();
+        break;
+    }
+}
+
+}  // namespace otkup

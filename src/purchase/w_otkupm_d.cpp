@@ -1,0 +1,553 @@
+#include "purchase/w_otkupm_d.h"
+
+#include "host/db/parse.h"
+#include "host/db/transaction.h"
+#include "host/services/checks.h"
+#include "host/services/messages.h"
+#include "host/services/records.h"
+#include "host/services/sql_text.h"
+#include "purchase/dv_helpers.h"
+#include "purchase/purchase_actions.h"
+
+namespace otkup {
+
+using namespace otkup::host;
+using namespace otkup::purchase_dv;
+
+namespace {
+
+// ---- d_otkupm_d: the header, one row by auto_id ----------------------------------------------
+
+data_view_def make_d_otkupm_d() {
+    data_view_def d;
+    d.name = "d_otkupm_d";
+    d.presentation = presentation_kind::freeform;
+    d.select =
+        "SELECT otkupm.auto_id, otkupm.godina, otkupm.vrsta, otkupm.otp, otkupm.u_pdv, otkupm.status, "
+        "otkupm.korisnik, otkupm.nalog, otkupm.datum, otkupm.rj, otkupm.konto, otkupm.dokument, "
+        "otkupm.komitent, otkupm.rn, otkupm.dat_otp, otkupm.dat_rn, otkupm.valuta, kom_sif.naziv AS kom_naziv, "
+        "otkupm.konto_rob, otkupm.vrsta_ulaza, otkupm.radi_se_raspored, otkupm.otkupljivac, rj.naziv_rj "
+        "FROM public.otkupm "
+        "JOIN public.kom_sif ON kom_sif.komitent = otkupm.komitent "
+        "JOIN public.rj ON rj.rj = otkupm.rj "
+        "WHERE otkupm.auto_id = :auto_id";
+    d.arguments = {{"auto_id", col_type::number}};
+    d.update_table = "public.otkupm";
+    d.columns = {
+        col("auto_id", col_type::integer),
+        col("godina", col_type::number, 0, 0),
+        col("vrsta", col_type::text, 4),
+        col("otp", col_type::text, 10, 0, false),
+        col("u_pdv", col_type::text, 5),
+        col("status", col_type::integer),
+        col("korisnik", col_type::text, 20, 0, false),
+        col("nalog", col_type::text, 20),
+        col("datum", col_type::date),
+        col("rj", col_type::text, 4),
+        col("konto", col_type::text, 8),
+        col("dokument", col_type::text, 10),
+        col("komitent", col_type::text, 6),
+        col("rn", col_type::text, 10, 0, false),
+        col("dat_otp", col_type::date, 0, 0, false),
+        col("dat_rn", col_type::date, 0, 0, false),
+        col("valuta", col_type::date, 0, 0, false),
+        col("kom_naziv", col_type::text, 35, 0, false),
+        col("konto_rob", col_type::text, 8),
+        col("vrsta_ulaza", col_type::integer, 0, 0, false),
+        col("radi_se_raspored", col_type::integer),
+        col("otkupljivac", col_type::integer),
+        col("naziv_rj", col_type::text, 35, 0, false),
+    };
+    for (auto& c : d.columns) {
+        if (c.name == "godina" || c.name == "vrsta" || c.name == "dokument") c.key = true;
+        if (c.name == "dokument" || c.name == "konto" || c.name == "rj") {
+            c.required = true;
+            c.rule_message = "Unesite podatak!";
+        }
+    }
+    column_def& status = d.columns[5];
+    status.codes = {{"U pripremi ", value(1)}, {"Završen", value(0)}};
+    column_def& datum = d.columns[8];
+    datum.rule = [](const row_ctx& ctx) { return check_datum(ctx.gettext()); };
+    datum.rule_message = "Datum nije ispravan!";
+    d.columns[9].dddw = {"d_rj_vp", "rj", "rj"};
+    d.columns[10].dddw = {"d_kon_dob", "konto", "konto"};
+    d.columns[19].codes = {{"Redovan ulaz", value(1)}, {"Ulaz - otpad", value(2)}};
+
+    auto l = std::make_shared<report::layout>();
+    report::band b;
+    b.kind = report::band_kind::detail;
+    b.height = 640;
+    auto star = [](int x, int y) { return label("*", x, y, 40, 64, report::align::left); };
+    b.items = {
+        // left column
+        label("Dokument:", 20, 24, 380), field("dokument", 420, 20, 330, 76, 10), star(760, 20),
+        label("Datum:", 20, 128, 380), field("datum", 420, 124, 330, 76, 20), star(760, 124),
+        label("Konto robe:", 20, 232, 380), field("konto_rob", 420, 228, 330, 76, 30), star(760, 228),
+        label("Nalog:", 20, 336, 380), field("nalog", 420, 332, 480, 76, 40),
+        // middle column
+        label("Konto komitenta:", 930, 24, 440), field("konto", 1390, 20, 300, 76, 50), star(1700, 20),
+        label("Komitent:", 930, 128, 440), field("komitent", 1390, 124, 260, 76, 60), star(1660, 124),
+        field("kom_naziv", 1720, 124, 820, 76, 0, false),
+        label("Radna jedinica:", 930, 232, 440), field("rj", 1390, 228, 260, 76, 70), star(1660, 228),
+        field("naziv_rj", 1720, 228, 820, 76, 0, false),
+        // right column: the status and what the hidden switches say
+        field("status", 2600, 20, 500, 76, 0),
+        computed("c_u_pdv", 2600, 128, 540, 64,
+                 [](const row_ctx& c) { return value(c.text("u_pdv") == "1" ? "" : "Komitent nije obveznik PDV-a"); }),
+        computed("c_raspored", 2600, 232, 540, 64,
+                 [](const row_ctx& c) {
+                     return value(c.get("radi_se_raspored").whole(-1) == 1 ? "Radi se raspored paleta"
+                                                                         : "Ne radi se raspored paleta");
+                 }),
+        computed("c_otkupljivac", 2600, 336, 540, 64,
+                 [](const row_ctx& c) { return value(c.get("otkupljivac").whole(-1) == 1 ? "Otkupljivač" : ""); }),
+    };
+    l->bands.push_back(std::move(b));
+    d.layout = l;
+    return d;
+}
+
+// ---- d_otkupm1: the document's lines (narrowed at run time) -----------------------------------
+
+data_view_def make_d_otkupm1() {
+    data_view_def d;
+    d.name = "d_otkupm1";
+    d.select =
+        "SELECT otkupm1.roba, rob_sif.roba_naziv, otkupm1.t, otkupm1.fakturna, otkupm1.pdv, otkupm1.osnovica, "
+        "otkupm1.s_prod, otkupm1.s_pdv, otkupm1.auto_id, otkupm1.dokument, otkupm1.vrsta, otkupm1.godina, "
+        "otkupm1.pdv_moze, otkupm1.stopa, otkupm1.jm, otkupm1.kolicina, otkupm1.vp_cena, otkupm1.s_osn, "
+        "otkupm1.s_fakt AS otkupm1_s_fakt "
+        "FROM public.otkupm1 JOIN public.rob_sif ON rob_sif.roba = otkupm1.roba "
+        "ORDER BY otkupm1.auto_id";
+    d.update_table = "public.otkupm1";
+    d.columns = {
+        col("roba", col_type::text, 6),
+        col("roba_naziv", col_type::text, 45, 0, false),
+        col("t", col_type::text, 4),
+        col("fakturna", col_type::number, 0, 6),
+        col("pdv", col_type::number, 0, 3),
+        col("osnovica", col_type::number, 0, 3),
+        col("s_prod", col_type::number, 0, 3),
+        col("s_pdv", col_type::number, 0, 3),
+        col("auto_id", col_type::integer),
+        col("dokument", col_type::text, 10),
+        col("vrsta", col_type::text, 4),
+        col("godina", col_type::number, 0, 0),
+        col("pdv_moze", col_type::text, 5),
+        col("stopa", col_type::number, 0, 2),
+        col("jm", col_type::text, 3),
+        col("kolicina", col_type::number, 0, 3),
+        col("vp_cena", col_type::number, 0, 3),
+        col("s_osn", col_type::number, 0, 3),
+        col("otkupm1_s_fakt", col_type::number, 0, 3),
+    };
+    d.columns[8].key = true;
+    d.columns[18].db_column = "s_fakt";
+    auto header = [&](const char* c, const char* h) { d.columns[size_t(d.column_index(c))].header = h; };
+    header("roba", "Roba");
+    header("roba_naziv", "Naziv robe");
+    header("t", "Tarifa");
+    header("fakturna", "Fakturna");
+    header("pdv", "Pdv");
+    header("s_pdv", "Pdv vrednost");
+    header("pdv_moze", "Pdv Može");
+    header("stopa", "Stopa");
+    header("jm", "Jm");
+    header("kolicina", "Neto kol.");
+    auto fmt = [&](const char* c, const char* format, const char* mask) {
+        column_def& cd = d.columns[size_t(d.column_index(c))];
+        cd.format = format;
+        cd.edit_mask = mask;
+    };
+    fmt("fakturna", "#,##0.00", "###,##0.000");
+    fmt("pdv", "", "###,##0.00");
+    fmt("s_pdv", "", "###,##0.00");
+    fmt("stopa", "", "###,##0.00");
+    for (const char* hidden : {"osnovica", "s_prod", "auto_id", "dokument", "vrsta", "godina", "vp_cena", "s_osn",
+                               "otkupm1_s_fakt"})
+        d.columns[size_t(d.column_index(hidden))].visible = false;
+
+    computed_def vrednost;
+    vrednost.name = "vrednost";
+    vrednost.scale = 3;
+    vrednost.format = "#,##0.00";
+    // a line without VAT still has its value
+    vrednost.expr = [](const row_ctx& c) -> value {
+        value a = c.get("s_pdv"), b = c.get("otkupm1_s_fakt");
+        if (a.is_null() && b.is_null()) return {};
+        return value(a.num() + b.num());
+    };
+    d.computed.push_back(vrednost);
+
+    auto l = std::make_shared<report::layout>();
+    report::band head;
+    head.kind = report::band_kind::header;
+    head.height = 64;
+    report::band detail;
+    detail.kind = report::band_kind::detail;
+    detail.height = 76;
+    const report::align R = report::align::right;
+    int x = 10;
+    auto put = [&](const char* c, int w, report::align a = report::align::left) {
+        detail.items.push_back(field(c, x, 4, w, 64, 0, false, a));
+        x += w + 10;
+    };
+    put("roba", 220);
+    put("roba_naziv", 900);
+    const int x_kolicina = x;
+    put("kolicina", 330, R);
+    put("jm", 120);
+    put("fakturna", 330, R);
+    const int x_s_pdv = x;
+    put("s_pdv", 360, R);
+    put("t", 160);
+    put("stopa", 200, R);
+    put("pdv", 260, R);
+    put("pdv_moze", 200);
+    report::item v = computed("vrednost", x, 4, 400, 64, {}, "#,##0.00", R);
+    v.column = "vrednost";
+    detail.items.push_back(v);
+    head.items.push_back(label("Vrednost", x, 0, 400, 64, R));
+
+    report::band summary;
+    summary.kind = report::band_kind::summary;
+    summary.height = 76;
+    report::item sum_pdv = computed("sum_s_pdv", x_s_pdv, 4, 360, 64,
+                                    [](const row_ctx& c) { return value(c.sum("s_pdv")); }, "#,##0.00", R);
+    sum_pdv.font.bold = true;
+    report::item sum_kol = computed("sum_kolicina", x_kolicina, 4, 330, 64,
+                                    [](const row_ctx& c) { return value(c.sum("kolicina")); }, "#,##0.000", R);
+    summary.items = {sum_kol, sum_pdv};
+    l->bands = {head, detail, summary};
+    d.layout = l;
+    return d;
+}
+
+data_view_registrar reg_d_otkupm_d{make_d_otkupm_d};
+data_view_registrar reg_d_otkupm1{make_d_otkupm1};
+
+window_registrar reg{"w_otkupm_d", [] { return new w_otkupm_d; }};
+
+std::optional<std::string> opt_text(const value& v) { return v.text(); }
+
+}  // namespace
+
+w_otkupm_d::w_otkupm_d() : w_azur_doc1("w_otkupm_d") {}
+
+void w_otkupm_d::create() {
+    w_azur_doc1::create();
+    set_title("Otkup proizvoda");
+    kljuc = "auto_id";
+    dw_1->set_data_object("d_otkupm_d");
+    dw_print->set_data_object("d_otkupm_print");
+
+    struct page_def {
+        const char* caption;
+        const char* data_object;
+        bool visible, enabled;
+    };
+    const page_def pages[9] = {
+        {"Artikli", "d_otkupm1", true, true},
+        {"Ambalaža", "d_amb_promet", false, false},
+        {"Carina", "d_vp_kal_car", false, true},
+        {"Eksterni troškovi", "d_vp_kalk", false, true},
+        {"Avansni računi", "d_vp_kalav", false, false},
+        {"Knjiga ulaznih računa", "d_pdvu", false, true},
+        {"none", nullptr, false, false},
+        {"none", nullptr, false, true},
+        {"none", nullptr, false, true},
+    };
+    for (int i = 1; i <= 9; ++i) {
+        const page_def& p = pages[i - 1];
+        tab_page* tp = page(i);
+        tp->set_text(p.caption);
+        tp->set_visible(p.visible);
+        tp->set_enabled(p.enabled);
+        if (p.data_object) grid(i)->set_data_object(p.data_object);
+    }
+
+    build_controls(*this, {
+        {.kind = control_kind::data_view, .name = "dw_print_niv", .x = 3653, .y = 576, .width = 229, .height = 172,
+         .visible = false},
+        {.kind = control_kind::button, .name = "cb_kom_kr", .text = "Kartica komitenta", .x = 3282, .y = 36,
+         .width = 544, .height = 112, .tab_order = 100},
+    });
+    dw_print_niv = get<dw_control>("dw_print_niv");
+    cb_kom_kr = get<button>("cb_kom_kr");
+    cb_kom_kr->on_clicked = [this] { cb_kom_kr_clicked(); };
+}
+
+void w_otkupm_d::open() {
+    w_azur_doc1::open();
+    move_to(70, 70);
+    transaction& t = sqlca();
+    const long r = dw_1->get_row();
+    data_view& h = dw_1->dv();
+
+    std::optional<std::string> konto_rob, kon_kom;
+    {
+        result s = t.exec(
+            "SELECT (SELECT vrsta FROM public.vrste WHERE sifra = '600'), s.otkupm_konto_rob, s.otkupm_kon_kom, s.t "
+            "FROM (SELECT 1) x LEFT JOIN (SELECT otkupm_konto_rob, otkupm_kon_kom, t FROM public.sistem "
+            "ORDER BY auto_id LIMIT 1) s ON true");
+        if (t.sqlcode == sql_ok && s.rows() > 0) {
+            vrste_vrsta = s.get(0, 0).str();
+            konto_rob = s.get(0, 1).text();
+            kon_kom = s.get(0, 2).text();
+            m_t = s.get(0, 3).str();
+        }
+    }
+    kljuc1 = "auto_id";
+    s_azuriraj = "w_otkupm1_d";
+    f_disable(*dw_1, "nalog");
+    f_disable(*dw_1, "konto_rob");
+    f_disable(*dw_1, "konto");
+    if (r < 1) return;  // the header was not found: nothing to fill
+
+    if (izbor == 1) {
+        h.set_item(r, "vrsta", value(vrste_vrsta));
+        h.set_item(r, "datum", value(date::today()));
+        h.set_item(r, "status", value(1));
+        h.set_item(r, "konto_rob", value(konto_rob));
+        h.set_item(r, "konto", value(kon_kom));
+        tab_1->set_enabled(false);
+        value id = t.select_value("SELECT nextval('public.otkupm_auto_id_seq') FROM public.dummy");
+        h.set_item(r, "auto_id", id.is_null() ? value(0) : id);
+        value broj = t.select_value("SELECT public.f_sledeci('otkupm', 'dokument') FROM public.dummy");
+        std::string dokument = std::to_string(broj.whole(0));
+        h.set_item(r, "dokument", value(dokument));
+        h.set_item(r, "nalog", value(nalog_od(dokument, vrste_vrsta)));
+    } else if (izbor == 2) {
+        status = int(h.get_item(r, "status").whole(-1));
+        if (status == 0) zakljucaj_proknjizen();
+        f_disable(*dw_1, "nalog");
+        m_dokument = h.get_item_string(r, "dokument");
+        m_vrsta = h.get_item_string(r, "vrsta");
+        m_godina = int(h.get_item(r, "godina").whole(0));
+        m_datum1 = h.get_item_date(r, "datum");
+        m_nal1 = h.get_item_string(r, "nalog");
+        snimljen = true;
+        carina_za_konto(opt_text(h.get_item(r, "konto")));
+        postavi_filtere();
+    }
+}
+
+void w_otkupm_d::zakljucaj_proknjizen() {
+    dw_1->setEnabled(false);
+    cb_snimi->set_enabled(false);
+    cb_knjizi->set_enabled(false);
+    cb_izmena->set_enabled(true);
+    cb_izmena->set_text("Pregled");
+}
+
+dokument_kljuc w_otkupm_d::kljuc_dokumenta() const {
+    return {m_dokument, m_vrsta, m_godina, m_datum1, m_nal1};
+}
+
+void w_otkupm_d::postavi_filtere() {
+    dokument_kljuc k = kljuc_dokumenta();
+    filter = filter_stavke(k);
+    filter1 = filter_ambalaza(k);
+}
+
+void w_otkupm_d::carina_za_konto(const std::optional<std::string>& konto) {
+    value podvrsta = sqlca().select_value("SELECT podvrsta FROM public.kon_plan WHERE konto = $1", {value(konto)});
+    int64_t p = podvrsta.whole(-1);
+    tp_3->set_visible(p == 3 || p == 4);
+}
+
+int w_otkupm_d::of_valid(dw_control& /*dw*/, const std::string& data, const std::string& dwo, long row) {
+    data_view& h = dw_1->dv();
+    long r = row >= 1 && row <= h.row_count() ? row : dw_1->get_row();
+    if (r < 1) return 0;
+    transaction& t = sqlca();
+    if (dwo == "dokument") {
+        h.set_item(r, "nalog", value(nalog_od(data, h.get_item_string(r, "vrsta"))));
+    } else if (dwo == "konto") {
+        std::string a = check_konto_dob(data);
+        carina_za_konto(a);
+        h.set_item(r, "konto", value(a));
+    } else if (dwo == "konto_rob") {
+        std::string a = check_kon_rob_vp(data);
+        h.set_item(r, "konto_rob", value(a));
+    } else if (dwo == "komitent") {
+        std::string k = check_kom(data);
+        h.set_item(r, "komitent", value(k));
+        dw_1->set_text(k);
+        std::vector<value> kom;
+        int rc = t.select_into("SELECT naziv, u_pdv, tip_kom FROM public.kom_sif WHERE komitent = $1",
+                               {value(trim(k))}, kom);
+        if (rc == sql_ok) {
+            if (izbor == 1) h.set_item(r, "rj", kom[2]);
+            h.set_item(r, "u_pdv", value(kom[1].boolean().value_or(false) ? "1" : "0"));
+            h.set_item(r, "kom_naziv", kom[0]);
+        } else {
+            // a code without a partner row: no name, not in the VAT system; the unit stays
+            h.set_item(r, "u_pdv", value("0"));
+            h.set_item(r, "kom_naziv", value());
+        }
+    } else if (dwo == "rj") {
+        std::string u = check_rj(data);
+        h.set_item(r, "rj", value(u));
+        dw_1->set_text(u);
+        h.set_item(r, "naziv_rj", t.select_value("SELECT naziv_rj FROM public.rj WHERE rj = $1", {value(u)}));
+        f_otkupljivac();
+    }
+    return 0;
+}
+
+int w_otkupm_d::f_otkupljivac() {
+    long r = dw_1->get_row();
+    data_view& h = dw_1->dv();
+    if (r < 1) return 0;
+    otkupljivac_ulaz u = otkupljivac_procitaj(sqlca(), opt_text(h.get_item(r, "rj")), opt_text(h.get_item(r, "komitent")));
+    otkupljivac_prekidaci p = otkupljivac_pravilo(u);
+    h.set_item(r, "otkupljivac", value(p.otkupljivac));
+    h.set_item(r, "radi_se_raspored", value(p.radi_se_raspored));
+    return 0;
+}
+
+int w_otkupm_d::f_kpdvu() { return kpdvu(*this); }
+int w_otkupm_d::f_kpdvu_temp() { return kpdvu_temp(*this); }
+
+bool w_otkupm_d::zaglavlje_potpuno(long r) {
+    // a header without number, account, unit or partner could be stored but never read back
+    const data_view& h = dw_1->dv();
+    for (const char* c : {"dokument", "konto", "rj", "komitent"})
+        if (trim(h.get_item_string(r, c)).empty()) {
+            f_poruka("Unesite podatak!");
+            dw_1->set_column(c);
+            return false;
+        }
+    return true;
+}
+
+void w_otkupm_d::cb_snimi_clicked() {
+    w_azur_doc1::cb_snimi_clicked();
+    const long r = dw_1->get_row();
+    data_view& h = dw_1->dv();
+    if (r < 1) return;
+    if (!zaglavlje_potpuno(r)) return;
+    f_otkupljivac();
+    // The year is the document's key: it is taken from the date only when the header is first
+    // stored; afterwards the stored year stays, so the lines keep belonging to the document.
+    if (!snimljen) {
+        std::optional<date> d = h.get_item_date(r, "datum");
+        h.set_item(r, "godina", d ? value(d->year()) : value());
+    }
+    if (f_snimi(*dw_1) != 0) return;  // not stored: reported, nothing unlocks
+
+    snimljen = true;
+    m_godina = int(h.get_item(r, "godina").whole(0));
+    m_dokument = h.get_item_string(r, "dokument");
+    m_vrsta = h.get_item_string(r, "vrsta");
+    m_datum1 = h.get_item_date(r, "datum");
+    m_nal1 = h.get_item_string(r, "nalog");
+    tab_1->set_enabled(true);
+    tab_1->set_focus();
+    cb_dodaj->set_enabled(true);
+    cb_izmena->set_enabled(true);
+    cb_brisi->set_enabled(true);
+    if (dw_current) dw_current->set_transaction(sqlca());
+    postavi_filtere();
+}
+
+void w_otkupm_d::cb_dodaj_clicked() {
+    w_azur_doc1::cb_dodaj_clicked();
+    a_stru.dw = dw_current;
+    a_stru.dw1 = dw_1;
+    a_stru.m_t = m_t;
+    f_dodaj(a_stru, kljuc1, s_azuriraj, win::w_azur1);
+}
+
+void w_otkupm_d::cb_izmena_clicked() {
+    w_azur_doc1::cb_izmena_clicked();
+    a_stru.dw = dw_current;
+    a_stru.dw1 = dw_1;
+    a_stru.m_t = m_t;
+    f_izmeni(a_stru, kljuc1, s_azuriraj, win::w_azur1);
+}
+
+void w_otkupm_d::cb_brisi_clicked() {
+    w_azur_doc1::cb_brisi_clicked();
+    // lines are deleted from the lines grid only: another grid's key is no line key
+    d_grid* g = dw_current;
+    if (g != dw_grid1) return;
+    const long row = g->get_row();
+    data_view& v = g->dv();
+    if (row < 1 || row > v.row_count()) return;
+    if (f_pitanje("Brisati slog?") != 1) return;
+    value key = v.get_item(row, "auto_id");
+    if (key.is_null()) return;
+    transaction& t = sqlca();
+    switch (obrisi_stavku(t, key.whole())) {
+    case brisanje::obrisano:
+        if (v.modified_count() == 0) {
+            v.delete_row(row);
+            v.reset_update();
+        } else {
+            g->retrieve();
+        }
+        break;
+    case brisanje::proknjizen:
+        f_poruka("Ne možete brisati proknjižen dokument, možete ga stornirati!!!");
+        break;
+    case brisanje::nema:
+        g->retrieve();  // someone else deleted it: show what is there
+        break;
+    case brisanje::greska:
+        t.of_check();
+        break;
+    }
+}
+
+void w_otkupm_d::cb_stampa_clicked() {
+    w_azur_doc1::cb_stampa_clicked();
+    stampa(*this);
+}
+
+std::optional<int> w_otkupm_d::cb_knjizi_clicked() {
+    std::optional<int> r = w_azur_doc1::cb_knjizi_clicked();
+    knjizi(*this, r);
+    return r;
+}
+
+void w_otkupm_d::cb_kom_kr_clicked() { kartica_komitenta(*this); }
+
+void w_otkupm_d::tab_1_selectionchanged(int oldindex, int newindex) {
+    const bool set = !trim(filter).empty();
+    if (set) {
+        if (newindex == 1) s_azuriraj = "w_otkupm1_d";
+        else if (newindex == 2) s_azuriraj = "w_otkup_amb_d";
+    }
+    curr_tab = newindex;
+    old_tab = oldindex;
+    if (!set) return;
+    d_grid* g = nullptr;
+    std::string* o_sql = nullptr;
+    int* br = nullptr;
+    const std::string* f = nullptr;
+    if (newindex == 1) g = dw_grid1, o_sql = &o_sql1, br = &br_tab1, f = &filter;
+    else if (newindex == 2) g = dw_grid2, o_sql = &o_sql2, br = &br_tab2, f = &filter1;
+    else return;
+    dw_current = g;
+    g->set_transaction(sqlca());
+    if (++*br == 1) *o_sql = g->dv().select_text();
+    kljuc1 = "auto_id";
+    new_sql = f_dw_where(*o_sql, *f);
+    g->dv().set_select(new_sql);
+    g->retrieve();
+}
+
+void w_otkupm_d::dw_grid_getfocus(d_grid& g) {
+    // only the pages that take lines point the line buttons at their grid
+    if (&g == dw_grid1 || &g == dw_grid2) w_azur_doc1::dw_grid_getfocus(g);
+}
+
+void w_otkupm_d::tab_1_destructor() {
+    w_azur_doc1::tab_1_destructor();
+    if (status == 1) ocisti_kpdvu_temp(*this);
+}
+
+}  // namespace otkup

@@ -1,0 +1,70 @@
+#pragma once
+// The purchase document: the header dw_1 (d_otkupm_d) above the tab control whose first page
+// lists the document's lines (d_otkupm1). Opened by the document list for a new document
+// (izbor 1) or for the list's current row (izbor 2).
+#include <optional>
+#include <string>
+
+#include "host/db/date.h"
+#include "host/ui/structures.h"
+#include "host/ui/w_azur_doc1.h"
+#include "purchase/purchase_rules.h"
+
+namespace otkup {
+
+class w_otkupm_d : public host::w_azur_doc1 {
+    Q_OBJECT
+public:
+    w_otkupm_d();
+
+    // The document's key values as last opened or saved (the grids, the print, the posting
+    // and the VAT-book writers work on these, not on unsaved edits). m_vrsta and m_godina are
+    // the ancestor's.
+    std::string m_dokument;
+    std::optional<host::date> m_datum1;
+    std::string m_nal1;
+    std::string m_t;                 // default tariff of the lines (sistem.t)
+    bool snimljen = false;           // the header is stored (opened for change, or saved once)
+
+    host::dw_control* dw_print_niv = nullptr;
+    host::button* cb_kom_kr = nullptr;  // "Kartica komitenta"
+
+    // Kept for the print.
+    int saldo_ambalaze_u_otkupnom_listu = 0;
+    host::stru_param s_param;
+
+    void create() override;
+    void open() override;
+    int of_valid(host::dw_control& dw, const std::string& data, const std::string& dwo, long row) override;
+    // Sets otkupljivac and radi_se_raspored of the header row; always 0.
+    int f_otkupljivac();
+    int f_kpdvu();
+    int f_kpdvu_temp();
+
+    void cb_snimi_clicked() override;
+    void cb_dodaj_clicked() override;
+    void cb_izmena_clicked() override;
+    void cb_brisi_clicked() override;
+    void cb_stampa_clicked() override;
+    std::optional<int> cb_knjizi_clicked() override;
+    void cb_kom_kr_clicked();
+    void tab_1_selectionchanged(int oldindex, int newindex) override;
+    void tab_1_destructor() override;
+    void dw_grid_getfocus(host::d_grid& g) override;
+
+    // A posted document (status 0) cannot be edited: the header and "Snimi" / "&Knjiži" are
+    // disabled, the change button reads "Pregled".
+    void zakljucaj_proknjizen();
+    // The copies as a key.
+    dokument_kljuc kljuc_dokumenta() const;
+    // Rebuilds filter and filter1 from the copies.
+    void postavi_filtere();
+    // Shows "Carina" for an import account (sub-kind 3 or 4), hides it otherwise.
+    void carina_za_konto(const std::optional<std::string>& konto);
+
+private:
+    // What a save fills in before it writes: the year of a header not stored yet.
+    bool zaglavlje_potpuno(long r);
+};
+
+}  // namespace otkup

@@ -1,0 +1,21 @@
+#include "shell/pick_list.h"
+
+#include "host/ui/layout_units.h"
+
+namespace otkup::shell_detail {
+
+using namespace otkup::host;
+
+void apply(w_help& w, const pick_list_def& d) {
+    w.set_title(d.title);
+    w.kljuc = d.kljuc;
+    w.s_azuriraj = d.s_azuriraj;
+    w.resize_to(d.width, d.height);
+    // where a list gives no position or height of dw_browse, the ancestor's stays (23, 136; 1440)
+    w.dw_browse->setGeometry(units::rect_px(23, d.dw_y.value_or(136), d.dw_width, d.dw_height.value_or(1440)));
+    w.dw_browse->set_data_object(d.data_object);
+    w.cb_izlaz->move_to(d.cb_x, d.cb_y);
+    if (d.cb_tab_order) w.cb_izlaz->tab_order = *d.cb_tab_order;
+}
+
+}  // namespace otkup::shell_detail

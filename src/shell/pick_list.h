@@ -1,0 +1,27 @@
+#pragma once
+// What the shell's pick lists set in their window definitions: title, answer column,
+// maintenance window, the list's data view and the sizes (layout units).
+#include <optional>
+#include <string>
+
+#include "host/ui/w_help.h"
+
+namespace otkup::shell_detail {
+
+struct pick_list_def {
+    std::string title;
+    std::string kljuc;
+    std::string s_azuriraj;
+    std::string data_object;
+    int width = 0, height = 0;                    // the window
+    std::optional<int> dw_y;                      // dw_browse; unset: the ancestor's
+    int dw_width = 0;
+    std::optional<int> dw_height;
+    int cb_x = 0, cb_y = 0;                       // cb_izlaz
+    std::optional<int> cb_tab_order;
+};
+
+// Applies `d` after the ancestor's create.
+void apply(host::w_help& w, const pick_list_def& d);
+
+}  // namespace otkup::shell_detail

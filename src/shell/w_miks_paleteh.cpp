@@ -1,0 +1,54 @@
+// Pick list of the mixed pallets (check_miks_palete) and its data view.
+#include "host/dataview/data_view_def.h"
+#include "host/db/transaction.h"
+#include "shell/w_miks_paleteh.h"
+#include "shell/pick_list.h"
+#include "shell/stru_azur_otkup_amb.h"
+
+namespace otkup {
+namespace {
+
+using namespace otkup::host;
+
+data_view_def make_d_miks_palete() {
+    data_view_def d;
+    d.name = "d_miks_palete";
+    d.select = "SELECT sif_pal, roba, zatvorena, mix FROM public.paleta_sif WHERE mix = 1 ORDER BY sif_pal ASC";
+    const std::vector<code_item> on_off = {{"", value(1)}, {"", value(0)}};
+    d.columns = {
+        {.name = "sif_pal", .type = col_type::text, .width = 14, .header = "Paleta"},
+        {.name = "roba", .type = col_type::text, .width = 6, .header = "Roba"},
+        {.name = "zatvorena", .type = col_type::integer, .header = "Zatvorena", .codes = on_off, .check_box = true},
+        {.name = "mix", .type = col_type::integer, .header = "Miks", .codes = on_off, .check_box = true},
+    };
+    return d;
+}
+
+static data_view_registrar dv{make_d_miks_palete};
+
+}  // namespace
+
+w_miks_paleteh::w_miks_paleteh() : w_help("w_miks_paleteh") {}
+
+void w_miks_paleteh::create() {
+    w_help::create();
+    shell_detail::apply(*this, {.title = "Miks palete", .kljuc = "sif_pal", .data_object = "d_miks_palete",
+                                .width = 1440, .height = 2316, .dw_y = 188, .dw_width = 1385, .dw_height = 1996,
+                                .cb_x = 1051, .cb_y = 60, .cb_tab_order = 60});
+}
+
+void w_miks_paleteh::open() {
+    if (const auto* s = received_stru_azur_otkup_amb()) {
+        pal_stru = *s;
+        m_roba = pal_stru.m_roba;
+        m_rj = pal_stru.m_rj;
+        message.object_parm.reset();
+    }
+    dw_browse->set_transaction(sqlca());
+    dw_browse->retrieve();
+    if (dw_browse->dv().row_count() > 0) dw_browse->set_row(1);
+}
+
+static window_registrar reg{"w_miks_paleteh", [] { return new w_miks_paleteh; }};
+
+}  // namespace otkup

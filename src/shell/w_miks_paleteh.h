@@ -1,0 +1,25 @@
+#pragma once
+// Pick list of the mixed pallets (check_miks_palete).
+#include <string>
+
+#include "host/ui/w_help.h"
+#include "shell/stru_azur_otkup_amb.h"
+
+namespace otkup {
+
+class w_miks_paleteh : public host::w_help {
+public:
+    w_miks_paleteh();
+
+    stru_azur_otkup_amb pal_stru;
+    std::string m_roba;
+    std::string m_rj;
+
+    void create() override;
+
+    // Replaces the ancestor's: keeps its own copy of the record; the goods and unit do not
+    // narrow the list.
+    void open() override;
+};
+
+}  // namespace otkup

@@ -1,0 +1,38 @@
+// Goods pick list of the afternoon shift (check_roba_otkup) and its data view.
+#include "host/dataview/data_view_def.h"
+#include "host/ui/w_help.h"
+#include "shell/pick_list.h"
+
+namespace otkup {
+namespace {
+
+using namespace otkup::host;
+
+data_view_def make_d_rob_sif_poslepodne() {
+    data_view_def d;
+    d.name = "d_rob_sif_poslepodne";
+    d.select = "SELECT roba, roba_naziv FROM public.rob_sif_poslepodne ORDER BY roba ASC";
+    column_def roba{.name = "roba", .type = col_type::text, .width = 6, .header = "Roba"};
+    column_def naziv{.name = "roba_naziv", .type = col_type::text, .width = 45, .header = "Roba Naziv"};
+    d.columns = {roba, naziv};
+    return d;
+}
+
+static data_view_registrar dv{make_d_rob_sif_poslepodne};
+
+}  // namespace
+
+class w_rob_sifh_poslepodne : public w_help {
+public:
+    w_rob_sifh_poslepodne() : w_help("w_rob_sifh_poslepodne") {}
+    void create() override {
+        w_help::create();
+        shell_detail::apply(*this, {.title = "Šifarnik robe", .kljuc = "roba", .s_azuriraj = "w_rob_sif1",
+                                    .data_object = "d_rob_sif_poslepodne", .width = 1650, .height = 1736,
+                                    .dw_width = 1586, .cb_x = 1189, .cb_y = 8});
+    }
+};
+
+static window_registrar reg{"w_rob_sifh_poslepodne", [] { return new w_rob_sifh_poslepodne; }};
+
+}  // namespace otkup

@@ -1,0 +1,212 @@
+// What leaves the engine: a PDF read back with poppler's tools, the print dialog's preview, the
+// screen view that shows the first rows before the rest is laid out, and generated grid prints.
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <memory>
+#include <sstream>
+
+#include "host/report/paint.h"
+#include "host/report/print.h"
+#include "host/report/report_view.h"
+#include "report_support.h"
+
+namespace otkup::testing::report {
+namespace {
+
+// Runs the event loop until `done` or 20 s.
+template <class F>
+bool wait_for(F done) {
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < 20000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    return done();
+}
+
+std::string run(const std::string& cmd) {
+    std::string out;
+    std::unique_ptr<FILE, int (*)(FILE*)> p(popen(cmd.c_str(), "r"), pclose);
+    if (!p) return out;
+    std::array<char, 4096> buf{};
+    size_t n;
+    while ((n = fread(buf.data(), 1, buf.size(), p.get())) > 0) out.append(buf.data(), n);
+    return out;
+}
+
+int pdf_pages(const std::string& path) {
+    const std::string info = run("pdfinfo '" + path + "'");
+    auto at = info.find("Pages:");
+    return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + 6);
+}
+
+std::shared_ptr<data_view_def> diacritics_def() {
+    item title = text("t_title", "Šifarnik ambalaže – čćđšž ČĆĐŠŽ", 0, 0, 3000, 80);
+    title.font.bold = true;
+    title.font.points = 12;
+    item tahoma = text("t_tahoma", "Robu predao", 0, 100, 1000);
+    tahoma.font.face = "Tahoma";
+    item mono = column("naziv", 1200, 0, 1500);
+    mono.font.face = "Courier New";
+    return make_def("d_pdf", {col("naziv"), col("iznos", col_type::number, 2)},
+                    {make_band(band_kind::page_header, 200, {title, tahoma}),
+                     make_band(band_kind::detail, 100, {column("iznos", 0, 0, 1000, 50, "#,##0.00"), mono}),
+                     make_band(band_kind::footer, 100, {computed("strana", [](const row_ctx& x) {
+                         return value("Strana " + std::to_string(x.page()) + " od " + std::to_string(x.page_count()));
+                     }, 2600, 0)})});
+}
+
+TEST(report_output, pdf_reads_back_with_its_diacritics_and_embedded_fonts) {
+    auto def = diacritics_def();
+    data_view dv(def);
+    for (int r = 1; r <= 60; ++r) {
+        long n = dv.insert_row();
+        dv.set_item(n, "naziv", "Proizvođač " + std::to_string(r) + " Šumadija");
+        dv.set_item(n, "iznos", decimal(r * 1000));
+    }
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string path = dir.filePath("izvestaj.pdf").toStdString();
+    std::string err;
+    ASSERT_TRUE(write_pdf(dv, path, &err)) << err;
+
+    EXPECT_EQ(pdf_pages(path), 2);
+    const std::string txt = run("pdftotext -layout '" + path + "' -");
+    for (const char* want : {"Šifarnik ambalaže – čćđšž ČĆĐŠŽ", "Robu predao", "Proizvođač 1 Šumadija",
+                             "Proizvođač 60 Šumadija", "60.000,00", "Strana 1 od 2", "Strana 2 od 2"})
+        EXPECT_NE(txt.find(want), std::string::npos) << want << "\n" << txt.substr(0, 600);
+    const std::string fonts = run("pdffonts '" + path + "'");
+    int listed = 0;
+    std::istringstream lines(fonts);
+    std::string line;
+    std::getline(lines, line);
+    std::getline(lines, line);  // the heading and its rule
+    while (std::getline(lines, line)) {
+        if (line.empty()) continue;
+        ++listed;
+        EXPECT_NE(line.find(" yes "), std::string::npos) << "not embedded: " << line;
+    }
+    EXPECT_GE(listed, 3) << fonts;  // sans (bold and regular), mono
+    EXPECT_NE(fonts.find("Liberation"), std::string::npos) << fonts;
+}
+
+TEST(report_output, pdf_to_a_path_that_cannot_be_written_reports_it) {
+    auto def = diacritics_def();
+    data_view dv(def);
+    std::string err;
+    EXPECT_FALSE(write_pdf(dv, "/nonexistent-folder/x.pdf", &err));
+    EXPECT_FALSE(err.empty());
+    err.clear();
+    EXPECT_FALSE(write_pdf(dv, "", &err));
+    EXPECT_FALSE(err.empty());
+}
+
+TEST(report_output, print_dialog_previews_every_page_and_saves_pdf) {
+    auto def = diacritics_def();
+    data_view dv(def);
+    for (int r = 1; r <= 90; ++r) dv.set_item(dv.insert_row(), "naziv", "red " + std::to_string(r));
+    w_print_dialog d(dv, 2, nullptr);
+    EXPECT_EQ(d.pages().size(), 3u);
+    EXPECT_EQ(d.copies(), 2);
+    EXPECT_EQ(d.shown_page(), 1);
+    d.show_page(3);
+    EXPECT_EQ(d.shown_page(), 3);
+    d.show_page(99);
+    EXPECT_EQ(d.shown_page(), 3);
+    d.resize(700, 900);
+    QImage shot = d.grab().toImage();  // the preview paints without trouble
+    EXPECT_FALSE(shot.isNull());
+    QTemporaryDir dir;
+    std::string err;
+    ASSERT_TRUE(d.save_pdf(dir.filePath("p.pdf").toStdString(), &err)) << err;
+    EXPECT_EQ(pdf_pages(dir.filePath("p.pdf").toStdString()), 3);
+    // A data view with nothing retrieved still opens the dialog with one page.
+    data_view empty(def);
+    w_print_dialog e(empty, 1, nullptr);
+    EXPECT_EQ(e.pages().size(), 1u);
+}
+
+TEST(report_output, screen_view_shows_the_first_rows_before_the_layout_is_done) {
+    auto def = diacritics_def();
+    data_view dv(def);
+    for (int r = 1; r <= 5000; ++r) dv.set_item(dv.insert_row(), "naziv", "red " + std::to_string(r));
+    report_view view;
+    view.resize(800, 600);
+    view.set_chunk_rows(200);
+    int finished = 0;
+    QObject::connect(&view, &report_view::layout_finished, [&finished] { ++finished; });
+    view.set_data_view(&dv);
+    ASSERT_NE(view.laid_out(), nullptr);
+    EXPECT_FALSE(view.layout_done());
+    EXPECT_GT(view.rows_laid_out(), 0);
+    EXPECT_LT(view.rows_laid_out(), 5000);
+    EXPECT_NE(view.laid_out()->find_text("red 1"), nullptr);
+    ASSERT_TRUE(wait_for([&] { return finished == 1; }));
+    EXPECT_TRUE(view.layout_done());
+    const page& p = *view.laid_out();
+    // One long page: the page header once, every row, the footer once at the end.
+    EXPECT_EQ(texts_of({p}, "t_title").size(), 1u);
+    EXPECT_EQ(texts_of({p}, "naziv").size(), 5000u);
+    auto strana = texts_of({p}, "strana");
+    ASSERT_EQ(strana.size(), 1u);
+    EXPECT_EQ(strana[0].text, "Strana 1 od 1");
+    EXPECT_GT(strana[0].y, texts_of({p}, "naziv").back().y);
+
+    // A change of the rows lays it out again.
+    dv.set_item(1, "naziv", "promenjeno");
+    ASSERT_TRUE(wait_for([&] { return finished == 2; }));
+    EXPECT_NE(view.laid_out()->find_text("promenjeno"), nullptr);
+    view.set_data_view(nullptr);
+    EXPECT_EQ(view.laid_out(), nullptr);
+}
+
+TEST(report_output, grids_without_bands_print_with_generated_ones) {
+    auto def = std::make_shared<data_view_def>();
+    def->name = "d_grid";
+    column_def a = col("sif_amb");
+    a.header = "Šifra";
+    a.width = 10;
+    column_def b = col("kol", col_type::number, 2);
+    b.header = "Količina";
+    b.format = "#,##0.00";
+    column_def h = col("skrivena");
+    h.visible = false;
+    def->columns = {a, b, h};
+    data_view dv(def);
+    fill(dv, {{"A1", decimal::of("1234.5"), "x"}, {"B2", decimal(2), "y"}});
+    auto pages = lay_out(dv);
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(pages[0].texts(), (std::vector<std::string>{"Šifra", "Količina", "A1", "1.234,50", "B2", "2,00"}));
+    const primitive* kol = pages[0].find("kol");
+    const primitive* head = pages[0].find_text("Količina");
+    ASSERT_TRUE(kol && head);
+    EXPECT_EQ(kol->alignment, align::right);
+    EXPECT_EQ(kol->x, head->x);
+    EXPECT_LT(pages[0].width, pages[0].height);
+
+    // Too many columns for portrait: landscape.
+    for (int i = 0; i < 30; ++i) {
+        column_def c = col("c" + std::to_string(i));
+        c.width = 20;
+        def->columns.push_back(c);
+    }
+    data_view wide(def);
+    auto wp = lay_out(wide);
+    EXPECT_GT(wp[0].width, wp[0].height);
+
+    // A free form prints label and value lines for each row.
+    auto ff = std::make_shared<data_view_def>(*def);
+    ff->columns = {a, b};
+    ff->presentation = presentation_kind::freeform;
+    data_view form(ff);
+    fill(form, {{"A1", decimal(5)}});
+    EXPECT_EQ(lay_out(form)[0].texts(), (std::vector<std::string>{"Šifra", "A1", "Količina", "5,00"}));
+}
+
+}  // namespace
+}  // namespace otkup::testing::report

@@ -1,0 +1,299 @@
+#pragma once
+// Small windows on each host ancestor, over small tables of their own, in the shape of the
+// module's: a register list with its edit form, a document list with its document window, a
+// report, a settings form and a pick list.
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "host/dataview/data_view.h"
+#include "host/services/checks.h"
+#include "host/services/records.h"
+#include "host/services/sql_text.h"
+#include "host/ui/w_azur.h"
+#include "host/ui/w_azur1.h"
+#include "host/ui/w_azur1_slog.h"
+#include "host/ui/w_azur_doc.h"
+#include "host/ui/w_azur_doc1.h"
+#include "host/ui/w_help.h"
+#include "host/ui/w_pregled.h"
+#include "support/test_db.h"
+
+namespace otkup::testing::ui {
+
+using namespace otkup::host;
+
+// Tables of the samples, with their rows; run on a fresh connection before each test.
+inline const char* sample_tables_sql = R"sql(
+DROP TABLE IF EXISTS t_ui_sif, t_ui_doc1, t_ui_doc, t_ui_slog, t_ui_ref CASCADE;
+CREATE TABLE t_ui_sif (sif varchar(10) PRIMARY KEY, naziv varchar(35), komitent varchar(6),
+                       kolicina numeric(12,3),
+                       CONSTRAINT t_ui_sif_naziv UNIQUE (naziv) DEFERRABLE INITIALLY DEFERRED);
+CREATE TABLE t_ui_ref (sif varchar(10) REFERENCES t_ui_sif(sif));
+INSERT INTO t_ui_sif VALUES ('A1', 'Prvi', 'K1', 1.5), ('B2', 'Drugi', NULL, 2), ('C3', 'Treći', NULL, 3);
+INSERT INTO t_ui_ref VALUES ('C3');
+CREATE TABLE t_ui_doc (auto_id serial PRIMARY KEY, dokument varchar(10), vrsta varchar(4), godina int, status int);
+CREATE TABLE t_ui_doc1 (auto_id serial PRIMARY KEY, dokument varchar(10), vrsta varchar(4), godina int, roba varchar(6));
+INSERT INTO t_ui_doc (dokument, vrsta, godina, status) VALUES ('1', '600', 2026, 1), ('1''2', '600', 2026, 1), ('3', '600', 2026, 0);
+INSERT INTO t_ui_doc1 (dokument, vrsta, godina, roba) VALUES ('1', '600', 2026, 'R1'), ('1', '600', 2026, 'R2'),
+    ('1''2', '600', 2026, 'R3'), ('1', '600', 2025, 'R4');
+CREATE TABLE t_ui_slog (auto_id serial PRIMARY KEY, naziv varchar(35), datum date);
+DELETE FROM kom_sif WHERE komitent IN ('K1', 'K2');
+INSERT INTO kom_sif (komitent, naziv) VALUES ('K1', 'Komitent jedan'), ('K2', 'Komitent dva');
+)sql";
+
+inline column_def col(std::string name, col_type t, int width = 0, int scale = 0, std::string header = {}) {
+    column_def c;
+    c.name = std::move(name);
+    c.type = t;
+    c.width = width;
+    c.scale = scale;
+    c.updatable = true;
+    c.header = std::move(header);
+    return c;
+}
+
+inline report::item label(std::string text, int x, int y, int w = 360) {
+    report::item i;
+    i.kind = report::item_kind::text;
+    i.text = std::move(text);
+    i.x = x, i.y = y, i.width = w, i.height = 64;
+    i.alignment = report::align::right;
+    return i;
+}
+
+inline report::item field(std::string column, int x, int y, int w, int tab) {
+    report::item i;
+    i.kind = report::item_kind::column;
+    i.name = i.column = std::move(column);
+    i.x = x, i.y = y, i.width = w, i.height = 76;
+    i.tab_order = tab;
+    i.border = true;
+    return i;
+}
+
+inline std::shared_ptr<report::layout> form_layout(std::vector<report::item> items, int height) {
+    auto l = std::make_shared<report::layout>();
+    report::band b;
+    b.kind = report::band_kind::detail;
+    b.height = height;
+    b.items = std::move(items);
+    l->bands.push_back(std::move(b));
+    return l;
+}
+
+inline void register_samples() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        auto list = std::make_shared<data_view_def>();
+        list->name = "d_t_sif";
+        list->select = "select sif, naziv, komitent, kolicina from t_ui_sif order by sif";
+        list->update_table = "t_ui_sif";
+        list->columns = {col("sif", col_type::text, 10, 0, "Šifra"), col("naziv", col_type::text, 35, 0, "Naziv"),
+                         col("komitent", col_type::text, 6, 0, "Komitent"),
+                         col("kolicina", col_type::number, 0, 3, "Količina")};
+        list->columns[0].key = true;
+        register_data_view(list);
+
+        auto form = std::make_shared<data_view_def>(*list);
+        form->name = "d_t_sif1";
+        form->select = "select sif, naziv, komitent, kolicina from t_ui_sif where sif = :a_sif";
+        form->arguments = {{"a_sif", col_type::text}};
+        form->presentation = presentation_kind::freeform;
+        form->layout = form_layout({label("Šifra:", 20, 24), field("sif", 400, 20, 300, 10),
+                                    label("Naziv:", 20, 128), field("naziv", 400, 124, 1100, 20),
+                                    label("Komitent:", 20, 232), field("komitent", 400, 228, 260, 30),
+                                    label("Količina:", 20, 336), field("kolicina", 400, 332, 420, 40)},
+                                   440);
+        register_data_view(form);
+
+        auto docs = std::make_shared<data_view_def>();
+        docs->name = "d_t_docs";
+        docs->select = "select auto_id, dokument, vrsta, godina, status from t_ui_doc order by auto_id";
+        docs->update_table = "t_ui_doc";
+        docs->columns = {col("auto_id", col_type::integer), col("dokument", col_type::text, 10, 0, "Dokument"),
+                         col("vrsta", col_type::text, 4), col("godina", col_type::number), col("status", col_type::integer)};
+        docs->columns[0].key = true;
+        register_data_view(docs);
+
+        auto doc = std::make_shared<data_view_def>(*docs);
+        doc->name = "d_t_doc";
+        doc->select = "select auto_id, dokument, vrsta, godina, status from t_ui_doc where auto_id = :a_id";
+        doc->arguments = {{"a_id", col_type::integer}};
+        doc->presentation = presentation_kind::freeform;
+        doc->layout = form_layout({label("Dokument:", 20, 24), field("dokument", 400, 20, 300, 10),
+                                   label("Vrsta:", 20, 128), field("vrsta", 400, 124, 200, 20)},
+                                  240);
+        register_data_view(doc);
+
+        auto lines = std::make_shared<data_view_def>();
+        lines->name = "d_t_doc1";
+        lines->select = "select auto_id, dokument, vrsta, godina, roba from t_ui_doc1 order by auto_id";
+        lines->update_table = "t_ui_doc1";
+        lines->columns = {col("auto_id", col_type::integer), col("dokument", col_type::text, 10),
+                          col("vrsta", col_type::text, 4), col("godina", col_type::number),
+                          col("roba", col_type::text, 6, 0, "Roba")};
+        lines->columns[0].key = true;
+        register_data_view(lines);
+
+        auto rep = std::make_shared<data_view_def>();
+        rep->name = "d_t_rep";
+        rep->select = "select sif, naziv from t_ui_sif where :d1 <= :d2 order by sif";
+        rep->arguments = {{"d1", col_type::date}, {"d2", col_type::date}};
+        rep->columns = {col("sif", col_type::text, 10, 0, "Šifra"), col("naziv", col_type::text, 35, 0, "Naziv")};
+        register_data_view(rep);
+
+        auto slog = std::make_shared<data_view_def>();
+        slog->name = "d_t_slog";
+        slog->select = "select auto_id, naziv, datum from t_ui_slog";
+        slog->update_table = "t_ui_slog";
+        slog->presentation = presentation_kind::freeform;
+        slog->columns = {col("auto_id", col_type::integer), col("naziv", col_type::text, 35), col("datum", col_type::date)};
+        slog->columns[0].key = true;
+        slog->columns[0].updatable = false;
+        slog->columns[2].initial = "today()";
+        slog->layout = form_layout({label("Naziv:", 20, 24), field("naziv", 400, 20, 900, 10),
+                                    label("Datum:", 20, 128), field("datum", 400, 124, 400, 20)},
+                                   240);
+        register_data_view(slog);
+    });
+}
+
+// The register list and its edit form.
+class w_t_sif : public w_azur {
+public:
+    w_t_sif() : w_azur("w_t_sif") {}
+    void create() override {
+        w_azur::create();
+        set_title("Šifarnik");
+        dw_browse->set_data_object("d_t_sif");
+    }
+    void open() override {
+        w_azur::open();
+        s_azuriraj = "w_t_sif1";
+        kljuc = "sif";
+    }
+};
+
+class w_t_sif1 : public w_azur1 {
+public:
+    w_t_sif1() : w_azur1("w_t_sif1") {}
+    void create() override {
+        w_azur1::create();
+        dw_1->set_data_object("d_t_sif1");
+    }
+    void open() override {
+        w_azur1::open();
+        if (izbor == 2) f_disable(*dw_1, "sif");
+        if (disable_ok_at_open) cb_ok->set_enabled(false);
+    }
+    int of_valid(dw_control& dw, const std::string& data, const std::string& dwo, long row) override {
+        calls.push_back(dwo + "=" + data);
+        if (dwo == "komitent") {
+            std::string k = check_kom(data);
+            dw.dv().set_item(row, "komitent", k);
+            dw.set_text(k);
+        }
+        if (dwo == "kolicina" && dw.dv().get_item_number(row, "kolicina") <= decimal()) reject_value();
+        return 0;
+    }
+    int closequery() override { return keep_open ? 1 : 0; }
+    void ue_postopen() override {
+        w_azur1::ue_postopen();
+        calls.push_back("ue_postopen");
+    }
+
+    static inline bool disable_ok_at_open = false;
+    bool keep_open = false;
+    std::vector<std::string> calls;
+};
+
+// The document list and its document window.
+class w_t_docs : public w_azur_doc {
+public:
+    w_t_docs() : w_azur_doc("w_t_docs") {}
+    void create() override {
+        w_azur_doc::create();
+        dw_browse->set_data_object("d_t_docs");
+        s_azuriraj = "w_t_doc";
+        kljuc = "auto_id";
+    }
+};
+
+class w_t_doc : public w_azur_doc1 {
+public:
+    w_t_doc() : w_azur_doc1("w_t_doc") {}
+    void create() override {
+        w_azur_doc1::create();
+        dw_1->set_data_object("d_t_doc");
+        dw_grid1->set_data_object("d_t_doc1");
+        tp_1->set_text("Artikli");
+    }
+    void open() override {
+        w_azur_doc1::open();
+        if (izbor == 2 && red1 > 0) {
+            const data_view& h = dw_1->dv();
+            status = int(h.get_item(red1, "status").whole(1));
+            filter = f_where({{"dokument", h.get_item(red1, "dokument")},
+                              {"vrsta", h.get_item(red1, "vrsta")},
+                              {"godina", h.get_item(red1, "godina")}});
+        }
+    }
+    void tab_1_selectionchanged(int oldindex, int newindex) override {
+        w_azur_doc1::tab_1_selectionchanged(oldindex, newindex);
+        selections.push_back(newindex);
+    }
+    std::vector<int> selections;
+};
+
+// A report over the period.
+class w_t_rep : public w_pregled {
+public:
+    w_t_rep() : w_pregled("w_t_rep") {}
+    void create() override {
+        w_pregled::create();
+        dw_1->set_data_object("d_t_rep");
+    }
+    void cb_obradi_clicked() override {
+        w_pregled::cb_obradi_clicked();
+        dw_1->retrieve({value(dat1), value(dat2)});
+    }
+};
+
+class w_t_slog : public w_azur1_slog {
+public:
+    w_t_slog() : w_azur1_slog("w_t_slog") {}
+    void create() override {
+        w_azur1_slog::create();
+        dw_1->set_data_object("d_t_slog");
+    }
+};
+
+// A pick list as the module declares them: title, answer column, data view.
+class w_t_sifh : public w_help {
+public:
+    w_t_sifh() : w_help("w_t_sifh") {}
+    void create() override {
+        w_help::create();
+        set_title("Šifarnik");
+        kljuc = "sif";
+        s_azuriraj = "w_t_sif1";
+        dw_browse->set_data_object("d_t_sif");
+    }
+};
+
+inline void register_sample_windows() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        register_samples();
+        register_window("w_t_sif", [] { return new w_t_sif; });
+        register_window("w_t_sif1", [] { return new w_t_sif1; });
+        register_window("w_t_docs", [] { return new w_t_docs; });
+        register_window("w_t_doc", [] { return new w_t_doc; });
+        register_window("w_t_rep", [] { return new w_t_rep; });
+        register_window("w_t_slog", [] { return new w_t_slog; });
+        register_window("w_t_sifh", [] { return new w_t_sifh; });
+    });
+}
+
+}  // namespace otkup::testing::ui

@@ -1,0 +1,7 @@
+#pragma once
+// One QApplication for a test executable (widgets need it); offscreen unless told otherwise.
+class QApplication;
+
+namespace otkup::testing {
+QApplication& qt_app();
+}

@@ -1,0 +1,76 @@
+#pragma once
+// The user of GUI tests: answers messages, questions, pick lists, the date dialog and the print
+// dialog from a queue of expectations, and fails the test on anything unexpected or left over.
+//
+//   scripted_user user;
+//   user.expect_question("Brisati podatak?", 1).expect_pick("w_ambalazah", "A1");
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/db/date.h"
+#include "host/ui/user_interface.h"
+
+namespace otkup::host {
+class window;
+}
+
+namespace otkup::testing {
+
+class scripted_user : public host::user_interface {
+public:
+    scripted_user();            // installs itself as the user interface
+    ~scripted_user() override;  // puts the previous one back; fails the test for leftovers
+
+    scripted_user& expect_message(std::string text);
+    scripted_user& expect_message_containing(std::string part);
+    scripted_user& expect_question(std::string text, int answer);
+    // A pick list of this class: choose the row whose answer column reads `value`.
+    scripted_user& expect_pick(std::string window_class, std::string value);
+    scripted_user& expect_pick_cancel(std::string window_class);
+    scripted_user& expect_date(host::date answer);
+    scripted_user& expect_date_cancel();
+    scripted_user& expect_print(std::string data_object, int copies);
+    // Any other modal window of this class: `drive` works it and must close it.
+    scripted_user& expect_window(std::string window_class, std::function<void(host::window&)> drive);
+    scripted_user& expect_password(std::optional<std::string> answer);
+
+    // Fails the test for every expectation not met yet, and forgets them.
+    void verify();
+    bool done() const { return queue_.empty(); }
+    // What happened, one line each ("message: ...", "pick w_x: A1", ...).
+    const std::vector<std::string>& seen() const { return seen_; }
+
+    void message(const std::string& text, bool long_text) override;
+    int question(const std::string& text) override;
+    void run_modal(host::window& w) override;
+    void print(host::dw_control& dw, int copies, QWidget* parent) override;
+    std::optional<std::string> password(const std::string& reason) override;
+
+private:
+    enum class kind { message, message_part, question, pick, pick_cancel, date, date_cancel, print, window, password };
+    struct step {
+        kind k;
+        std::string text;   // message, question, window class, data object
+        std::string value;  // pick answer
+        int number = 0;     // question answer, copies
+        host::date day;
+        std::function<void(host::window&)> drive;
+        std::optional<std::string> secret;
+    };
+    // The next step when it is of one of `kinds`; otherwise the test fails and nullopt.
+    std::optional<step> take(std::initializer_list<kind> kinds, const std::string& what);
+    static std::string describe(const step& s);
+
+    std::deque<step> queue_;
+    std::vector<std::string> seen_;
+    host::user_interface* previous_ = nullptr;
+};
+
+// Runs what is queued (posted events, queued handlers) and deletes what was scheduled for
+// deletion, as the event loop would between two user actions.
+void settle();
+
+}  // namespace otkup::testing
