@@ -31,7 +31,7 @@ otkupljivac_prekidaci otkupljivac_pravilo(const otkupljivac_ulaz& u) {
     return p;
 }
 
-otkupljivac_ulaz otkupljivac_procitaj(transaction& t, const std::optional<std::string>& rj,
+std::optional<otkupljivac_ulaz> otkupljivac_procitaj(transaction& t, const std::optional<std::string>& rj,
                                       const std::optional<std::string>& komitent) {
     otkupljivac_ulaz u;
     u.komitent = komitent;
@@ -45,7 +45,7 @@ otkupljivac_ulaz otkupljivac_procitaj(transaction& t, const std::optional<std::s
         "LEFT JOIN (SELECT true AS ima, tip_rj_za_otkupna_mesta, otkup_sledljivost FROM public.sistem "
         "ORDER BY auto_id LIMIT 1) s ON true",
         {value(rj)});
-    if (t.sqlcode != sql_ok || r.rows() < 1) return u;
+    if (t.sqlcode != sql_ok || r.rows() < 1) return std::nullopt;
     if (!r.get(0, 0).is_null()) {
         u.tip_rj = r.get(0, 1).text();
         u.rj_komitent = r.get(0, 2).text();

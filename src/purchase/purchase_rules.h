@@ -32,8 +32,9 @@ struct otkupljivac_prekidaci {
 
 otkupljivac_prekidaci otkupljivac_pravilo(const otkupljivac_ulaz& u);
 
-// Reads what the rule needs for unit `rj` and partner `komitent` in one round trip.
-otkupljivac_ulaz otkupljivac_procitaj(host::transaction& t, const std::optional<std::string>& rj,
+// Reads what the rule needs for unit `rj` and partner `komitent` in one round trip; nullopt
+// when the read failed (the error is in `t`).
+std::optional<otkupljivac_ulaz> otkupljivac_procitaj(host::transaction& t, const std::optional<std::string>& rj,
                                       const std::optional<std::string>& komitent);
 
 // The key copies of the document as last opened or saved.

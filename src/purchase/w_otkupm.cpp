@@ -53,12 +53,12 @@ data_view_def make_d_otkupm() {
         return &detail.items.back();
     };
     put("dokument", 300);
-    put("datum", 320);
+    put("datum", 420);
     put("konto", 260);
     put("komitent", 260);
     put("naziv", 900);
     put("rn", 320);
-    put("rj", 160);
+    put("rj", 220);
     put("nalog", 500);
     report::item* status = put("status", 200);
     status->alignment = report::align::right;

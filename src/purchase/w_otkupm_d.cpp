@@ -88,19 +88,19 @@ data_view_def make_d_otkupm_d() {
         // middle column
         label("Konto komitenta:", 930, 24, 440), field("konto", 1390, 20, 300, 76, 50), star(1700, 20),
         label("Komitent:", 930, 128, 440), field("komitent", 1390, 124, 260, 76, 60), star(1660, 124),
-        field("kom_naziv", 1720, 124, 820, 76, 0, false),
+        field("kom_naziv", 1720, 124, 640, 76, 0, false),
         label("Radna jedinica:", 930, 232, 440), field("rj", 1390, 228, 260, 76, 70), star(1660, 228),
-        field("naziv_rj", 1720, 228, 820, 76, 0, false),
+        field("naziv_rj", 1720, 228, 640, 76, 0, false),
         // right column: the status and what the hidden switches say
-        field("status", 2600, 20, 500, 76, 0),
-        computed("c_u_pdv", 2600, 128, 540, 64,
+        field("status", 2420, 20, 500, 76, 0),
+        computed("c_u_pdv", 2420, 128, 720, 64,
                  [](const row_ctx& c) { return value(c.text("u_pdv") == "1" ? "" : "Komitent nije obveznik PDV-a"); }),
-        computed("c_raspored", 2600, 232, 540, 64,
+        computed("c_raspored", 2420, 232, 720, 64,
                  [](const row_ctx& c) {
                      return value(c.get("radi_se_raspored").whole(-1) == 1 ? "Radi se raspored paleta"
                                                                          : "Ne radi se raspored paleta");
                  }),
-        computed("c_otkupljivac", 2600, 336, 540, 64,
+        computed("c_otkupljivac", 2420, 336, 720, 64,
                  [](const row_ctx& c) { return value(c.get("otkupljivac").whole(-1) == 1 ? "Otkupljivač" : ""); }),
     };
     l->bands.push_back(std::move(b));
@@ -193,8 +193,8 @@ data_view_def make_d_otkupm1() {
         detail.items.push_back(field(c, x, 4, w, 64, 0, false, a));
         x += w + 10;
     };
-    put("roba", 220);
-    put("roba_naziv", 900);
+    put("roba", 260);
+    put("roba_naziv", 860);
     const int x_kolicina = x;
     put("kolicina", 330, R);
     put("jm", 120);
@@ -401,8 +401,13 @@ int w_otkupm_d::f_otkupljivac() {
     long r = dw_1->get_row();
     data_view& h = dw_1->dv();
     if (r < 1) return 0;
-    otkupljivac_ulaz u = otkupljivac_procitaj(sqlca(), opt_text(h.get_item(r, "rj")), opt_text(h.get_item(r, "komitent")));
-    otkupljivac_prekidaci p = otkupljivac_pravilo(u);
+    auto u = otkupljivac_procitaj(sqlca(), opt_text(h.get_item(r, "rj")), opt_text(h.get_item(r, "komitent")));
+    if (!u) {
+        // switches from a failed read would be wrong: they stay as they are
+        sqlca().of_check();
+        return -1;
+    }
+    otkupljivac_prekidaci p = otkupljivac_pravilo(*u);
     h.set_item(r, "otkupljivac", value(p.otkupljivac));
     h.set_item(r, "radi_se_raspored", value(p.radi_se_raspored));
     return 0;
@@ -429,7 +434,7 @@ void w_otkupm_d::cb_snimi_clicked() {
     data_view& h = dw_1->dv();
     if (r < 1) return;
     if (!zaglavlje_potpuno(r)) return;
-    f_otkupljivac();
+    if (f_otkupljivac() != 0) return;
     // The year is the document's key: it is taken from the date only when the header is first
     // stored; afterwards the stored year stays, so the lines keep belonging to the document.
     if (!snimljen) {
@@ -547,7 +552,8 @@ void w_otkupm_d::dw_grid_getfocus(d_grid& g) {
 
 void w_otkupm_d::tab_1_destructor() {
     w_azur_doc1::tab_1_destructor();
-    if (status == 1) ocisti_kpdvu_temp(*this);
+    // a header never stored has no rows anywhere
+    if (status == 1 && snimljen) ocisti_kpdvu_temp(*this);
 }
 
 }  // namespace otkup

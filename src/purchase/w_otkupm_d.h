@@ -36,7 +36,8 @@ public:
     void create() override;
     void open() override;
     int of_valid(host::dw_control& dw, const std::string& data, const std::string& dwo, long row) override;
-    // Sets otkupljivac and radi_se_raspored of the header row; always 0.
+    // Sets otkupljivac and radi_se_raspored of the header row: 0, or -1 when what the rule
+    // reads could not be read (reported; the switches stay).
     int f_otkupljivac();
     int f_kpdvu();
     int f_kpdvu_temp();

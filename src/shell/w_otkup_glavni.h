@@ -11,7 +11,6 @@
 namespace otkup {
 
 class w_otkup_glavni : public host::w_dijalog {
-    Q_OBJECT
 public:
     w_otkup_glavni();
 

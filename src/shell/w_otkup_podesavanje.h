@@ -6,7 +6,6 @@
 namespace otkup {
 
 class w_otkup_podesavanje : public host::w_azur1_slog {
-    Q_OBJECT
 public:
     w_otkup_podesavanje();
 
