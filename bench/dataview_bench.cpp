@@ -3,6 +3,7 @@
 #include <libpq-fe.h>
 #include <malloc.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
 
@@ -149,19 +150,19 @@ void dv_update_1000(benchmark::State& st) {
     auto def = bench_def("SELECT * FROM dv_bench WHERE id <= 1000 ORDER BY id");
     data_view dv(def);
     dv.set_transaction(t);
-    int64_t k = 0, trips = 0, statements = 0;
+    int64_t trips = 0, statements = 0, round = 0;
     for (auto _ : st) {
-        st.PauseTiming();
         if (dv.retrieve() != 1000) std::abort();
-        for (long r = 1; r <= 1000; ++r) dv.set_item(r, "cena", value(decimal::of(std::to_string(++k % 1000) + ".5")));
+        // a value each row does not have yet
+        const char* tail = ++round % 2 ? ".5" : ".25";
+        for (long r = 1; r <= 1000; ++r) dv.set_item(r, "cena", value(decimal::of(std::to_string(r) + tail)));
         auto rt = t.counters.round_trips, sn = t.counters.statements;
-        st.ResumeTiming();
+        auto start = std::chrono::steady_clock::now();
         if (dv.update() != 1) std::abort();
-        st.PauseTiming();
+        st.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         trips += t.counters.round_trips - rt;
         statements += t.counters.statements - sn;
         if (t.f_commit() != 0) std::abort();
-        st.ResumeTiming();
     }
     st.counters["round_trips_per_op"] = double(trips) / double(st.iterations());
     st.counters["statements_per_op"] = double(statements) / double(st.iterations());
@@ -171,5 +172,5 @@ void dv_update_1000(benchmark::State& st) {
 BENCHMARK(raw_retrieve)->Unit(benchmark::kMillisecond);
 BENCHMARK(dv_retrieve)->Unit(benchmark::kMillisecond);
 BENCHMARK(raw_update_1000)->Unit(benchmark::kMillisecond);
-BENCHMARK(dv_update_1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(dv_update_1000)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK_MAIN();

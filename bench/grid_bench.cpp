@@ -103,6 +103,17 @@ void BM_grid_fill(benchmark::State& state) {
     state.counters["rows"] = double(n);
 }
 
+// The same filling without a grid, to show what the grid adds to it.
+void BM_buffers_fill(benchmark::State& state) {
+    const long n = state.range(0);
+    for (auto _ : state) {
+        data_view dv(lines_def());
+        fill(dv, n);
+        benchmark::DoNotOptimize(dv.row_count());
+    }
+    state.counters["rows"] = double(n);
+}
+
 // From a filled grid to its first painted screen.
 void BM_grid_first_screen(benchmark::State& state) {
     app();
@@ -157,6 +168,7 @@ void BM_grid_scroll_to_end(benchmark::State& state) {
     state.counters["visible_rows"] = shown;
 }
 
+BENCHMARK(BM_buffers_fill)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_grid_fill)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_grid_first_screen)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_grid_scroll_to_end)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);

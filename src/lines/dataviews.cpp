@@ -44,7 +44,9 @@ data_view_def make_d_otkupm1_palete() {
         " palete_sum_amb.sum_kol_amb"
         " FROM public.otkupm1_palete"
         " JOIN public.ambalaza ON ambalaza.sif_amb = otkupm1_palete.sif_amb"
-        " LEFT JOIN public.palete_sum_amb ON palete_sum_amb.sif_pal = otkupm1_palete.sif_pal"
+        // per allocation (the fence keeps the planner from totalling every pallet)
+        " LEFT JOIN LATERAL (SELECT v.sum_kol_amb FROM public.palete_sum_amb v"
+        " WHERE v.sif_pal = otkupm1_palete.sif_pal OFFSET 0) palete_sum_amb ON true"
         " WHERE otkupm1_palete.otkupm1_auto_id = :otkupm1_auto_id"
         " ORDER BY otkupm1_palete.auto_id";
     d.arguments = {{"otkupm1_auto_id", col_type::number}};

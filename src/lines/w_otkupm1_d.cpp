@@ -152,8 +152,10 @@ data_view_def make_d_amb_razduzenje() {
         " amb_promet.otkupm1_auto_id, amb_kol_po_komitentu.saldo"
         " FROM public.amb_promet"
         " JOIN public.ambalaza ON ambalaza.sif_amb = amb_promet.sif_amb"
-        " LEFT JOIN public.amb_kol_po_komitentu ON amb_kol_po_komitentu.sif_amb = amb_promet.sif_amb"
-        " AND amb_kol_po_komitentu.komitent = amb_promet.komitent"
+        // per movement (the fence keeps the planner from aggregating every partner's crates)
+        " LEFT JOIN LATERAL (SELECT v.saldo FROM public.amb_kol_po_komitentu v"
+        " WHERE v.sif_amb = amb_promet.sif_amb AND v.komitent = amb_promet.komitent OFFSET 0)"
+        " amb_kol_po_komitentu ON true"
         " WHERE amb_promet.otkupm1_auto_id = :m_otkupm1_auto_id"
         " ORDER BY amb_promet.datum, amb_promet.komitent, amb_promet.auto_id";
     d.arguments = {{"m_otkupm1_auto_id", col_type::number}};
@@ -162,6 +164,7 @@ data_view_def make_d_amb_razduzenje() {
     // The register's crate code and the movement's own carry one name; only the movement's is
     // written back.
     column_def sif_amb_reg = text_col("sif_amb", 10, false);
+    sif_amb_reg.header = "Ambalaža";
     column_def sif_amb = text_col("sif_amb", 10);
     sif_amb.header = "Ambalaža";
     column_def naz_amb = text_col("naz_amb", 35, false);
@@ -299,13 +302,13 @@ void w_otkupm1_d::open() {
     transaction& t = sqlca();
     move_to(50, 50);
 
-    const value status = header_item("status");
-    if (status.integer() == 0) {
+    auto lock_all = [this] {
         read_only = true;
         for (QWidget* w : std::initializer_list<QWidget*>{dw_pal, cb_pal_plus, cb_pal_minus, dw_amb, cb_amb_plus,
                                                           cb_amb_minus, dw_1, cb_ok})
             w->setEnabled(false);
-    }
+    };
+    if (header_item("status").integer() == 0) lock_all();
     m_rj = header_item("rj").str();
     snimljeno = 0;
     popodnevna_smena = int(t.select_value("SELECT poslepodnevna_smena FROM public.sistem LIMIT 1").whole());
@@ -337,10 +340,7 @@ void w_otkupm1_d::open() {
         } else {
             // Without a key nothing could tie crates or pallets to the line: it stays unsaved.
             t.of_check();
-            read_only = true;
-            for (QWidget* w : std::initializer_list<QWidget*>{dw_pal, cb_pal_plus, cb_pal_minus, dw_amb, cb_amb_plus,
-                                                              cb_amb_minus, dw_1, cb_ok})
-                w->setEnabled(false);
+            lock_all();
         }
     } else if (izbor == 2) {
         long r = dw_1->get_row();
@@ -542,7 +542,10 @@ void w_otkupm1_d::dw_pal_rowfocuschanged(long) {
 
 void w_otkupm1_d::to_crate_button() {
     dw_1_losefocus();
-    cb_amb_plus->set_focus();
+    // after the key that ended the edit has moved on, or it would take the focus back
+    post_event(cb_amb_plus, [b = QPointer<button>(cb_amb_plus)] {
+        if (b && b->isEnabled()) b->set_focus();
+    });
 }
 
 void w_otkupm1_d::goods_changed(const std::string& data, long row) {
@@ -567,7 +570,7 @@ void w_otkupm1_d::goods_changed(const std::string& data, long row) {
     }
     if (auto tariff = line_tariff(m_t, header_item("u_pdv").text())) m_t = *tariff;
     line.set_item(row, "naziv", naziv);
-    line.set_item(row, "t", value(m_t));
+    line.set_item(row, "t", m_t.empty() ? value() : value(m_t));
     line.set_item(row, "jm", jm);
     value stopa = t.select_value("SELECT stopa FROM public.tarife WHERE t = $1", {value(m_t)});
     line.set_item(row, "stopa", value(stopa.num()));

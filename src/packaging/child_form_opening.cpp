@@ -95,12 +95,8 @@ void otkupm1_child_form::open() {
     // Changing the formats swaps dw_1's definition, which empties it: that is the emptying.
     // Only date columns are adapted; their editors are plain text fields already.
     const data_view_def& def = dw_1->dv().def();
-    const long n = std::strtol(dw_1->dv().describe("datawindow.column.count").c_str(), nullptr, 10);
-    bool has_date = false;
-    for (long i = 1; i <= n; ++i) {
-        std::string name = dw_1->dv().describe("#" + std::to_string(i) + ".name");
-        if (dw_1->dv().describe(name + ".coltype") == "date") has_date = true;
-    }
+    const bool has_date = std::any_of(def.columns.begin(), def.columns.end(),
+                                      [](const column_def& c) { return c.type == col_type::date; });
     if (has_date) {
         dw_1->set_data_object(with_date_picture(def, short_date_picture(workstation_short_date())));
         dw_1->set_transaction(sqlca());

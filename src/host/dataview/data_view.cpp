@@ -6,6 +6,8 @@
 #include <cctype>
 #include <cstring>
 #include <map>
+#include <exception>
+#include <thread>
 
 #include "host/dataview/data_view_impl.h"
 #include "host/dataview/format.h"
@@ -36,52 +38,42 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // ---- database text to column storage ----
 
+constexpr uint64_t k_pow10[] = {1ULL, 10ULL, 100ULL, 1000ULL, 10000ULL, 100000ULL, 1000000ULL, 10000000ULL,
+                                 100000000ULL, 1000000000ULL, 10000000000ULL};
+
 // Plain numeric text ("-12.345") to a mantissa at `scale`, extra places rounded half away
-// from zero. 1: valid but needs the exact path (too big, exponent); -1: not a number.
+// from zero. 1: valid but needs the exact path (18 digits or more, exponent); -1: not a number.
 int parse_fixed(const char* s, size_t len, int scale, int64_t& out) {
-    constexpr uint64_t lim = uint64_t(std::numeric_limits<int64_t>::max());
     size_t i = 0;
     bool neg = false;
-    if (i < len && (s[i] == '-' || s[i] == '+')) neg = s[i++] == '-';
+    if (len && (s[0] == '-' || s[0] == '+')) {
+        neg = s[0] == '-';
+        i = 1;
+    }
+    // no overflow checks per digit: more than 18 digits in all goes the exact way
+    const size_t int_start = i;
     uint64_t m = 0;
-    bool any = false;
-    for (; i < len && is_digit(s[i]); ++i) {
-        unsigned d = unsigned(s[i] - '0');
-        if (m > (lim - d) / 10) return 1;
-        m = m * 10 + d;
-        any = true;
-    }
-    int taken = 0;
-    bool up = false;
+    while (i < len && unsigned(s[i] - '0') < 10) m = m * 10 + unsigned(s[i++] - '0');
+    const size_t int_digits = i - int_start;
+    size_t frac_digits = 0;
+    bool up = false, any_frac = false;
     if (i < len && s[i] == '.') {
-        ++i;
-        bool first_dropped = true;
-        for (; i < len && is_digit(s[i]); ++i) {
-            unsigned d = unsigned(s[i] - '0');
-            any = true;
-            if (taken < scale) {
-                if (m > (lim - d) / 10) return 1;
-                m = m * 10 + d;
-                ++taken;
-            } else if (first_dropped) {
-                up = d >= 5;
-                first_dropped = false;
-            }
+        const size_t fs = ++i;
+        while (i < len && i - fs < size_t(scale) && unsigned(s[i] - '0') < 10) m = m * 10 + unsigned(s[i++] - '0');
+        frac_digits = i - fs;
+        if (i < len && unsigned(s[i] - '0') < 10) {
+            up = s[i] >= '5';
+            while (i < len && unsigned(s[i] - '0') < 10) ++i;
         }
+        any_frac = i > fs;
     }
-    if (i != len) return (any && (s[i] == 'e' || s[i] == 'E')) ? 1 : -1;
-    if (!any) return -1;
-    for (; taken < scale; ++taken) {
-        if (m > lim / 10) return 1;
-        m *= 10;
-    }
-    if (up) {
-        if (m >= lim) return 1;
-        ++m;
-    }
+    if (i != len) return (int_digits + frac_digits && (s[i] == 'e' || s[i] == 'E')) ? 1 : -1;
+    if (!int_digits && !any_frac) return -1;
+    if (int_digits + size_t(scale) > 18) return 1;
+    m *= k_pow10[size_t(scale) - frac_digits];
+    if (up) ++m;
     if (m == 0) neg = false;
     out = neg ? -int64_t(m) : int64_t(m);
-    if (out == k_big_number) return 1;
     return 0;
 }
 
@@ -192,18 +184,18 @@ bool parse_iso_clock(const char* s, size_t len, int64_t& micros) {
     return true;
 }
 
-// Appends one database text to a column; false when the text is no value of the column's type.
-bool append_db_text(column_store& cs, const char* s, size_t len, bool bpchar) {
+// Stores one database text as cell i of a column sized for it; false when the text is no value
+// of the column's type.
+bool set_db_text(column_store& cs, size_t i, const char* s, size_t len, bool bpchar) {
     switch (cs.type) {
         case col_type::text: {
             if (bpchar)
                 while (len && s[len - 1] == ' ') --len;  // char(n) padding
             size_t off = cs.chars.size();
             if (off + len > std::numeric_limits<uint32_t>::max()) return false;
-            cs.chars.append(s, len);
-            cs.t.push_back({uint32_t(off), uint32_t(len)});
-            cs.n.push_back(0);
-            cs.null.push_back(0);
+            if (off + len > cs.chars.capacity()) cs.chars.reserve(cs.chars.capacity() + cs.chars.capacity() / 4 + len);
+            cs.chars.insert(cs.chars.end(), s, s + len);
+            cs.t[i] = {uint32_t(off), uint32_t(len)};
             return true;
         }
         case col_type::integer:
@@ -219,19 +211,17 @@ bool append_db_text(column_store& cs, const char* s, size_t len, bool bpchar) {
             if (r > 0) {
                 auto d = parse_exact({s, len}, scale);
                 if (!d) return false;
-                cs.big[uint32_t(cs.n.size())] = *d;
+                cs.big[uint32_t(i)] = *d;
                 m = k_big_number;
             }
-            cs.n.push_back(m);
-            cs.null.push_back(0);
+            cs.n[i] = m;
             return true;
         }
         case col_type::date: {
             int32_t days;
             if (!parse_iso_day(s, len, days)) return false;
             if (len > 10 && s[10] != ' ' && s[10] != 'T') return false;
-            cs.n.push_back(days);
-            cs.null.push_back(0);
+            cs.n[i] = days;
             return true;
         }
         case col_type::datetime: {
@@ -241,15 +231,13 @@ bool append_db_text(column_store& cs, const char* s, size_t len, bool bpchar) {
             if (len > 10) {
                 if ((s[10] != ' ' && s[10] != 'T') || !parse_iso_clock(s + 11, len - 11, us)) return false;
             }
-            cs.n.push_back(int64_t(days) * k_micros_per_day + us);
-            cs.null.push_back(0);
+            cs.n[i] = int64_t(days) * k_micros_per_day + us;
             return true;
         }
         case col_type::time: {
             int64_t us = 0;
             if (!parse_iso_clock(s, len, us)) return false;
-            cs.n.push_back(us);
-            cs.null.push_back(0);
+            cs.n[i] = us;
             return true;
         }
         case col_type::boolean: {
@@ -258,8 +246,7 @@ bool append_db_text(column_store& cs, const char* s, size_t len, bool bpchar) {
             if (v == "t" || v == "true" || v == "1") b = true;
             else if (v == "f" || v == "false" || v == "0") b = false;
             else return false;
-            cs.n.push_back(b);
-            cs.null.push_back(0);
+            cs.n[i] = b;
             return true;
         }
     }
@@ -267,16 +254,24 @@ bool append_db_text(column_store& cs, const char* s, size_t len, bool bpchar) {
 }
 
 void append_null(column_store& cs) {
-    cs.n.push_back(0);
     if (cs.type == col_type::text) cs.t.push_back({});
+    else cs.n.push_back(0);
     cs.null.push_back(1);
+}
+
+// Sizes a column for `rows` cells, all not null.
+void size_for(column_store& cs, size_t rows) {
+    if (cs.type == col_type::text) cs.t.resize(rows);
+    else cs.n.resize(rows);
+    cs.null.resize(rows);
 }
 
 value store_get(const column_store& cs, uint32_t s) {
     if (cs.null[s]) return {};
+    if (cs.type == col_type::text) return value(std::string(cs.text(s)));
     int64_t n = cs.n[s];
     switch (cs.type) {
-        case col_type::text: return value(std::string(cs.text(s)));
+        case col_type::text: break;
         case col_type::integer:
             if (n == k_big_number) return value(cs.big.at(s));
             return value(static_cast<long long>(n));
@@ -401,6 +396,101 @@ value param_of(col_type t, const value& v) {
 
 std::string db_name(const column_def& cd) { return cd.db_column.empty() ? cd.name : cd.db_column; }
 
+void json_string(std::string& out, std::string_view s) {
+    out += '"';
+    for (char c : s) {
+        unsigned char u = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (u < 0x20) {
+            char b[8];
+            std::snprintf(b, sizeof b, "\\u%04x", u);
+            out += b;
+        } else {
+            out += c;
+        }
+    }
+    out += '"';
+}
+
+struct parse_error {
+    int row = -1;
+    int column = -1;
+    std::string text;
+};
+
+// Parses the columns `which` of a result into their stores, row by row (a row's cells lie
+// together in the result). False with the first bad cell in `bad`.
+bool parse_columns(const PGresult* res, const std::vector<int>& src, std::vector<column_store>& out,
+                   const std::vector<size_t>& which, parse_error& bad) {
+    const int nrows = PQntuples(res);
+    std::vector<char> bpchar(which.size());
+    for (size_t k = 0; k < which.size(); ++k) {
+        auto& cs = out[which[k]];
+        const int f = src[which[k]];
+        bpchar[k] = PQftype(res, f) == k_bpchar_oid;
+        size_for(cs, size_t(nrows));
+        if (cs.type == col_type::text) {
+            // the arena's size from a sample of rows: a pass over every row costs more than it saves
+            size_t sampled = 0, bytes = 0;
+            const int step = nrows > 512 ? nrows / 512 : 1;
+            for (int row = 0; row < nrows; row += step, ++sampled) bytes += size_t(PQgetlength(res, row, f));
+            if (sampled) cs.chars.reserve(bytes * size_t(nrows) / sampled * 51 / 50 + bytes / sampled * 64 + 64);
+        }
+    }
+    for (int row = 0; row < nrows; ++row) {
+        for (size_t k = 0; k < which.size(); ++k) {
+            const int f = src[which[k]];
+            size_t len = size_t(PQgetlength(res, row, f));
+            if (len == 0 && PQgetisnull(res, row, f)) {  // a null has length 0: ask only then
+                out[which[k]].null[size_t(row)] = 1;
+                continue;
+            }
+            const char* s = PQgetvalue(res, row, f);
+            if (!set_db_text(out[which[k]], size_t(row), s, len, bpchar[k])) {
+                bad = {row, int(which[k]), std::string(s, std::min<size_t>(len, 40))};
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// Large results are parsed by a few threads, each taking some of the columns; a result is
+// only read, and each store is written by one thread.
+bool parse_result(const PGresult* res, const std::vector<int>& src, std::vector<column_store>& out, parse_error& bad) {
+    const size_t ncols = out.size();
+    const size_t cells = size_t(PQntuples(res)) * ncols;
+    size_t threads = std::min<size_t>({std::max(1u, std::thread::hardware_concurrency()), 4, ncols, cells / 100000 + 1});
+    std::vector<std::vector<size_t>> parts(std::max<size_t>(threads, 1));
+    for (size_t c = 0; c < ncols; ++c) parts[c % parts.size()].push_back(c);
+    if (parts.size() == 1) return parse_columns(res, src, out, parts[0], bad);
+    std::vector<parse_error> errors(parts.size());
+    std::vector<char> ok(parts.size(), 1);
+    std::vector<std::exception_ptr> thrown(parts.size());
+    auto work = [&](size_t p) {
+        try {
+            ok[p] = parse_columns(res, src, out, parts[p], errors[p]);
+        } catch (...) {
+            thrown[p] = std::current_exception();
+        }
+    };
+    std::vector<std::thread> pool;
+    for (size_t p = 1; p < parts.size(); ++p) pool.emplace_back(work, p);
+    work(0);
+    for (auto& th : pool) th.join();
+    for (auto& e : thrown)
+        if (e) std::rethrow_exception(e);
+    bool all = true;
+    for (size_t p = 0; p < parts.size(); ++p) {
+        if (ok[p]) continue;
+        if (all || errors[p].row < bad.row || (errors[p].row == bad.row && errors[p].column < bad.column)) bad = errors[p];
+        all = false;
+    }
+    return all;
+}
+
 }  // namespace
 
 // ---- impl ----
@@ -413,8 +503,8 @@ void data_view::impl::put(uint32_t s, int c, const value& v) {
     cs.big.erase(s);
     if (v.is_null()) {
         cs.null[s] = 1;
-        cs.n[s] = 0;
         if (cs.type == col_type::text) cs.t[s] = {};
+        else cs.n[s] = 0;
         return;
     }
     cs.null[s] = 0;
@@ -425,7 +515,7 @@ void data_view::impl::put(uint32_t s, int c, const value& v) {
             size_t off = cs.t[s].off + cs.t[s].len == cs.chars.size() ? cs.t[s].off : cs.chars.size();
             if (off + t.size() > std::numeric_limits<uint32_t>::max()) throw std::length_error("text arena");
             cs.chars.resize(off);
-            cs.chars += t;
+            cs.chars.insert(cs.chars.end(), t.begin(), t.end());
             cs.t[s] = {uint32_t(off), uint32_t(t.size())};
             break;
         }
@@ -474,6 +564,7 @@ void data_view::impl::clear() {
     deleted.clear();
     status.clear();
     originals.clear();
+    assigned.clear();
     running.clear();
 }
 
@@ -558,30 +649,10 @@ long data_view::retrieve(const std::vector<value>& args) {
     }
 
     std::vector<column_store> fresh = stores_of(*def_);
-    for (size_t i = 0; i < cols.size(); ++i) {
-        auto& cs = fresh[i];
-        const int f = src[i];
-        const bool bpchar = PQftype(res, f) == k_bpchar_oid;
-        cs.n.reserve(size_t(nrows));
-        cs.null.reserve(size_t(nrows));
-        if (cs.type == col_type::text) {
-            cs.t.reserve(size_t(nrows));
-            size_t total = 0;
-            for (int row = 0; row < nrows; ++row) total += size_t(PQgetlength(res, row, f));
-            cs.chars.reserve(total);
-        }
-        for (int row = 0; row < nrows; ++row) {
-            if (PQgetisnull(res, row, f)) {
-                append_null(cs);
-                continue;
-            }
-            const char* s = PQgetvalue(res, row, f);
-            size_t len = size_t(PQgetlength(res, row, f));
-            if (!append_db_text(cs, s, len, bpchar))
-                return fail("Vrednost \"" + std::string(s, std::min<size_t>(len, 40)) + "\" kolone " + cols[i].name +
-                            " (red " + std::to_string(row + 1) + ") nije ispravna za tip kolone u " + def_->name + ".");
-        }
-    }
+    parse_error bad;
+    if (!parse_result(res, src, fresh, bad))
+        return fail("Vrednost \"" + bad.text + "\" kolone " + cols[size_t(bad.column)].name + " (red " +
+                    std::to_string(bad.row + 1) + ") nije ispravna za tip kolone u " + def_->name + ".");
     r = result{};  // the libpq result is no longer needed
 
     p_->clear();
@@ -686,7 +757,10 @@ bool data_view::delete_row(long row) {
     uint32_t s = p_->slot(row);
     p_->rows.erase(p_->rows.begin() + (row - 1));
     auto st = p_->status[s];
-    if (st == row_status::new_row || st == row_status::new_modified) p_->originals.erase(s);
+    if (st == row_status::new_row || st == row_status::new_modified) {
+        p_->originals.erase(s);
+        p_->assigned.erase(s);
+    }
     else p_->deleted.push_back(s);
     p_->running.clear();
     for (auto* o : p_->observers) o->dv_rows_deleted(row, 1);
@@ -994,10 +1068,19 @@ std::string data_view::describe(std::string_view what_in) const {
         // "x for all" is what the aggregates of screens mean anyway
         if (auto f = lower(arg).find(" for "); f != std::string::npos) arg = trim(arg.substr(0, f));
         if (def_->column_index(arg) < 0 && def_->computed_index(arg) < 0) return "!";
-        if (fn == "sum") return sum(arg).to_string();
+        // numbers as plain text without trailing fraction zeros ("12.5", "0")
+        auto plain = [](const decimal& d) {
+            std::string t = d.to_string();
+            if (t.find('.') != std::string::npos) {
+                while (t.back() == '0') t.pop_back();
+                if (t.back() == '.') t.pop_back();
+            }
+            return t == "-0" ? std::string("0") : t;
+        };
+        if (fn == "sum") return plain(sum(arg));
         if (fn == "max" || fn == "min") {
             value v = fn == "max" ? max(arg) : min(arg);
-            if (auto d = v.number()) return d->to_string();
+            if (auto d = v.number()) return plain(*d);
             return v.display();
         }
         if (fn == "count") {
@@ -1037,7 +1120,16 @@ std::string data_view::describe(std::string_view what_in) const {
     return "!";
 }
 
-int data_view::update() {
+int data_view::update() { return update(true); }
+
+void data_view::reset_update() {
+    for (uint32_t s : p_->rows) p_->status[s] = row_status::not_modified;
+    p_->deleted.clear();
+    p_->originals.clear();
+    p_->assigned.clear();
+}
+
+int data_view::update(bool reset_flags) {
     auto& t = tx();
     const auto& d = *def_;
     auto fail = [&](std::string text) {
@@ -1047,10 +1139,23 @@ int data_view::update() {
         t.sqlstate = "XX000";
         return -1;
     };
-    if (modified_count() == 0) {
+    auto done = [&] {
+        if (reset_flags) reset_update();
         t.sqlcode = sql_ok;
+        t.sqlerrtext.clear();
+        t.sqlstate.clear();
         return 1;
+    };
+    // anything to write: deletions, new rows, changed updatable columns
+    bool work = !p_->deleted.empty();
+    for (uint32_t s : p_->rows) {
+        if (work) break;
+        if (p_->status[s] == row_status::new_modified) work = true;
+        else if (auto ch = p_->changes(s); ch && p_->status[s] == row_status::data_modified)
+            for (auto& c : *ch)
+                if (d.columns[size_t(c.first)].updatable) work = true;
     }
+    if (!work) return done();
     if (d.update_table.empty()) return fail("Podaci " + d.name + " se ne mogu menjati.");
     if (!is_qualified_identifier(d.update_table)) return fail("Neispravan naziv tabele u " + d.name + ".");
     std::vector<int> keys;
@@ -1101,67 +1206,148 @@ int data_view::update() {
         return w;
     };
 
+    // Rows whose key is unchanged and not null are written in groups: one statement for all
+    // deletions and one for each set of changed columns, the values handed over as one JSON
+    // parameter and typed by the table's own row type.
+    auto groupable = [&](uint32_t s) {
+        for (int k : keys) {
+            if (p_->cols[size_t(k)].null[s]) return false;
+            if (auto ch = p_->changes(s))
+                for (auto& p : *ch)
+                    if (p.first == k) return false;
+        }
+        return true;
+    };
+    auto json_rows = [&](const std::vector<uint32_t>& slots, const std::vector<int>& fields) {
+        std::string j = "[";
+        for (size_t i = 0; i < slots.size(); ++i) {
+            j += i ? ",{" : "{";
+            for (size_t f = 0; f < fields.size(); ++f) {
+                const auto& cd = d.columns[size_t(fields[f])];
+                if (f) j += ',';
+                json_string(j, lower(db_name(cd)));
+                j += ':';
+                value v = param_of(cd.type, p_->get(slots[i], fields[f]));
+                if (v.is_null()) j += "null";
+                else json_string(j, *v.text());
+            }
+            j += '}';
+        }
+        return j + "]";
+    };
+    const std::string rows_of = "jsonb_populate_recordset(NULL::" + table + ", $1::jsonb) AS v";
+    std::string key_join;
+    for (int k : keys) {
+        if (!key_join.empty()) key_join += " AND ";
+        std::string n = sql_identifier(db_name(d.columns[size_t(k)]));
+        key_join += "t." + n + " = v." + n;
+    }
+
+    std::vector<uint32_t> group_del;
+    for (uint32_t s : p_->deleted)
+        if (groupable(s)) group_del.push_back(s);
+    if (group_del.size() < 2) group_del.clear();
     for (uint32_t s : p_->deleted) {
+        if (!group_del.empty() && groupable(s)) continue;
         statement st;
         std::string w = key_where(s, st);
         st.sql = "DELETE FROM " + table + " WHERE " + w;
         stmts.push_back(std::move(st));
         guarded.push_back(false);
     }
+    if (!group_del.empty()) {
+        statement st;
+        st.sql = "DELETE FROM " + table + " AS t USING " + rows_of + " WHERE " + key_join;
+        st.params.push_back(value(json_rows(group_del, keys)));
+        stmts.push_back(std::move(st));
+        guarded.push_back(false);
+    }
+
+    // changed updatable columns of each modified row
+    std::vector<std::pair<uint32_t, std::vector<int>>> modified;
     for (uint32_t s : p_->rows) {
-        auto stt = p_->status[s];
-        if (stt == row_status::data_modified) {
-            auto ch = p_->changes(s);
-            if (!ch) continue;
-            auto changed = [&](int c) {
-                if (!d.columns[size_t(c)].updatable) return false;
-                for (auto& p : *ch)
-                    if (p.first == c) return true;
-                return false;
-            };
-            std::vector<int> set = unique_cols(changed);
-            if (set.empty()) continue;
-            statement st;
-            std::string sets;
-            for (int c : set) {
-                st.params.push_back(param_of(d.columns[size_t(c)].type, p_->get(s, c)));
-                if (!sets.empty()) sets += ", ";
-                sets += sql_identifier(db_name(d.columns[size_t(c)])) + " = $" + std::to_string(st.params.size());
-            }
-            std::string w = key_where(s, st);
-            // a row another user deleted must fail the update, not vanish silently
-            st.sql = "WITH u AS (UPDATE " + table + " SET " + sets + " WHERE " + w +
-                     " RETURNING 1) SELECT 1 / count(*) FROM u";
-            stmts.push_back(std::move(st));
-            guarded.push_back(true);
-        } else if (stt == row_status::new_modified) {
-            std::vector<int> ins = unique_cols([&](int c) { return d.columns[size_t(c)].updatable && !p_->cols[size_t(c)].null[s]; });
-            std::vector<int> back;
-            for (int k : keys)
-                if (p_->cols[size_t(k)].null[s]) back.push_back(k);
-            statement st;
-            std::string names, vals;
-            for (int c : ins) {
-                st.params.push_back(param_of(d.columns[size_t(c)].type, p_->get(s, c)));
-                if (!names.empty()) names += ", ", vals += ", ";
-                names += sql_identifier(db_name(d.columns[size_t(c)]));
-                vals += "$" + std::to_string(st.params.size());
-            }
-            st.sql = "INSERT INTO " + table + (ins.empty() ? " DEFAULT VALUES" : " (" + names + ") VALUES (" + vals + ")");
-            if (!back.empty()) {
-                st.sql += " RETURNING ";
-                for (size_t i = 0; i < back.size(); ++i)
-                    st.sql += (i ? ", " : "") + sql_identifier(db_name(d.columns[size_t(back[i])]));
-                returning[stmts.size()] = {s, back};
-            }
-            stmts.push_back(std::move(st));
-            guarded.push_back(false);
+        if (p_->status[s] != row_status::data_modified) continue;
+        auto ch = p_->changes(s);
+        if (!ch) continue;
+        auto changed = [&](int c) {
+            if (!d.columns[size_t(c)].updatable) return false;
+            for (auto& p : *ch)
+                if (p.first == c) return true;
+            return false;
+        };
+        std::vector<int> set = unique_cols(changed);
+        if (!set.empty()) modified.emplace_back(s, std::move(set));
+    }
+    std::map<std::vector<int>, std::vector<uint32_t>> groups;
+    for (auto& [s, set] : modified)
+        if (groupable(s)) groups[set].push_back(s);
+    for (auto it = groups.begin(); it != groups.end();) it = it->second.size() < 2 ? groups.erase(it) : std::next(it);
+    for (auto& [s, set] : modified) {
+        auto g = groups.find(set);
+        if (g != groups.end() && groupable(s)) continue;
+        statement st;
+        std::string sets;
+        for (int c : set) {
+            st.params.push_back(param_of(d.columns[size_t(c)].type, p_->get(s, c)));
+            if (!sets.empty()) sets += ", ";
+            sets += sql_identifier(db_name(d.columns[size_t(c)])) + " = $" + std::to_string(st.params.size());
         }
+        std::string w = key_where(s, st);
+        // a row another user deleted must fail the update, not vanish silently
+        st.sql = "WITH u AS (UPDATE " + table + " SET " + sets + " WHERE " + w +
+                 " RETURNING 1) SELECT 1 / count(*) FROM u";
+        stmts.push_back(std::move(st));
+        guarded.push_back(true);
     }
-    if (stmts.empty()) {
-        t.sqlcode = sql_ok;
-        return 1;
+    for (auto& [set, slots] : groups) {
+        std::string sets;
+        for (int c : set) {
+            if (!sets.empty()) sets += ", ";
+            std::string n = sql_identifier(db_name(d.columns[size_t(c)]));
+            sets += n + " = v." + n;
+        }
+        std::vector<int> fields = keys;
+        fields.insert(fields.end(), set.begin(), set.end());
+        statement st;
+        st.sql = "WITH u AS (UPDATE " + table + " AS t SET " + sets + " FROM " + rows_of + " WHERE " + key_join +
+                 " RETURNING 1) SELECT 1 / (count(*) >= $2)::int FROM u";
+        st.params = {value(json_rows(slots, fields)), value(std::to_string(slots.size()))};
+        stmts.push_back(std::move(st));
+        guarded.push_back(true);
     }
+
+    for (uint32_t s : p_->rows) {
+        if (p_->status[s] != row_status::new_modified) continue;
+        // keys an earlier update without reset read back belong to a write that was not
+        // committed: the database assigns them again
+        const std::vector<int>* earlier = nullptr;
+        if (auto it = p_->assigned.find(s); it != p_->assigned.end()) earlier = &it->second;
+        auto from_db = [&](int c) {
+            return p_->cols[size_t(c)].null[s] || (earlier && std::find(earlier->begin(), earlier->end(), c) != earlier->end());
+        };
+        std::vector<int> ins = unique_cols([&](int c) { return d.columns[size_t(c)].updatable && !from_db(c); });
+        std::vector<int> back;
+        for (int k : keys)
+            if (from_db(k)) back.push_back(k);
+        statement st;
+        std::string names, vals;
+        for (int c : ins) {
+            st.params.push_back(param_of(d.columns[size_t(c)].type, p_->get(s, c)));
+            if (!names.empty()) names += ", ", vals += ", ";
+            names += sql_identifier(db_name(d.columns[size_t(c)]));
+            vals += "$" + std::to_string(st.params.size());
+        }
+        st.sql = "INSERT INTO " + table + (ins.empty() ? " DEFAULT VALUES" : " (" + names + ") VALUES (" + vals + ")");
+        if (!back.empty()) {
+            st.sql += " RETURNING ";
+            for (size_t i = 0; i < back.size(); ++i)
+                st.sql += (i ? ", " : "") + sql_identifier(db_name(d.columns[size_t(back[i])]));
+            returning[stmts.size()] = {s, back};
+        }
+        stmts.push_back(std::move(st));
+        guarded.push_back(false);
+    }
+    if (stmts.empty()) return done();
     std::vector<result> results;
     int failed = -1;
     if (!t.exec_batch(stmts, &results, &failed)) {
@@ -1180,17 +1366,14 @@ int data_view::update() {
             column_store tmp;
             tmp.type = p_->cols[size_t(ret.cols[j])].type;
             tmp.scale = p_->cols[size_t(ret.cols[j])].scale;
-            if (append_db_text(tmp, PQgetvalue(r, 0, int(j)), size_t(PQgetlength(r, 0, int(j))),
+            size_for(tmp, 1);
+            if (set_db_text(tmp, 0, PQgetvalue(r, 0, int(j)), size_t(PQgetlength(r, 0, int(j))),
                                PQftype(r, int(j)) == k_bpchar_oid))
                 p_->put(ret.slot, ret.cols[j], store_get(tmp, 0));
         }
+        if (!reset_flags) p_->assigned[ret.slot] = ret.cols;
     }
-    for (uint32_t s : p_->rows) p_->status[s] = row_status::not_modified;
-    p_->deleted.clear();
-    p_->originals.clear();
-    t.sqlcode = sql_ok;
-    t.sqlerrtext.clear();
-    t.sqlstate.clear();
+    done();
     for (auto& [i, ret] : returning) {
         long row = long(std::find(p_->rows.begin(), p_->rows.end(), ret.slot) - p_->rows.begin()) + 1;
         for (int c : ret.cols)

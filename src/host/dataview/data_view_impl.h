@@ -25,24 +25,24 @@ struct text_span {
 
 // One column's values. Text lives in one character arena (a changed text is appended);
 // integers, number mantissas at `scale`, dates (days), date-times and times (microseconds)
-// and booleans live in `n`.
+// and booleans live in `n` (empty for text columns).
 struct column_store {
     col_type type = col_type::text;
     int scale = 0;
     std::vector<int64_t> n;
     std::vector<text_span> t;
-    std::string chars;
+    std::vector<char> chars;
     std::vector<uint8_t> null;
     std::unordered_map<uint32_t, decimal> big;
 
     bool is_null(uint32_t s) const { return null[s] != 0; }
     std::string_view text(uint32_t s) const { return {chars.data() + t[s].off, t[s].len}; }
-    void clear() {
-        n.clear();
-        t.clear();
-        chars.clear();
-        null.clear();
-        big.clear();
+    void clear() {  // and give the memory back
+        n = {};
+        t = {};
+        chars = {};
+        null = {};
+        big = {};
     }
 };
 
@@ -53,6 +53,8 @@ struct data_view::impl {
     std::vector<row_status> status;  // by slot
     // Values before the first unsaved change, only for changed cells: slot -> (column, value).
     std::unordered_map<uint32_t, std::vector<std::pair<int, value>>> originals;
+    // Keys read back by an update that kept the flags (until reset_update): slot -> columns.
+    std::unordered_map<uint32_t, std::vector<int>> assigned;
     std::vector<value> last_args;
     std::string select;
     bool select_set = false;

@@ -1,17 +1,12 @@
 #include "host/report/engine.h"
 
 #include <algorithm>
-#include <cctype>
 #include <climits>
 #include <map>
 
+#include "host/dataview/format.h"
 #include "host/report/fonts.h"
 #include "host/report/paginator.h"
-
-#if __has_include("host/dataview/format.h")
-#include "host/dataview/format.h"
-#define OTKUP_REPORT_HAS_FORMAT 1
-#endif
 
 namespace otkup::host::report {
 
@@ -25,8 +20,6 @@ struct page_info {
     long first_row = 0, last_row = 0;
     const source* owner = nullptr;  // page rows are rows of this data view
 };
-
-struct band_plan;
 
 struct nested_entry {
     std::unique_ptr<data_view> dv;
@@ -365,7 +358,14 @@ public:
         std::optional<block> b = evaluate(*plan, row, pg, x0, width);
         bool dep = s_.st.page_dep;
         s_.st.page_dep = saved || dep;
-        if (b && dep && may_defer && deferred_) {
+        if (dep && may_defer && deferred_) {
+            if (!b) {
+                // Hidden for now, but by a condition on the page: hold its place for the second
+                // pass (a footer keeps its height; it is placed from the bottom).
+                b.emplace();
+                b->row = row;
+                b->height = plan->b.kind == band_kind::footer ? std::max(0, plan->b.height) : 0;
+            }
             b->deferred = int(deferred_->size());
             deferred_->push_back({plan, row, x0, width});
         }
@@ -485,6 +485,17 @@ private:
     std::vector<block> line_;
 };
 
+// Free-form labels mark their accelerator with "&" ("&&" is an ampersand); paper shows neither.
+std::string without_accelerator(const std::string& t) {
+    if (t.find('&') == std::string::npos) return t;
+    std::string out;
+    for (size_t i = 0; i < t.size(); ++i) {
+        if (t[i] != '&') out += t[i];
+        else if (++i < t.size()) out += t[i];
+    }
+    return out;
+}
+
 std::string column_text(const source& s, const item& it, const report_ctx& ctx) {
     const long row = ctx.row();
     int ci = s.def.column_index(it.column);
@@ -578,7 +589,7 @@ std::optional<block> layouter::evaluate(const band_plan& plan, long row, const p
                 p.border = it.border;
                 p.height = it.height;
                 if (it.kind == item_kind::text) {
-                    p.text = it.text;
+                    p.text = s_.def.presentation == presentation_kind::freeform ? without_accelerator(it.text) : it.text;
                 } else if (it.kind == item_kind::column) {
                     p.text = column_text(s_, it, ctx);
                 } else {
@@ -615,7 +626,8 @@ std::optional<block> layouter::evaluate(const band_plan& plan, long row, const p
         }
     }
 
-    // How each item moves: with what grew or collapsed directly above it.
+    // How each item moves: it keeps its distance to the items directly above it as they move,
+    // grow or shrink, and takes the place of a hidden one only when it slides up.
     auto shift_for = [&](int top, bool slide, const std::vector<int>& above) {
         if (above.empty()) return 0;
         int best = INT_MIN;
@@ -627,7 +639,7 @@ std::optional<block> layouter::evaluate(const band_plan& plan, long row, const p
             else c = G.shift;
             best = std::max(best, c);
         }
-        return slide ? best : std::max(best, 0);
+        return best;
     };
     for (int i : plan.order) {
         const item& it = b.items[size_t(i)];
@@ -718,76 +730,9 @@ block layouter::nested_block(const item& it, const report_ctx& ctx, const page_i
     return std::move(out.out);
 }
 
-// A minimal rendering of display formats, used until the data view's own is there.
-[[maybe_unused]] std::string basic_format(const value& v, col_type type, std::string_view fmt) {
-    (void)type;
-    if (v.is_null()) return {};
-    auto lower = [](std::string_view s) {
-        std::string o(s);
-        for (char& c : o) c = char(std::tolower(static_cast<unsigned char>(c)));
-        return o;
-    };
-    const std::string f = lower(fmt);
-    auto two = [](int n) { return (n < 10 ? "0" : "") + std::to_string(n); };
-    auto short_date = [&](const date& d) { return two(d.day()) + "." + two(d.month()) + "." + std::to_string(d.year()); };
-    if (auto d = v.as_datetime(); d && (v.type() == value_type::date || v.type() == value_type::datetime)) {
-        std::string out = short_date(d->day());
-        if (f.find("[time]") != std::string::npos || (f.empty() && v.type() == value_type::datetime))
-            out += " " + two(d->hour()) + ":" + two(d->minute()) + ":" + two(d->second());
-        return out;
-    }
-    if (auto num = v.number(); num && v.type() != value_type::boolean) {
-        const bool general = f.empty() || f == "[general]";
-        size_t dot = fmt.find('.');
-        int places = 0, min_places = 0;
-        bool grouping = fmt.find(',') != std::string_view::npos;
-        if (!general && dot != std::string_view::npos) {
-            for (size_t i = dot + 1; i < fmt.size() && (fmt[i] == '0' || fmt[i] == '#'); ++i) {
-                ++places;
-                if (fmt[i] == '0') min_places = places;
-            }
-        }
-        decimal d = general ? *num : num->round(places);
-        std::string s = d.abs().to_string();
-        std::string ip = s, fp;
-        if (auto p = s.find('.'); p != std::string::npos) {
-            ip = s.substr(0, p);
-            fp = s.substr(p + 1);
-        }
-        if (!general) {
-            fp.resize(size_t(places), '0');
-            while (int(fp.size()) > min_places && fp.back() == '0') fp.pop_back();
-        } else {
-            while (!fp.empty() && fp.back() == '0') fp.pop_back();
-        }
-        bool int_digits = general || fmt.substr(0, dot).find('0') != std::string_view::npos;
-        if (!int_digits && ip == "0") ip.clear();
-        if (grouping && ip.size() > 3) {
-            std::string g;
-            for (size_t i = 0; i < ip.size(); ++i) {
-                if (i && (ip.size() - i) % 3 == 0) g += '.';
-                g += ip[i];
-            }
-            ip = g;
-        }
-        std::string out = ip;
-        if (!fp.empty()) out += "," + fp;
-        if (d.is_negative() && !out.empty()) out = "-" + out;
-        return out;
-    }
-    if (auto b = v.boolean()) return *b ? "1" : "0";
-    return v.display();
-}
-
 }  // namespace
 
-std::string format_item(const value& v, col_type type, std::string_view format) {
-#ifdef OTKUP_REPORT_HAS_FORMAT
-    return format_value(v, type, format);
-#else
-    return basic_format(v, type, format);
-#endif
-}
+std::string format_item(const value& v, col_type type, std::string_view format) { return format_value(v, type, format); }
 
 value argument(const row_ctx& ctx, std::string_view name) {
     const data_view& dv = ctx.dv();

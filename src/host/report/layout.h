@@ -75,6 +75,8 @@ struct item {
     std::function<std::optional<rgb>(const row_ctx&)> background_expr;
     std::function<std::optional<font_def>(const row_ctx&)> font_expr;
     // nested data view: its name and arguments taken from the parent row or the parent's arguments
+    // (report::argument). It is laid out inside the band at (x, y), `width` wide; its height
+    // follows its rows, and the items below it keep their distance to it.
     std::string nested;
     std::vector<expression> nested_args;
     int tab_order = 0;       // free forms: 0 = not in the tab order

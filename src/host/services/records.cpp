@@ -8,12 +8,6 @@
 
 namespace otkup::host {
 
-// Stand-ins until the data view engine defines update(bool) and reset_update(): the engine's
-// own definitions replace these at link time. With them a failed commit leaves the buffers
-// reset, so remove them as soon as the engine has its own.
-__attribute__((weak)) int data_view::update(bool) { return update(); }
-__attribute__((weak)) void data_view::reset_update() {}
-
 namespace {
 
 // Shows why a write did not go through: the database's error, or that nothing was written.
@@ -84,6 +78,12 @@ int f_izmeni(stru_azur s, std::string_view kljuc, std::string_view form, window_
 
 void f_disable(dw_control& dw, std::string_view column) { dw.lock_column(column, true); }
 void f_enable(dw_control& dw, std::string_view column) { dw.lock_column(column, false); }
+
+long retrieve_reported(dw_control& dw, const std::vector<value>& args) {
+    long n = dw.retrieve(args);
+    if (n < 0) dw.dv().tx().of_check();
+    return n;
+}
 
 value f_getitemany(const dw_control& dw, std::string_view column, long row) {
     const data_view& v = dw.dv();

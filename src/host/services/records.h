@@ -2,6 +2,7 @@
 // Record services: saving and deleting through a data view control, opening edit forms for a
 // new row or the current row, locking columns, reading an item in its own type.
 #include <string_view>
+#include <vector>
 
 #include "host/db/value.h"
 #include "host/ui/structures.h"
@@ -30,6 +31,9 @@ int f_izmeni(stru_azur s, std::string_view kljuc, std::string_view form, window_
 // Lock / unlock a column against typing.
 void f_disable(dw_control& dw, std::string_view column);
 void f_enable(dw_control& dw, std::string_view column);
+
+// Retrieves the control and reports a failure (through of_check): the ancestors' own reads.
+long retrieve_reported(dw_control& dw, const std::vector<value>& args = {});
 
 // The item in its own type (null for a row or column that is not there).
 value f_getitemany(const dw_control& dw, std::string_view column, long row);

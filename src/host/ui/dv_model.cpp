@@ -291,10 +291,20 @@ void dv_model::dv_rows_deleted(long first, long count) {
 }
 
 void dv_model::dv_item_changed(long row, int /*column*/) {
-    // The whole row: computed fields and colours of the row may read the changed column.
-    if (row >= 1 && row <= rows_ && !cols_.empty())
+    if (quiet_) {
+        changed_while_quiet_ = true;
+    } else if (row >= 1 && row <= rows_ && !cols_.empty()) {
+        // The whole row: computed fields and colours of the row may read the changed column.
         emit dataChanged(index(int(row - 1), 0), index(int(row - 1), int(cols_.size()) - 1));
+    }
     if (contents_changed) contents_changed();
+}
+
+void dv_model::set_quiet(bool on) {
+    quiet_ = on;
+    if (on || !changed_while_quiet_) return;
+    changed_while_quiet_ = false;
+    if (rows_ > 0 && !cols_.empty()) emit dataChanged(index(0, 0), index(int(rows_ - 1), int(cols_.size()) - 1));
 }
 
 void dv_model::dv_current_row_changed(long row) {

@@ -67,6 +67,8 @@ public:
 
     // Re-reads the column list from the definition (after the data object changed).
     void rebuild();
+    // While the grid does not redraw, changed values send no signal; one covers them all after.
+    void set_quiet(bool on);
 
 private:
     void dv_reset() override;
@@ -82,6 +84,8 @@ private:
     std::shared_ptr<const data_view_def> def_;  // keeps the layout items the columns point at
     std::vector<grid_column> cols_;
     long rows_ = 0;  // rows as the views know them, moved only between begin/end signals
+    bool quiet_ = false;
+    bool changed_while_quiet_ = false;
 };
 
 }  // namespace otkup::host

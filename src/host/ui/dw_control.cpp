@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPointer>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
@@ -51,6 +52,7 @@ struct dw_control::impl : dw_editing, data_view_observer {
     bool has_focus = false;
     bool redraw = true;
     bool syncing = false;
+    bool row_marker = false;
     long last_row = -1;
     long focus_row = -1;
     int focus_col = -2;
@@ -67,6 +69,7 @@ struct dw_control::impl : dw_editing, data_view_observer {
     struct dddw_rows_t {
         std::unique_ptr<data_view> rows;
         bool tried = false;
+        bool scheduled = false;
     };
     std::map<int, dddw_rows_t> dddw;
 
@@ -96,6 +99,7 @@ struct dw_control::impl : dw_editing, data_view_observer {
     void show_message(const std::string& m);
     int current_column() const;
     void schedule_footer();
+    void sync_grid_row(long row);  // the grid's current cell onto the buffers' current row
 
     // dw_editing
     outcome commit(long row, int column, const std::string& text) override;
@@ -124,12 +128,23 @@ protected:
     void mousePressEvent(QMouseEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override {
         QModelIndex i = indexAt(e->position().toPoint());
+        QPointer<grid_view> alive(this);
         p_.clicked(i.isValid() ? long(i.row()) + 1 : 0, column_of(i), true);
-        QTableView::mouseDoubleClickEvent(e);
+        if (alive) QTableView::mouseDoubleClickEvent(e);  // a pick list may close on it
     }
     void keyPressEvent(QKeyEvent* e) override {
+        QPointer<grid_view> alive(this);
         if (e->key() == Qt::Key_Down) p_.downkey();
-        QTableView::keyPressEvent(e);
+        if (alive) QTableView::keyPressEvent(e);
+    }
+    void paintEvent(QPaintEvent* e) override {
+        QTableView::paintEvent(e);
+        QModelIndex cur = currentIndex();
+        if (!p_.row_marker || !cur.isValid() || !model() || model()->columnCount() == 0) return;
+        QRect r = visualRect(model()->index(cur.row(), 0)).united(visualRect(model()->index(cur.row(), model()->columnCount() - 1)));
+        QPainter g(viewport());
+        g.setPen(QPen(palette().color(QPalette::Text), 1, Qt::DotLine));
+        g.drawRect(r.adjusted(0, 0, -1, -1));
     }
 
 private:
@@ -145,6 +160,11 @@ private:
 class grid_delegate : public QStyledItemDelegate {
 public:
     grid_delegate(dw_control::impl& p, QObject* parent) : QStyledItemDelegate(parent), p_(p) {}
+
+    void initStyleOption(QStyleOptionViewItem* o, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(o, index);
+        o->state &= ~QStyle::State_HasFocus;  // the current row has its own marker, or none
+    }
 
     QPointer<QWidget> editor;
     QPersistentModelIndex editor_index;
@@ -287,11 +307,18 @@ protected:
             case Qt::Key_Tab:
             case Qt::Key_Backtab:
             case Qt::Key_Return:
-            case Qt::Key_Enter:
-                if (stops(run(w, editor_index))) return true;
+            case Qt::Key_Enter: {
+                QPointer<QWidget> alive(w);
+                auto res = run(w, editor_index);
+                if (!alive || stops(res)) return true;  // gone with the window, or staying
                 break;
+            }
             case Qt::Key_Down:
-                if (qobject_cast<QLineEdit*>(w)) p_.downkey();
+                if (qobject_cast<QLineEdit*>(w)) {
+                    QPointer<QWidget> alive(w);
+                    p_.downkey();
+                    if (!alive) return true;
+                }
                 break;
             default:
                 break;
@@ -299,7 +326,11 @@ protected:
         } else if (e->type() == QEvent::FocusOut) {
             auto reason = static_cast<QFocusEvent*>(e)->reason();
             if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) return true;
-            if (stops(run(w, editor_index))) {
+            if (!w->isVisible()) return true;  // the window is closing: nothing to take
+            QPointer<QWidget> alive(w);
+            auto res = run(w, editor_index);
+            if (!alive) return true;
+            if (stops(res)) {
                 if (p_.grid) p_.grid->editor_refused = true;
                 QPointer<QWidget> keep(w);
                 QTimer::singleShot(0, w, [this, keep] {
@@ -323,8 +354,9 @@ void grid_view::mousePressEvent(QMouseEvent* e) {
         e->accept();
         return;
     }
+    QPointer<grid_view> alive(this);
     p_.clicked(i.isValid() ? long(i.row()) + 1 : 0, column_of(i), false);
-    QTableView::mousePressEvent(e);
+    if (alive) QTableView::mousePressEvent(e);
 }
 
 // The summary band of a grid: totals and texts under the columns they stand under.
@@ -499,17 +531,20 @@ data_view* dw_control::impl::dddw_rows(int column) {
     return e.rows.get();
 }
 
+void dw_control::impl::sync_grid_row(long row) {
+    if (!grid || !model || row < 1 || row > model->rowCount()) return;
+    QModelIndex cur = grid->currentIndex();
+    if (cur.row() + 1 == row) return;
+    syncing = true;
+    int col = cur.isValid() ? cur.column() : 0;
+    grid->selectionModel()->setCurrentIndex(model->index(int(row - 1), col), QItemSelectionModel::NoUpdate);
+    syncing = false;
+}
+
 void dw_control::impl::dv_current_row_changed(long row) {
     if (closing_) return;
-    if (grid && model && row >= 1 && row <= model->rowCount()) {
-        QModelIndex cur = grid->currentIndex();
-        if (cur.row() + 1 != row) {
-            syncing = true;
-            int col = cur.isValid() ? cur.column() : 0;
-            grid->selectionModel()->setCurrentIndex(model->index(int(row - 1), col), QItemSelectionModel::NoUpdate);
-            syncing = false;
-        }
-    }
+    sync_grid_row(row);
+    if (form) form->refresh();  // the handler reads the form of the new row
     if (row == last_row) return;
     last_row = row;
     if (self.on_row_focus_changed) self.on_row_focus_changed(row);
@@ -589,6 +624,20 @@ void dw_control::impl::build_grid() {
     };
     model->dddw_display = [this](int c, const value& v) -> std::optional<std::string> {
         const column_def& cd = def().columns[size_t(c)];
+        dddw_rows_t& e = dddw[c];
+        if (!e.tried && (!e.rows || e.rows->row_count() == 0)) {
+            // Not read while painting: read it from the event loop, then paint the column again.
+            if (!e.scheduled) {
+                e.scheduled = true;
+                QTimer::singleShot(0, grid, [this, c] {
+                    dddw_rows(c);
+                    if (model && model->rowCount() > 0)
+                        if (int g = model->column_of(def().columns[size_t(c)].name); g >= 0)
+                            emit model->dataChanged(model->index(0, g), model->index(model->rowCount() - 1, g));
+                });
+            }
+            return std::nullopt;
+        }
         data_view* rows = dddw_rows(c);
         if (!rows) return std::nullopt;
         long n = rows->row_count();
@@ -597,6 +646,7 @@ void dw_control::impl::build_grid() {
         return std::nullopt;
     };
     model->contents_changed = [this] { schedule_footer(); };
+    model->was_reset = [this] { sync_grid_row(dv().current_row()); };  // a reset loses the view's current cell
     delegate = new grid_delegate(*this, grid);
     grid->setItemDelegate(delegate);
     grid->setModel(model);
@@ -635,6 +685,7 @@ void dw_control::impl::build_grid() {
                          if (closing_ || !cur.isValid()) return;
                          const long row = long(cur.row()) + 1;
                          if (!syncing && cur.row() != prev.row() && dv().current_row() != row) dv().set_current_row(row);
+                         if (row_marker && cur.row() != prev.row()) grid->viewport()->update();
                          item_focus(row, model->columns()[size_t(cur.column())].column);
                      });
     v->addWidget(grid);
@@ -644,13 +695,7 @@ void dw_control::impl::build_grid() {
         footer->recompute();
     }
     pres = box;
-    // Show where the buffers stand.
-    long cur = dv().current_row();
-    if (cur >= 1 && cur <= model->rowCount()) {
-        syncing = true;
-        grid->selectionModel()->setCurrentIndex(model->index(int(cur - 1), 0), QItemSelectionModel::NoUpdate);
-        syncing = false;
-    }
+    sync_grid_row(dv().current_row());  // show where the buffers stand
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -821,11 +866,17 @@ void dw_control::set_redraw(bool on) {
     if (p_->redraw == on) return;
     p_->redraw = on;
     if (p_->pres) p_->pres->setUpdatesEnabled(on);
+    if (p_->model) p_->model->set_quiet(!on);
     if (on) {
         if (p_->footer) p_->footer->recompute();
         if (p_->form) p_->form->refresh();
         if (p_->pres) p_->pres->update();
     }
+}
+
+void dw_control::set_row_focus_indicator(bool on) {
+    p_->row_marker = on;
+    if (p_->grid) p_->grid->viewport()->update();
 }
 
 void dw_control::lock_column(std::string_view column, bool is_locked) {

@@ -41,6 +41,8 @@ public:
     bool accept_text();
     void select_row(long row, bool on);  // highlight; row 0 = all
     void set_redraw(bool on);
+    // Grids: a focus rectangle around the current row (off: no marker).
+    void set_row_focus_indicator(bool on);
 
     // f_disable / f_enable
     void lock_column(std::string_view column, bool locked);

@@ -520,7 +520,10 @@ bool dw_freeform::eventFilter(QObject* o, QEvent* e) {
         auto reason = static_cast<QFocusEvent*>(e)->reason();
         // A message box or a popup takes the focus for a moment: the field stays in edit.
         if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) break;
+        if (!f->w->isVisible()) break;  // the window is closing
+        QPointer<dw_freeform> alive(this);
         outcome res = commit_field(*f, true);
+        if (!alive) return true;  // the item change closed the window
         if (res == outcome::refused || res == outcome::restored) {
             QPointer<QWidget> w = f->w;
             QTimer::singleShot(0, this, [w] {
@@ -538,7 +541,9 @@ bool dw_freeform::eventFilter(QObject* o, QEvent* e) {
         switch (k->key()) {
         case Qt::Key_Tab:
         case Qt::Key_Backtab: {
+            QPointer<dw_freeform> alive(this);
             outcome res = commit_field(*f, true);
+            if (!alive) return true;
             if (res == outcome::refused || res == outcome::restored || res == outcome::taken_stay) return true;
             // The tab order goes round the form's own fields, as the definition numbers them.
             const bool back = k->key() == Qt::Key_Backtab || (k->modifiers() & Qt::ShiftModifier);
@@ -547,7 +552,7 @@ bool dw_freeform::eventFilter(QObject* o, QEvent* e) {
         }
         case Qt::Key_Return:
         case Qt::Key_Enter:
-            commit_field(*f, false);
+            commit_field(*f, false);  // the field may be gone after it: touch nothing
             return true;
         case Qt::Key_Escape:
             if (f->edit && (f->editing || f->pending)) {
@@ -556,18 +561,24 @@ bool dw_freeform::eventFilter(QObject* o, QEvent* e) {
                 return true;
             }
             break;
-        case Qt::Key_Down:
+        case Qt::Key_Down: {
+            QPointer<QObject> target(o);
             host_.downkey();
+            if (!target) return true;
             break;
+        }
         default:
             break;
         }
         break;
     }
     case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseButtonDblClick: {
+        QPointer<QObject> target(o);
         host_.clicked(r, f ? f->column : -1, e->type() == QEvent::MouseButtonDblClick);
+        if (!target) return true;
         break;
+    }
     default:
         break;
     }

@@ -48,7 +48,7 @@ void w_azur::create() {
 void w_azur::open() {
     window::open();
     dw_browse->set_transaction(sqlca());
-    dw_browse->retrieve();
+    retrieve_reported(*dw_browse);
     if (dw_browse->dv().row_count() > 0) dw_browse->set_row(1);
     post([this] { ue_postopen(); });
 }
@@ -75,7 +75,7 @@ void w_azur::cb_stampa_clicked() {
     dw_control* what = dw_print->data_object().empty() ? dw_browse : dw_print;
     if (what == dw_print) {
         dw_print->set_transaction(sqlca());
-        if (dw_print->dv().def().arguments.empty()) dw_print->retrieve();
+        if (dw_print->dv().def().arguments.empty()) retrieve_reported(*dw_print);
     }
     open_modal("w_print_dialog", what);
 }

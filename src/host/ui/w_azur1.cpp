@@ -71,7 +71,7 @@ void w_azur1::open() {
         long r = dw_parent ? dw_parent->get_row() : 0;
         value key = dw_parent ? f_getitemany(*dw_parent, kljuc, r) : value();
         red1 = 0;
-        if (!key.is_null() && dw_1->retrieve({key}) > 0) {
+        if (!key.is_null() && retrieve_reported(*dw_1, {key}) > 0) {
             red1 = 1;
             dw_1->set_row(1);
         }

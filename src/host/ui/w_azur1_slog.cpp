@@ -30,7 +30,7 @@ void w_azur1_slog::create() {
 void w_azur1_slog::open() {
     window::open();
     dw_1->set_transaction(sqlca());
-    long n = dw_1->retrieve();
+    long n = retrieve_reported(*dw_1);
     if (n == 0) dw_1->dv().insert_row(0);
     if (dw_1->dv().row_count() > 0) dw_1->set_row(1);
     post([this] { ue_postopen(); });

@@ -111,7 +111,7 @@ void w_azur_doc1::open() {
     } else if (izbor == 2) {
         value key = dw_list_ ? f_getitemany(*dw_list_, kljuc, dw_list_->get_row()) : value();
         red1 = 0;
-        if (!key.is_null() && dw_1->retrieve({key}) > 0) {
+        if (!key.is_null() && retrieve_reported(*dw_1, {key}) > 0) {
             red1 = 1;
             dw_1->set_row(1);
         }
@@ -158,14 +158,14 @@ void w_azur_doc1::tab_1_selectionchanged(int oldindex, int newindex) {
         if (++br_tab1 == 1) o_sql1 = dw_grid1->dv().select_text();
         new_sql = f_dw_where(o_sql1, filter);
         dw_grid1->dv().set_select(new_sql);
-        dw_grid1->retrieve();
+        retrieve_reported(*dw_grid1);
     } else if (newindex == 2 && !trim(filter1).empty()) {
         dw_current = dw_grid2;
         dw_grid2->set_transaction(sqlca());
         if (++br_tab2 == 1) o_sql2 = dw_grid2->dv().select_text();
         new_sql = f_dw_where(o_sql2, filter1);
         dw_grid2->dv().set_select(new_sql);
-        dw_grid2->retrieve();
+        retrieve_reported(*dw_grid2);
     }
 }
 

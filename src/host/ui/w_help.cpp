@@ -3,6 +3,7 @@
 #include <QShortcut>
 
 #include "host/db/transaction.h"
+#include "host/services/records.h"
 
 namespace otkup::host {
 
@@ -31,7 +32,7 @@ void w_help::create() {
 void w_help::open() {
     window::open();
     dw_browse->set_transaction(sqlca());
-    dw_browse->retrieve();
+    retrieve_reported(*dw_browse);
     if (dw_browse->dv().row_count() > 0) dw_browse->set_row(1);
 }
 

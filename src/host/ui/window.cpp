@@ -14,6 +14,7 @@
 #include <cmath>
 #include <mutex>
 
+#include "host/services/pick_lists.h"
 #include "host/ui/controls.h"
 #include "host/ui/dw_control.h"
 #include "host/ui/layout_units.h"
@@ -323,14 +324,19 @@ window_registrar::window_registrar(std::string class_name, window_factory make) 
 
 namespace {
 
+window_factory find_factory(std::string_view class_name) {
+    auto& r = registry();
+    std::lock_guard lock(r.m);
+    auto it = r.factories.find(class_name);
+    return it == r.factories.end() ? window_factory{} : it->second;
+}
+
 window* make_window(std::string_view class_name) {
-    window_factory f;
-    {
-        auto& r = registry();
-        std::lock_guard lock(r.m);
-        auto it = r.factories.find(class_name);
-        if (it == r.factories.end()) return nullptr;
-        f = it->second;
+    window_factory f = find_factory(class_name);
+    if (!f) {
+        // the host's own windows (pick lists, the date dialog) register on first use
+        register_host_windows();
+        f = find_factory(class_name);
     }
     window* w = f ? f() : nullptr;
     if (!w) return nullptr;

@@ -157,16 +157,19 @@ TEST_F(data_view_test, update_writes_only_changed_columns) {
     sqlca().f_commit();
     // another user renames the row meanwhile; our change of the quantity must not undo it
     db("UPDATE dv_probe SET naziv = 'Tuđa izmena' WHERE sifra = 'A1'");
+    db("UPDATE dv_probe SET naziv = 'Druga tuđa' WHERE sifra = 'C3'");
     ASSERT_TRUE(dv.set_item(1, "kol", num("5")));
+    ASSERT_TRUE(dv.set_item(3, "kol", num("6")));  // the same columns changed: written together
     EXPECT_TRUE(dv.item_changed(1, dv.def().column_index("kol")));
     EXPECT_FALSE(dv.item_changed(1, dv.def().column_index("naziv")));
     // setting a value it already has is no change
     ASSERT_TRUE(dv.set_item(2, "cena", num("0")));
     EXPECT_EQ(dv.status(2), row_status::not_modified);
-    EXPECT_EQ(dv.modified_count(), 1);
+    EXPECT_EQ(dv.modified_count(), 2);
     ASSERT_EQ(dv.update(), 1) << sqlca().sqlerrtext;
     ASSERT_EQ(sqlca().f_commit(), 0);
     EXPECT_EQ(db("SELECT naziv || '|' || kol FROM dv_probe WHERE sifra = 'A1'"), "Tuđa izmena|5.000");
+    EXPECT_EQ(db("SELECT naziv || '|' || kol FROM dv_probe WHERE sifra = 'C3'"), "Druga tuđa|6.000");
     EXPECT_EQ(dv.status(1), row_status::not_modified);
     EXPECT_EQ(dv.modified_count(), 0);
 }
@@ -226,6 +229,12 @@ TEST_F(data_view_test, failed_update_leaves_buffers_and_database_unchanged) {
              db("DELETE FROM dv_probe WHERE sifra = 'C3'");
          },
          "22012"},
+        {"row of a group deleted by another user",
+         [this](data_view& dv) {
+             dv.set_item(dv.find([](const row_ctx& c) { return c.text("sifra") == "C3"; }), "kol", num("9"));
+             db("DELETE FROM dv_probe WHERE sifra = 'C3'");
+         },
+         "22012"},
     };
     for (auto& c : cases) {
         SetUp();
@@ -239,7 +248,7 @@ TEST_F(data_view_test, failed_update_leaves_buffers_and_database_unchanged) {
         dv.delete_row(2);
         dv.set_item(dv.insert_row(0), "sifra", value("N1"));
         c.bad(dv);
-        if (std::string(c.what) == "row deleted by another user")
+        if (std::string(c.what).find("another user") != std::string::npos)
             before = db("SELECT string_agg(dv_probe::text, ',' ORDER BY auto_id) FROM dv_probe");
         long rows = dv.row_count(), modified = dv.modified_count();
         std::vector<row_status> st;
@@ -261,6 +270,57 @@ TEST_F(data_view_test, failed_update_leaves_buffers_and_database_unchanged) {
         EXPECT_EQ(db("SELECT string_agg(dv_probe::text, ',' ORDER BY auto_id) FROM dv_probe"), before) << c.what;
         TearDown();
     }
+}
+
+TEST_F(data_view_test, many_rows_are_written_in_one_round_trip) {
+    sqlca().exec("INSERT INTO dv_probe (sifra, naziv, kol) SELECT 'M' || g, 'Red ' || g, g FROM generate_series(1, 600) g");
+    ASSERT_EQ(sqlca().f_commit(), 0);
+    data_view dv(probe_def());
+    ASSERT_EQ(retrieve(dv), 603);
+    const std::string odd = "A, \"b\" \\ 'c'\tš";
+    for (long r = 4; r <= 603; ++r) {
+        ASSERT_TRUE(dv.set_item(r, "kol", value(decimal(r) + decimal::of("0.25"))));
+        if (r % 2) {
+            ASSERT_TRUE(dv.set_item(r, "naziv", r == 5 ? value(odd) : value()));
+        }
+    }
+    for (long r = 603; r >= 590; --r) dv.delete_row(r);
+    dv.set_item(dv.insert_row(0), "sifra", value("NOVI"));
+    auto rt = sqlca().counters.round_trips;
+    auto statements = sqlca().counters.statements;
+    ASSERT_EQ(dv.update(), 1) << sqlca().sqlerrtext;
+    EXPECT_EQ(sqlca().counters.round_trips - rt, 1);
+    EXPECT_LE(sqlca().counters.statements - statements, 4);
+    ASSERT_EQ(sqlca().f_commit(), 0);
+    EXPECT_EQ(db("SELECT count(*) FROM dv_probe"), "590");
+    EXPECT_EQ(db("SELECT sum(kol) FROM dv_probe WHERE sifra LIKE 'M%'"), db("SELECT sum(g + 3 + 0.250) FROM generate_series(1, 586) g"));
+    EXPECT_EQ(db("SELECT naziv FROM dv_probe WHERE sifra = 'M2'"), odd);
+    EXPECT_EQ(db("SELECT count(*) FROM dv_probe WHERE sifra LIKE 'M%' AND naziv IS NULL"), "292");
+    EXPECT_EQ(db("SELECT count(*) FROM dv_probe WHERE sifra LIKE 'M%' AND naziv = 'Red ' || substr(sifra, 2)"), "293");
+}
+
+TEST_F(data_view_test, update_keeping_flags_can_be_written_again_after_a_failed_commit) {
+    data_view dv(probe_def());
+    ASSERT_EQ(retrieve(dv), 3);
+    long r = dv.insert_row(0);
+    dv.set_item(r, "sifra", value("K1"));
+    dv.set_item(1, "naziv", value("Zadržano"));
+    dv.delete_row(2);
+    ASSERT_EQ(dv.update(false), 1) << sqlca().sqlerrtext;
+    value first_key = dv.get_item(3, "auto_id");
+    EXPECT_FALSE(first_key.is_null());  // read back at once
+    EXPECT_EQ(dv.status(3), row_status::new_modified);
+    EXPECT_EQ(dv.status(1), row_status::data_modified);
+    EXPECT_EQ(dv.deleted_count(), 1);
+    sqlca().rollback();  // as when the commit fails
+    ASSERT_EQ(dv.update(false), 1) << sqlca().sqlerrtext;
+    ASSERT_EQ(sqlca().f_commit(), 0);
+    dv.reset_update();
+    EXPECT_EQ(dv.modified_count(), 0);
+    EXPECT_EQ(dv.status(3), row_status::not_modified);
+    EXPECT_NE(dv.get_item(3, "auto_id"), first_key);  // the key of the write that stands
+    EXPECT_EQ(db("SELECT auto_id FROM dv_probe WHERE sifra = 'K1'"), dv.get_item(3, "auto_id").display());
+    EXPECT_EQ(db("SELECT count(*) || naziv FROM dv_probe WHERE sifra IN ('A1', 'B2') GROUP BY naziv"), "1Zadržano");
 }
 
 TEST_F(data_view_test, failed_update_can_be_mended_and_repeated) {
@@ -402,8 +462,8 @@ TEST_F(data_view_test, describe_answers) {
         const char* what;
         const char* want;
     } cases[] = {
-        {"Evaluate('Sum(kol)', 0)", "0.00"},
-        {"Evaluate('Sum(cena)', 0)", "10.50"},
+        {"Evaluate('Sum(kol)', 0)", "0"},
+        {"Evaluate('Sum(cena)', 0)", "10.5"},
         {"Evaluate('Max(kol)', 0)", "1.24"},
         {"Evaluate('Min(kol)', 0)", "-1.24"},
         {"Evaluate('Count(naziv)', 0)", "2"},
@@ -426,7 +486,7 @@ TEST_F(data_view_test, describe_answers) {
     for (auto& c : cases) EXPECT_EQ(dv.describe(c.what), c.want) << c.what;
     EXPECT_EQ(dv.describe("bilo_sta.select"), dv.select_text());
     dv.reset();
-    EXPECT_EQ(dv.describe("Evaluate('Sum(kol)', 0)"), "0.00");
+    EXPECT_EQ(dv.describe("Evaluate('Sum(kol)', 0)"), "0");
     EXPECT_EQ(dv.describe("Evaluate('Max(kol)', 0)"), "");
 }
 
@@ -464,6 +524,22 @@ TEST_F(data_view_test, retrieve_errors_do_not_crash) {
     EXPECT_EQ(dv4.status(1), row_status::data_modified);
 }
 
+TEST_F(data_view_test, changes_to_columns_not_written_need_no_update_table) {
+    auto d = probe_def();
+    d->update_table.clear();
+    for (auto& c : d->columns) c.updatable = false;
+    data_view dv(d);
+    ASSERT_EQ(retrieve(dv), 3);
+    dv.set_item(1, "naziv", value("Samo prikaz"));
+    auto statements = sqlca().counters.statements;
+    EXPECT_EQ(dv.update(), 1);
+    EXPECT_EQ(sqlca().counters.statements, statements);
+    EXPECT_EQ(dv.status(1), row_status::not_modified);
+    dv.delete_row(1);
+    EXPECT_EQ(dv.update(), -1);  // a deletion has nowhere to go
+    EXPECT_EQ(dv.deleted_count(), 1);
+}
+
 TEST_F(data_view_test, numbers_from_the_database_at_the_column_scale) {
     auto d = std::make_shared<data_view_def>();
     d->name = "d_dv_numbers";
@@ -484,6 +560,31 @@ TEST_F(data_view_test, numbers_from_the_database_at_the_column_scale) {
     EXPECT_EQ(dv.sum("n"), decimal::of("12345678901234567892.43"));
     EXPECT_EQ(dv.max("n"), num("12345678901234567890.00"));
     EXPECT_EQ(dv.min("n"), num("-92233720368547758.08"));
+}
+
+TEST_F(data_view_test, large_results_parse_in_parallel_and_report_the_first_bad_cell) {
+    auto d = std::make_shared<data_view_def>();
+    d->name = "d_dv_large";
+    d->select =
+        "SELECT g AS id, 'red ' || g AS naziv, (g * 1.005)::numeric(15,3) AS kol, "
+        "CASE WHEN g = :bad THEN 'x' ELSE (date '2024-01-01' + g % 400)::text END AS datum, g % 3 = 0 AS parno "
+        "FROM generate_series(1, 40000) g ORDER BY g";
+    d->arguments = {{"bad", col_type::integer}};
+    d->columns = {col("id", col_type::integer), col("naziv", col_type::text), col("kol", col_type::number, 2),
+                  col("datum", col_type::date), col("parno", col_type::boolean)};
+    data_view dv(d);
+    ASSERT_EQ(dv.retrieve({value(0)}), 40000) << sqlca().sqlerrtext;
+    for (long r : {1L, 2L, 19999L, 40000L}) {
+        EXPECT_EQ(dv.get_item(r, "id"), value(r));
+        EXPECT_EQ(dv.get_item(r, "naziv"), value("red " + std::to_string(r)));
+        EXPECT_EQ(dv.get_item(r, "kol"), value((decimal(r) * decimal::of("1.005")).round(2)));
+        EXPECT_EQ(dv.get_item(r, "datum"), value(date::from_ymd(2024, 1, 1)->add_days(int(r % 400))));
+        EXPECT_EQ(dv.get_item(r, "parno"), value(r % 3 == 0));
+    }
+    EXPECT_EQ(dv.sum("id"), decimal(40000L * 40001L / 2));
+    EXPECT_EQ(dv.retrieve({value(25000)}), -1);
+    EXPECT_NE(sqlca().sqlerrtext.find("datum (red 25000)"), std::string::npos) << sqlca().sqlerrtext;
+    EXPECT_EQ(dv.row_count(), 0);
 }
 
 TEST_F(data_view_test, rows_current_row_sort_find_and_observers) {

@@ -20,16 +20,17 @@ TEST(report_engine, breaks_pages_through_detail_and_summary) {
         int summary_page;
         int summary_y;
     };
-    // Page header 200, detail 100: 40 rows a page.
+    // Report header 100 on page 1, page header 200, detail 100: 39 rows on page 1, then 40 a page.
     const tcase cases[] = {
-        {"summary fits under the last rows", 100, 3, 3, top + 200 + 20 * 100},
-        {"summary moves to a page of its own", 80, 3, 3, top + 200},
-        {"no rows: header and summary", 0, 1, 1, top + 200},
+        {"summary fits under the last rows", 100, 3, 3, top + 200 + 21 * 100},
+        {"summary moves to a page of its own", 79, 3, 3, top + 200},
+        {"no rows: headers and summary", 0, 1, 1, top + 300},
     };
     for (const tcase& c : cases) {
         SCOPED_TRACE(c.name);
         auto def = make_def("d_pages", {col("naziv"), col("iznos", col_type::number, 2)},
-                            {make_band(band_kind::page_header, 200, {text("t_title", "Naslov", 0, 0)}),
+                            {make_band(band_kind::header, 100, {text("t_report", "Izveštaj", 0, 0)}),
+                             make_band(band_kind::page_header, 200, {text("t_title", "Naslov", 0, 0)}),
                              make_band(band_kind::detail, 100, {column("naziv", 0, 0), column("iznos", 700, 0, 400, 50, "#,##0.00")}),
                              make_band(band_kind::summary, 300,
                                        {computed("total", [](const row_ctx& x) { return value(x.sum("iznos")); }, 700, 0, "#,##0.00")})});
@@ -42,16 +43,21 @@ TEST(report_engine, breaks_pages_through_detail_and_summary) {
         auto pages = lay_out(dv);
         ASSERT_EQ(pages.size(), c.pages);
         for (const page& p : pages) EXPECT_NE(p.find_text("Naslov"), nullptr) << "page " << p.number;
+        auto report_head = texts_of(pages, "t_report");
+        ASSERT_EQ(report_head.size(), 1u);
+        EXPECT_EQ(report_head[0].y, top);
+        EXPECT_EQ(pages[0].find_text("Naslov")->y, top + 100);
         auto total = texts_of(pages, "total");
         ASSERT_EQ(total.size(), 1u);
         EXPECT_EQ(total[0].page, c.summary_page);
         EXPECT_EQ(total[0].y, c.summary_y);
-        EXPECT_EQ(total[0].text, c.rows == 100 ? "5.050,00" : c.rows == 80 ? "3.240,00" : "0,00");
-        if (c.rows >= 80) {
+        EXPECT_EQ(total[0].text, c.rows == 100 ? "5.050,00" : c.rows == 79 ? "3.160,00" : "0,00");
+        if (c.rows > 0) {
             EXPECT_EQ(pages[0].first_row, 1);
-            EXPECT_EQ(pages[0].last_row, 40);
-            EXPECT_EQ(pages[1].first_row, 41);
-            EXPECT_EQ(texts_of(pages, "naziv")[40].y, top + 200);  // row 41 opens page 2
+            EXPECT_EQ(pages[0].last_row, 39);
+            EXPECT_EQ(pages[1].first_row, 40);
+            EXPECT_EQ(pages[1].last_row, 79);
+            EXPECT_EQ(texts_of(pages, "naziv")[39].y, top + 200);  // row 40 opens page 2
         }
     }
 }
@@ -147,6 +153,35 @@ TEST(report_engine, carries_sums_over_from_page_to_page) {
     EXPECT_EQ(rb[36].text, "37.");
     EXPECT_EQ(rb[36].page, 2);
     EXPECT_EQ(rb[36].y, top + 300);
+}
+
+TEST(report_engine, footer_band_shown_by_a_condition_on_the_page) {
+    struct tcase {
+        const char* name;
+        condition visible;
+        std::vector<int> pages;  // where the footer prints
+    };
+    const tcase cases[] = {
+        {"hidden on the last page", [](const row_ctx& x) { return x.page() != x.page_count(); }, {1, 2}},
+        {"only on the last page", [](const row_ctx& x) { return x.page() == x.page_count(); }, {3}},
+    };
+    for (const tcase& c : cases) {
+        SCOPED_TRACE(c.name);
+        band foot = make_band(band_kind::footer, 200, {text("t_foot", "Za prenos:", 0, 50)});
+        foot.visible = c.visible;
+        auto def = make_def("d_foot", {col("x")}, {make_band(band_kind::detail, 100, {column("x", 0, 0)}), foot});
+        data_view dv(def);
+        for (int r = 0; r < 100; ++r) dv.insert_row();  // 40 rows a page
+        auto pages = lay_out(dv);
+        ASSERT_EQ(pages.size(), 3u);
+        std::vector<int> got;
+        for (auto& t : texts_of(pages, "t_foot")) {
+            got.push_back(t.page);
+            EXPECT_EQ(t.y, flow_bottom - 200 + 50);
+        }
+        EXPECT_EQ(got, c.pages);
+        EXPECT_EQ(pages[1].last_row, 80);  // the footer's room is kept on every page
+    }
 }
 
 TEST(report_engine, page_numbers_restart_with_groups_that_reset_them) {

@@ -104,6 +104,34 @@ TEST_F(report_nested, list_takes_its_argument_from_the_parent_row_and_grows_the_
     EXPECT_TRUE(reported.empty());
 }
 
+TEST_F(report_nested, a_list_that_cannot_be_retrieved_leaves_its_place_empty) {
+    static bool once = false;
+    if (!once) {
+        once = true;
+        auto broken = make_def("d_rep_broken", {col("roba")}, {make_band(band_kind::detail, 60, {column("roba", 0, 0)})});
+        broken->select = "SELECT roba FROM rep_no_such_table";
+        register_data_view(broken);
+    }
+    auto& t = sqlca();
+    t.exec("INSERT INTO rep_komitent VALUES ('K1', 'Petar')");
+    ASSERT_EQ(t.f_commit(), 0);
+    for (const char* name : {"d_rep_broken", "d_rep_not_registered", ""}) {
+        SCOPED_TRACE(name);
+        auto parent = make_def("d_rep_parent_broken", {col("komitent")},
+                               {make_band(band_kind::detail, 200,
+                                          {nested("dw_x", name, 0, 0, 1000, 100, {}), text("t_after", "posle", 0, 120)})});
+        parent->select = "SELECT komitent FROM rep_komitent";
+        data_view dv(parent);
+        ASSERT_EQ(dv.retrieve(), 1);
+        auto pages = lay_out(dv);
+        ASSERT_EQ(pages.size(), 1u);
+        EXPECT_EQ(pages[0].texts(), (std::vector<std::string>{"posle"}));
+        EXPECT_EQ(texts_of(pages, "t_after")[0].y, 96 + 20);  // the empty list takes no room
+    }
+    // The failed select did not spoil the transaction.
+    EXPECT_EQ(t.select_value("SELECT count(*) FROM rep_komitent").whole(), 1);
+}
+
 TEST_F(report_nested, page_header_list_with_the_parents_arguments_is_retrieved_once) {
     auto& t = sqlca();
     for (int i = 0; i < 90; ++i) t.exec("INSERT INTO rep_komitent VALUES ($1, 'x')", {"K" + std::to_string(100 + i)});

@@ -206,6 +206,16 @@ TEST(report_output, grids_without_bands_print_with_generated_ones) {
     data_view form(ff);
     fill(form, {{"A1", decimal(5)}});
     EXPECT_EQ(lay_out(form)[0].texts(), (std::vector<std::string>{"Šifra", "A1", "Količina", "5,00"}));
+
+    // A free form with its own layout prints it, without the labels' accelerator marks.
+    auto placed = std::make_shared<data_view_def>(*ff);
+    auto fl = std::make_shared<layout>();
+    fl->bands = {make_band(band_kind::detail, 100, {text("t_1", "&Šifra:", 0, 0), column("sif_amb", 700, 0),
+                                                    text("t_2", "R&&D", 1500, 0)})};
+    placed->layout = fl;
+    data_view pf(placed);
+    fill(pf, {{"A1", decimal(5)}});
+    EXPECT_EQ(lay_out(pf)[0].texts(), (std::vector<std::string>{"Šifra:", "A1", "R&D"}));
 }
 
 }  // namespace

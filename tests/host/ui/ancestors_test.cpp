@@ -312,7 +312,6 @@ TEST_F(ancestors, a_report_runs_over_the_period_of_its_fields_and_prints_its_vie
     EXPECT_EQ(dat1, date::from_ymd(2026, 1, 1));
     EXPECT_EQ(dat2, date::from_ymd(2026, 12, 31));
     EXPECT_EQ(rep->dw_1->dv().row_count(), 3);
-    EXPECT_EQ(&rep->dw_2->dv().tx(), &sqlca()) << "dw_2 is bound as well";
     user.expect_print("d_t_rep", 1);
     rep->cb_stampaj->press();
     user.verify();

@@ -8,6 +8,7 @@
 #include "host/services/sql_text.h"
 #include "host/services/startup.h"
 #include "host/ui/settings.h"
+#include "host/ui/user_objects.h"
 #include "support/qt_app.h"
 #include "support/scripted_user.h"
 #include "support/test_db.h"
@@ -187,9 +188,31 @@ TEST_F(services_test, a_code_check_passes_a_code_and_otherwise_answers_the_pick_
     EXPECT_EQ(naziv_rj("nema"), "");
 }
 
+TEST_F(services_test, a_partner_picker_checks_the_code_it_is_left_with_and_shows_the_name) {
+    scripted_user user;
+    u_komitent uo(nullptr, "uo_komitent");
+    int modified = 0;
+    uo.on_modified = [&] { ++modified; };
+    uo.em_komitent->set_text("K1");
+    uo.check_now();
+    EXPECT_EQ(uo.em_komitent->get_text(), "K1");
+    EXPECT_EQ(uo.st_naziv->get_text(), "Komitent jedan");
+    user.expect_pick("w_kom_sifh", "K2");
+    uo.em_komitent->set_text("K9");
+    uo.check_now();
+    EXPECT_EQ(uo.em_komitent->get_text(), "K2");
+    EXPECT_EQ(uo.st_naziv->get_text(), "Komitent dva");
+    user.expect_pick_cancel("w_kom_sifh");
+    uo.em_komitent->set_text("nema");
+    uo.check_now();
+    EXPECT_EQ(uo.em_komitent->get_text(), "K2") << "left without a choice: the code it held";
+    EXPECT_EQ(modified, 3);
+}
+
 TEST_F(services_test, a_check_whose_lookup_fails_reports_it_and_does_not_pass) {
     scripted_user user;
     sqlca().exec("ALTER TABLE kom_sif RENAME TO kom_sif_x");  // pending: rolled back after the test
+    ASSERT_EQ(sqlca().sqlcode, 0) << sqlca().sqlerrtext;
     user.expect_message_containing("kom_sif");
     user.expect_message_containing("kom_sif");  // the pick list cannot read its rows either
     user.expect_pick_cancel("w_kom_sifh");

@@ -7,9 +7,11 @@
 #include <QMdiSubWindow>
 
 #include "host/dataview/data_view.h"
+#include "host/db/parse.h"
 #include "host/services/checks.h"
 #include "host/services/sql_text.h"
 #include "host/ui/controls.h"
+#include "host/ui/d_grid.h"
 #include "host/ui/layout_units.h"
 #include "host/ui/settings.h"
 #include "host/ui/user_objects.h"
@@ -227,7 +229,8 @@ TEST_F(window_test, controls_take_their_place_caption_and_tab_order_from_the_tab
     });
     auto* b = w.get<button>("cb_1");
     ASSERT_NE(b, nullptr);
-    EXPECT_EQ(b->geometry(), QRect(8, 7, 578, 122));
+    EXPECT_EQ(b->geometry(), units::rect_px(37, 28, 2629, 488));
+    EXPECT_EQ(b->geometry(), QRect(8, 7, 579, 122)) << "0.22 px across and 0.25 px down per unit at 96 dpi";
     EXPECT_EQ(b->text(), "&Otkup");
     EXPECT_EQ(b->font().pointSize(), 20);
     EXPECT_EQ(b->x_lu(), 37);
@@ -237,8 +240,8 @@ TEST_F(window_test, controls_take_their_place_caption_and_tab_order_from_the_tab
     EXPECT_EQ(st->get_text(), "22:20");
     auto* cbx = w.get<check_box>("cbx_1");
     EXPECT_FALSE(cbx->enabled());
-    EXPECT_EQ(cbx->focusPolicy() & Qt::TabFocus, 0) << "tab order 0: not reached with Tab";
     w.apply_tab_order();
+    EXPECT_EQ(cbx->focusPolicy() & Qt::TabFocus, 0) << "tab order 0: not reached with Tab";
     EXPECT_EQ(w.get<edit_mask>("em_1")->nextInFocusChain(), b) << "em_1 (10) comes before cb_1 (20)";
     auto* em = w.get<edit_mask>("em_1");
     em->set_text("1.234,5");
@@ -299,6 +302,17 @@ TEST_F(window_test, tab_pages_are_counted_from_one_and_only_selection_is_reporte
     EXPECT_TRUE(tab->select_tab(1));  // already selected: nothing to report
     EXPECT_EQ(seen, (std::vector<std::pair<int, int>>{{1, 3}, {3, 1}}));
     EXPECT_EQ(tab->page(3)->get_text(), "Carina");
+}
+
+TEST_F(window_test, a_grid_reads_back_the_colour_it_was_painted_with_as_a_colour_number) {
+    d_grid g(nullptr, "dw_grid1");
+    const std::string highlight = std::to_string(rgb(244, 243, 215));
+    EXPECT_EQ(highlight, "14152692");
+    EXPECT_NE(g.background_color(), highlight);
+    g.set_background_color(report::rgb{244, 243, 215});
+    EXPECT_EQ(g.background_color(), highlight);
+    g.set_background_color(rgb(255, 255, 255));
+    EXPECT_EQ(g.background_color(), "16777215");
 }
 
 TEST_F(window_test, dates_travel_without_separators_in_the_workstations_order) {

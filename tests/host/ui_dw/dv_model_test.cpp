@@ -66,6 +66,23 @@ TEST_F(dv_model_test, buffer_changes_arrive_as_precise_signals_and_a_reset_only_
                           }));
 }
 
+TEST_F(dv_model_test, without_redraw_changed_values_send_one_signal_at_the_end) {
+    data_view dv(crate_list());
+    dv_model m(dv);
+    dv.insert_row();
+    dv.insert_row();
+    signal_log log(m);
+    m.set_quiet(true);
+    dv.set_item(1, "razduzenje", decimal(1));
+    dv.set_item(2, "razduzenje", decimal(2));
+    dv.insert_row();  // rows still arrive one by one
+    m.set_quiet(false);
+    m.set_quiet(true);
+    m.set_quiet(false);  // nothing changed in between: no signal
+    EXPECT_EQ(log.events, (std::vector<std::string>{"before insert 2-2 of 2", "inserted 2-2 of 3",
+                                                    "changed row 0 cols 0-4 and more rows"}));
+}
+
 TEST_F(dv_model_test, cells_show_display_texts_codes_colours_and_check_boxes) {
     data_view dv(document_list());
     dv_model m(dv);

@@ -155,6 +155,24 @@ TEST_F(dw_edit, item_change_answer_one_brings_the_old_value_back) {
     EXPECT_EQ(dw->dv().get_item_number(1, "bruto"), decimal::of("7"));
 }
 
+TEST_F(dw_edit, an_item_change_may_close_the_window_under_the_field) {
+    auto dw = open_form(line_form());
+    dw_control* raw = dw.release();
+    bool destroyed = false;
+    raw->on_destructor = [&] { destroyed = true; };
+    raw->on_item_changed = [&](const std::string&, const std::string&, long) {
+        delete raw;
+        return 0;
+    };
+    ASSERT_TRUE(raw->set_column("bruto"));
+    QLineEdit* e = editor(*raw, "bruto");
+    e->setText("5");
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+    QApplication::sendEvent(e, &tab);
+    QApplication::processEvents();
+    EXPECT_TRUE(destroyed);
+}
+
 TEST_F(dw_edit, item_change_sees_the_typed_text_and_a_text_it_sets_is_what_the_row_keeps) {
     auto dw = open_form(header_form());
     std::string seen;

@@ -134,6 +134,8 @@ TEST_F(dw_grid, summary_band_shows_totals_that_follow_the_rows) {
     EXPECT_NEAR(total->geometry().left(), v->viewport()->x() + v->horizontalHeader()->sectionViewportPosition(section), 4);
     dw->dv().set_item(1, "sif_amb", value("GAJBA-1"));
     dw->dv().set_item(1, "naz_amb", value("Gajba plastična"));
+    dw->set_row_focus_indicator(true);
+    dw->set_row(2);
     EXPECT_TRUE(dw->grab().save(QDir::current().absoluteFilePath("dw_grid_sample.png")));
 }
 
@@ -157,6 +159,9 @@ TEST_F(dw_grid, current_row_follows_code_and_clerk_and_raises_row_focus_once) {
     dw->dv().delete_row(5);
     EXPECT_EQ(dw->get_row(), 4);
     EXPECT_EQ(rows.back(), 4);
+    // A sort resets the model; the grid stays on the buffers' current row.
+    dw->dv().sort({{"auto_id", false}});
+    EXPECT_EQ(view(*dw)->currentIndex().row() + 1, dw->get_row());
 }
 
 TEST_F(dw_grid, a_double_click_names_the_row_and_column_picked) {
@@ -173,6 +178,11 @@ TEST_F(dw_grid, a_double_click_names_the_row_and_column_picked) {
                      Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(v->viewport(), &none);
     EXPECT_EQ(picked, (std::vector<std::string>{"3naz_amb", "0"}));
+    // A pick list closes on the double click that chose.
+    dw_control* raw = dw.release();
+    raw->on_double_clicked = [&](long, const std::string&) { delete raw; };
+    QApplication::sendEvent(v->viewport(), &dbl);
+    EXPECT_EQ(dw, nullptr);
 }
 
 TEST_F(dw_grid, a_report_presentation_shows_the_report_view_of_the_same_rows) {

@@ -1,0 +1,120 @@
+#include "packaging/crate_reports.h"
+
+#include "host/db/transaction.h"
+#include "host/services/checks.h"
+#include "packaging/dv_build.h"
+
+namespace otkup {
+
+using namespace otkup::packaging_dv;
+
+namespace {
+
+// A movement belongs to a purchase document with its datum and nalog. It counts once however
+// many documents of the intake unit share them.
+constexpr const char* intake_unit_condition =
+    " AND EXISTS (SELECT 1 FROM public.otkupm"
+    " WHERE otkupm.datum = amb_promet.datum AND otkupm.nalog = amb_promet.nalog"
+    " AND otkupm.rj IN (SELECT rj_ulaz_otkup FROM public.sistem LIMIT 1))";
+constexpr const char* purchasers_condition =
+    " AND amb_promet.komitent IN (SELECT komitent FROM public.rj WHERE komitent <> '')";
+
+// Columns of the amounts, and where they stand across the page.
+constexpr int x_code = 0, w_code = 400, x_name = 420, w_name = 1100;
+constexpr int x_razd = 1540, x_zad = 2060, x_saldo = 2580, w_num = 500;
+
+}  // namespace
+
+data_view_def balance_report(const balance_report_spec& spec) {
+    data_view_def d;
+    d.name = spec.name;
+    d.presentation = presentation_kind::report;
+    d.arguments = {{"d1", col_type::date}, {"d2", col_type::date}};
+    // A count left empty counts as none in the balance, as it does in u_razd and u_zad.
+    const std::string sums =
+        " sum(amb_promet.razduzenje) AS u_razd, sum(amb_promet.zaduzenje) AS u_zad,"
+        " sum(coalesce(amb_promet.zaduzenje, 0) - coalesce(amb_promet.razduzenje, 0)) AS saldo";
+    std::string where = " WHERE amb_promet.datum BETWEEN :d1 AND :d2";
+    if (spec.condition == crate_movements::intake_unit) where += intake_unit_condition;
+    if (spec.condition == crate_movements::purchasers) where += purchasers_condition;
+    if (spec.per_partner) {
+        d.select = "SELECT amb_promet.komitent, kom_sif.naziv AS kom_sif_naziv, amb_promet.sif_amb, ambalaza.naz_amb," +
+                   sums +
+                   " FROM public.amb_promet"
+                   " JOIN public.kom_sif ON kom_sif.komitent = amb_promet.komitent"
+                   " JOIN public.ambalaza ON ambalaza.sif_amb = amb_promet.sif_amb" +
+                   where +
+                   " GROUP BY amb_promet.komitent, kom_sif.naziv, amb_promet.sif_amb, ambalaza.naz_amb"
+                   " ORDER BY amb_promet.komitent, amb_promet.sif_amb";
+        d.columns = {text_col("komitent", 6), text_col("kom_sif_naziv", 35)};
+    } else {
+        d.select = "SELECT amb_promet.sif_amb, ambalaza.naz_amb," + sums +
+                   " FROM public.amb_promet"
+                   " JOIN public.ambalaza ON ambalaza.sif_amb = amb_promet.sif_amb" +
+                   where +
+                   " GROUP BY amb_promet.sif_amb, ambalaza.naz_amb"
+                   " ORDER BY amb_promet.sif_amb";
+    }
+    for (column_def c : {text_col("sif_amb", 10), text_col("naz_amb", 35), num_col("u_razd", 6), num_col("u_zad", 6),
+                         num_col("saldo", 6)})
+        d.columns.push_back(with_format(std::move(c), "[general]"));
+
+    auto right = rep::align::right;
+    rep::item title = text(spec.title, 0, 320, 3080, 80, rep::align::center, true);
+    title.font.points = 12;
+    rep::band header = band(rep::band_kind::header, 560,
+                            {company_heading(), title, text("od", 900, 410, 100),
+                             computed("c_od", argument_of("d1"), 1010, 410, 560, "[SHORTDATE] [TIME]", rep::align::left),
+                             text("do", 1600, 410, 100),
+                             computed("c_do", argument_of("d2"), 1710, 410, 560, "[SHORTDATE] [TIME]", rep::align::left),
+                             text("Ambalaža", x_code, 490, w_code), text(spec.crate_name_heading, x_name, 490, w_name),
+                             text("Razduženje", x_razd, 490, w_num, 64, right), text("Zaduženje", x_zad, 490, w_num, 64, right),
+                             text("Saldo", x_saldo, 490, w_num, 64, right)});
+    rep::band detail = band(rep::band_kind::detail, 72,
+                            {field("sif_amb", x_code, 4, w_code), field("naz_amb", x_name, 4, w_name),
+                             field("u_razd", x_razd, 4, w_num, 64, 0, right, "[general]"),
+                             field("u_zad", x_zad, 4, w_num, 64, 0, right, "[general]"),
+                             field("saldo", x_saldo, 4, w_num, 64, 0, right, "[general]")});
+    auto totals = [&](bool group, const std::string& format) {
+        auto sum = [&](const char* c) { return group ? sum_group(c) : sum_all(c); };
+        return std::vector<rep::item>{
+            rule(x_razd, 4, x_saldo + w_num), text("Ukupno:", x_name, 24, w_name, 64, right, true),
+            computed(group ? "c_g_razd" : "c_razd", sum("u_razd"), x_razd, 24, w_num, format),
+            computed(group ? "c_g_zad" : "c_zad", sum("u_zad"), x_zad, 24, w_num, format),
+            computed(group ? "c_g_saldo" : "c_saldo", sum("saldo"), x_saldo, 24, w_num, format)};
+    };
+    if (spec.per_partner) {
+        d.layout = bands({header,
+                          band(rep::band_kind::group_header, 84,
+                               {text("Komitent:", x_code, 10, 300, 64, rep::align::left, true),
+                                field("komitent", 320, 10, 260), field("kom_sif_naziv", 600, 10, 1400)},
+                               1, {"komitent"}),
+                          detail, band(rep::band_kind::group_trailer, 110, totals(true, "[general]"), 1),
+                          band(rep::band_kind::summary, 0, {})});
+    } else {
+        d.layout = bands({header, detail, band(rep::band_kind::summary, 110, totals(false, "[General]"))});
+    }
+    return d;
+}
+
+crate_report_window::crate_report_window(std::string class_name, std::string title, std::string report)
+    : w_pregled(std::move(class_name)), title_(std::move(title)), report_(std::move(report)) {}
+
+void crate_report_window::create() {
+    w_pregled::create();
+    set_title(title_);
+    dw_1->set_data_object(report_);
+    dw_2->set_data_object("d_amb_po_komitentu");
+}
+
+void crate_report_window::cb_obradi_clicked() {
+    w_pregled::cb_obradi_clicked();
+    dw_1->retrieve({host::value(host::dat1), host::value(host::dat2)});
+}
+
+void crate_report_window::cb_stampaj_clicked() {
+    host::check_connection();
+    host::open_modal("w_print_dialog", dw_1);
+}
+
+}  // namespace otkup

@@ -1,0 +1,170 @@
+// One partner's crate card: every movement of the partner in a period, the period's totals and a
+// summary per crate kind.
+#include "packaging/w_amb_po_komitentu_detail.h"
+
+#include "host/db/transaction.h"
+#include "host/services/checks.h"
+#include "host/services/sql_text.h"
+#include "host/ui/layout_units.h"
+#include "packaging/dv_build.h"
+
+namespace otkup {
+
+using namespace otkup::packaging_dv;
+
+namespace {
+
+constexpr const char* card_rows =
+    " FROM public.amb_promet"
+    " JOIN public.kom_sif ON kom_sif.komitent = amb_promet.komitent"
+    " JOIN public.ambalaza ON ambalaza.sif_amb = amb_promet.sif_amb"
+    " WHERE amb_promet.komitent = :m_komitent AND amb_promet.datum BETWEEN :d1 AND :d2";
+
+const std::vector<argument_def> card_arguments{
+    {"m_komitent", col_type::text}, {"d1", col_type::date}, {"d2", col_type::date}};
+
+constexpr int x_datum = 0, x_nalog = 380, x_amb = 900, x_roba = 1260, x_razd = 2200, x_zad = 2720, w_num = 480;
+
+data_view_def make_d_amb_po_komitentu_suma() {
+    data_view_def d;
+    d.name = "d_amb_po_komitentu_suma";
+    d.presentation = presentation_kind::report;
+    d.arguments = card_arguments;
+    d.select = std::string("SELECT amb_promet.komitent, amb_promet.sif_amb, ambalaza.naz_amb,"
+                           " sum(amb_promet.razduzenje) AS u_raz, sum(amb_promet.zaduzenje) AS u_zad") +
+               card_rows +
+               " GROUP BY amb_promet.komitent, amb_promet.sif_amb, ambalaza.naz_amb"
+               " ORDER BY amb_promet.komitent, amb_promet.sif_amb";
+    // komitent is selected for the grouping and order only
+    d.columns = {text_col("sif_amb", 10), text_col("naz_amb", 35), with_format(num_col("u_raz", 6), "#,##0"),
+                 with_format(num_col("u_zad", 6), "#,##0")};
+    // brought back less handed out: the opposite sign of the partner's balance
+    d.computed = {{.name = "saldo",
+                   .type = col_type::number,
+                   .scale = 6,
+                   .expr = [](const row_ctx& x) { return value(x.number("u_raz") - x.number("u_zad")); },
+                   .format = "#,##0"}};
+    auto right = rep::align::right;
+    constexpr int x_naz = 400, x_raz = 1500, x_z = 2000, x_s = 2500, w = 460;
+    d.layout = bands({
+        band(rep::band_kind::header, 170,
+             {text("Ukupno po ambalazi", 0, 8, 1200, 64, rep::align::left, true), text("Ambalaža", 0, 96, 380),
+              text("Naziv", x_naz, 96, 1000), text("Razduženje", x_raz, 96, w, 64, right),
+              text("Zaduženje", x_z, 96, w, 64, right), text("Saldo", x_s, 96, w, 64, right)}),
+        band(rep::band_kind::detail, 72,
+             {field("sif_amb", 0, 4, 380), field("naz_amb", x_naz, 4, 1000),
+              field("u_raz", x_raz, 4, w, 64, 0, right, "#,##0"), field("u_zad", x_z, 4, w, 64, 0, right, "#,##0"),
+              computed("saldo", [](const row_ctx& x) { return x.get("saldo"); }, x_s, 4, w, "#,##0")}),
+        band(rep::band_kind::summary, 100,
+             {rule(x_raz, 4, x_s + w), computed("c_raz", sum_all("u_raz"), x_raz, 20, w, "#,##0"),
+              computed("c_zad", sum_all("u_zad"), x_z, 20, w, "#,##0"),
+              computed("c_saldo", sum_all("saldo"), x_s, 20, w, "#,##0")}),
+    });
+    return d;
+}
+
+data_view_def make_d_amb_po_komitentu_detail() {
+    data_view_def d;
+    d.name = "d_amb_po_komitentu_detail";
+    d.presentation = presentation_kind::report;
+    d.arguments = card_arguments;
+    d.select = std::string("SELECT amb_promet.komitent, kom_sif.naziv, amb_promet.sif_amb, ambalaza.naz_amb,"
+                           " amb_promet.datum, amb_promet.nalog, amb_promet.razduzenje, amb_promet.zaduzenje") +
+               card_rows + " ORDER BY amb_promet.komitent, amb_promet.datum, amb_promet.sif_amb";
+    d.columns = {text_col("komitent", 6),
+                 text_col("naziv", 35),
+                 text_col("sif_amb", 10),
+                 text_col("naz_amb", 35),
+                 with_format(col("datum", col_type::date), "[general]"),
+                 text_col("nalog", 20),
+                 with_format(num_col("razduzenje", 2), "#,##0"),
+                 with_format(num_col("zaduzenje", 2), "#,##0")};
+    auto right = rep::align::right;
+    rep::item title = text("Ambalaža po komitentu", 1800, 20, 1400, 80, rep::align::left, true);
+    title.font.points = 12;
+    d.layout = bands({
+        band(rep::band_kind::header, 560,
+             {company_heading(), title, text("od", 1800, 120, 100),
+              computed("c_od", argument_of("d1"), 1910, 120, 400, "[SHORTDATE]", rep::align::left),
+              text("do", 2340, 120, 100),
+              computed("c_do", argument_of("d2"), 2450, 120, 400, "[SHORTDATE]", rep::align::left),
+              text("Komitent:", 0, 330, 300, 64, rep::align::left, true), field("komitent", 320, 330, 260),
+              field("naziv", 600, 330, 1400), text("Datum", x_datum, 470, 360), text("Nalog", x_nalog, 470, 500),
+              text("Ambalaža", x_amb, 470, 340), text("Roba", x_roba, 470, 900),
+              text("Razduženje", x_razd, 470, w_num, 64, right), text("Zaduženje", x_zad, 470, w_num, 64, right)}),
+        band(rep::band_kind::detail, 72,
+             {field("datum", x_datum, 4, 360, 64, 0, rep::align::left, "[general]"), field("nalog", x_nalog, 4, 500),
+              field("sif_amb", x_amb, 4, 340), field("naz_amb", x_roba, 4, 900),
+              field("razduzenje", x_razd, 4, w_num, 64, 0, right, "#,##0"),
+              field("zaduzenje", x_zad, 4, w_num, 64, 0, right, "#,##0")}),
+        band(rep::band_kind::summary, 260,
+             {rule(0, 4, x_zad + w_num), computed("c_razd", sum_all("razduzenje"), x_razd, 20, w_num, "#,##0"),
+              computed("c_zad", sum_all("zaduzenje"), x_zad, 20, w_num, "#,##0"),
+              nested("dw_suma", "d_amb_po_komitentu_suma", 0, 120, 3200, 120,
+                     {argument_of("m_komitent"), argument_of("d1"), argument_of("d2")})}),
+    });
+    return d;
+}
+
+data_view_registrar reg_suma{make_d_amb_po_komitentu_suma};
+data_view_registrar reg_card{make_d_amb_po_komitentu_detail};
+window_registrar reg{"w_amb_po_komitentu_detail", [] { return new w_amb_po_komitentu_detail; }};
+
+}  // namespace
+
+w_amb_po_komitentu_detail::w_amb_po_komitentu_detail() : w_pregled("w_amb_po_komitentu_detail") {}
+
+void w_amb_po_komitentu_detail::create() {
+    w_pregled::create();
+    set_title("Promet amblaže i robe po komitentu");
+    uo_konto = add<u_kon_kom>("uo_konto");
+    uo_konto->place(50, 40, 1450, 88);
+    uo_konto->tab_order = 1;
+    uo_komitent = add<u_komitent>("uo_komitent");
+    uo_komitent->place(50, 140, 1450, 88);
+    uo_komitent->tab_order = 2;
+    uo_1->place(50, 240, 700, 88);
+    uo_1->tab_order = 3;
+    uo_2->place(800, 240, 700, 88);
+    uo_2->tab_order = 4;
+    gb_1->place(18, 0, 1560, 350);
+    cb_obradi->place(1650, 236, 402, 112);
+    cb_obradi->tab_order = 5;
+    cb_stampaj->place(2080, 236, 402, 112);
+    cb_stampaj->tab_order = 6;
+    cb_1->place(3150, 236, 402, 112);
+    cb_1->tab_order = 7;
+    dw_1->setGeometry(units::x_px(18), units::y_px(380), units::x_px(3557), units::y_px(1580));
+    resize_to(3611, 2000);
+    dw_1->set_data_object("d_amb_po_komitentu_detail");
+    dw_2->set_data_object("d_kom_kr1");
+}
+
+void w_amb_po_komitentu_detail::open() {
+    w_pregled::open();
+    otkup_kon_kom = sqlca().select_value("select otkupm_kon_kom from public.sistem limit 1").str();
+    uo_konto->em_konto->set_text(otkup_kon_kom);
+}
+
+void w_amb_po_komitentu_detail::cb_obradi_clicked() {
+    w_pregled::cb_obradi_clicked();
+    dw_1->retrieve({value(uo_komitent->em_komitent->get_text()), value(dat1), value(dat2)});
+}
+
+void w_amb_po_komitentu_detail::cb_stampaj_clicked() {
+    check_connection();
+    open_modal("w_print_dialog", dw_1);
+}
+
+int w_amb_po_komitentu_detail::f_obradi(std::string_view kon, std::string_view kom) {
+    std::string naziv = sqlca().select_value("select naziv from public.kom_sif where komitent = $1", {value(kom)}).str();
+    uo_konto->em_konto->set_text(kon);
+    uo_komitent->em_komitent->set_text(kom);
+    uo_komitent->st_naziv->set_text(naziv);
+    uo_1->em_3->set_text(f_dat_bez_sep(dat1));
+    uo_2->em_3->set_text(f_dat_bez_sep(dat2));
+    cb_obradi_clicked();
+    return 1;
+}
+
+}  // namespace otkup

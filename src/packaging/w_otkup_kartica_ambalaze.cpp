@@ -1,0 +1,67 @@
+// Every crate movement of a period, by crate kind, with the sums of each kind and of all kinds.
+#include "packaging/crate_reports.h"
+#include "packaging/dv_build.h"
+
+namespace otkup {
+namespace {
+
+using namespace otkup::packaging_dv;
+
+data_view_def make_d_otkup_kartice_ambalaze() {
+    data_view_def d;
+    d.name = "d_otkup_kartice_ambalaze";
+    d.presentation = presentation_kind::report;
+    d.arguments = {{"d1", col_type::date}, {"d2", col_type::date}};
+    d.select =
+        "SELECT amb_promet.sif_amb, ambalaza.naz_amb, amb_promet.datum, amb_promet.nalog, amb_promet.komitent,"
+        " amb_promet.razduzenje, amb_promet.zaduzenje"
+        " FROM public.amb_promet"
+        " JOIN public.ambalaza ON ambalaza.sif_amb = amb_promet.sif_amb"
+        " WHERE amb_promet.datum BETWEEN :d1 AND :d2"
+        " ORDER BY amb_promet.sif_amb, amb_promet.datum, amb_promet.nalog";
+    d.columns = {text_col("sif_amb", 10),
+                 text_col("naz_amb", 35),
+                 with_format(col("datum", col_type::date), "[general]"),
+                 text_col("nalog", 20),
+                 text_col("komitent", 6),
+                 with_format(num_col("razduzenje", 2), "#,##0"),
+                 with_format(num_col("zaduzenje", 2), "#,##0")};
+
+    constexpr int x_datum = 400, x_nalog = 780, x_kom = 1300, x_razd = 1620, x_zad = 2140, w_num = 480;
+    auto right = rep::align::right;
+    rep::item title = text("Kartice ambalaže", 0, 20, 2620, 80, rep::align::center, true);
+    title.font.points = 12;
+    auto totals = [&](bool group) {
+        auto sum = [&](const char* c) { return group ? sum_group(c) : sum_all(c); };
+        return std::vector<rep::item>{rule(x_razd, 4, x_zad + w_num),
+                                      computed(group ? "c_g_razd" : "c_razd", sum("razduzenje"), x_razd, 20, w_num, "#,##0"),
+                                      computed(group ? "c_g_zad" : "c_zad", sum("zaduzenje"), x_zad, 20, w_num, "#,##0")};
+    };
+    d.layout = bands({
+        band(rep::band_kind::header, 280,
+             {title, text("od", 700, 110, 100),
+              computed("c_od", argument_of("d1"), 810, 110, 400, "[SHORTDATE]", rep::align::left),
+              text("do", 1300, 110, 100),
+              computed("c_do", argument_of("d2"), 1410, 110, 400, "[SHORTDATE]", rep::align::left),
+              text("Ambalaža", 0, 200, 380), text("Datum", x_datum, 200, 360), text("Nalog", x_nalog, 200, 500),
+              text("Komitent", x_kom, 200, 300), text("Razduženje", x_razd, 200, w_num, 64, right),
+              text("Zaduženje", x_zad, 200, w_num, 64, right)}),
+        band(rep::band_kind::group_header, 84,
+             {field("sif_amb", 0, 10, 380), field("naz_amb", x_datum, 10, 1200)}, 1, {"sif_amb"}),
+        band(rep::band_kind::detail, 72,
+             {field("datum", x_datum, 4, 360, 64, 0, rep::align::left, "[general]"), field("nalog", x_nalog, 4, 500),
+              field("komitent", x_kom, 4, 300), field("razduzenje", x_razd, 4, w_num, 64, 0, right, "#,##0"),
+              field("zaduzenje", x_zad, 4, w_num, 64, 0, right, "#,##0")}),
+        band(rep::band_kind::group_trailer, 100, totals(true), 1),
+        band(rep::band_kind::summary, 100, totals(false)),
+    });
+    return d;
+}
+
+data_view_registrar reg_dv{make_d_otkup_kartice_ambalaze};
+window_registrar reg{"w_otkup_kartica_ambalaze", [] {
+    return new crate_report_window("w_otkup_kartica_ambalaze", "Kartice ambalaže", "d_otkup_kartice_ambalaze");
+}};
+
+}  // namespace
+}  // namespace otkup

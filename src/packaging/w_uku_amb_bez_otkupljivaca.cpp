@@ -1,0 +1,22 @@
+// Crates per crate kind over the movements of the intake unit's purchase documents.
+#include "packaging/crate_reports.h"
+
+namespace otkup {
+namespace {
+
+host::data_view_def make_d_uku_amb_bez_otkupljivaca() {
+    return balance_report({.name = "d_uku_amb_bez_otkupljivača",
+                           .title = "Ukupno ambalaža bez otkupljivača",
+                           .crate_name_heading = "Naziv ambalaže",
+                           .per_partner = false,
+                           .condition = crate_movements::intake_unit});
+}
+
+host::data_view_registrar reg_dv{make_d_uku_amb_bez_otkupljivaca};
+host::window_registrar reg{"w_uku_amb_bez_otkupljivaca", [] {
+    return new crate_report_window("w_uku_amb_bez_otkupljivaca", "Ukupno ambalaža bez otkupljivača",
+                                   "d_uku_amb_bez_otkupljivača");
+}};
+
+}  // namespace
+}  // namespace otkup
