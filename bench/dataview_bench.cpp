@@ -150,7 +150,8 @@ void dv_update_1000(benchmark::State& st) {
     auto def = bench_def("SELECT * FROM dv_bench WHERE id <= 1000 ORDER BY id");
     data_view dv(def);
     dv.set_transaction(t);
-    int64_t trips = 0, statements = 0, round = 0;
+    static int64_t round = 0;  // across runs too: each update changes every row
+    int64_t trips = 0, statements = 0;
     for (auto _ : st) {
         if (dv.retrieve() != 1000) std::abort();
         // a value each row does not have yet

@@ -89,10 +89,11 @@ DECLARE
 BEGIN
     LOOP
         v_broj := nextval('public.paleta_sif_broj_seq');
+        -- lpad cuts a longer number short, which would hand a code out twice
         IF v_prefiks IS NULL THEN
-            v_sifra := 'P' || lpad(v_broj::text, 7, '0');
+            v_sifra := 'P' || lpad(v_broj::text, greatest(7, length(v_broj::text)), '0');
         ELSE
-            v_sifra := v_prefiks || '-' || lpad(v_broj::text, 6, '0');
+            v_sifra := v_prefiks || '-' || lpad(v_broj::text, greatest(6, length(v_broj::text)), '0');
         END IF;
         IF length(v_sifra) > 14 THEN
             RAISE EXCEPTION 'Šifra palete % je duža od 14 znakova.', v_sifra
@@ -107,3 +108,28 @@ $$;
 CREATE FUNCTION public.create_sif_pal() RETURNS varchar
 LANGUAGE sql VOLATILE
 AS 'SELECT public.create_sif_pal(NULL::varchar)';
+
+-- The register's goods of a pallet are those of its first allocation: the pallet list, the
+-- pallet lists and goods processing read the pallet's goods from paleta_sif.roba, which no
+-- window writes. An open pallet whose last allocation goes is empty again.
+CREATE FUNCTION public.paleta_sif_roba_iz_rasporeda() RETURNS trigger
+LANGUAGE plpgsql
+SET search_path = public, pg_temp
+AS $$
+BEGIN
+    IF TG_OP IN ('UPDATE', 'DELETE') THEN
+        UPDATE paleta_sif p SET roba = NULL
+         WHERE p.sif_pal = OLD.sif_pal AND p.zatvorena = 0 AND p.roba IS NOT NULL
+           AND NOT EXISTS (SELECT 1 FROM otkupm1_palete o WHERE o.sif_pal = OLD.sif_pal);
+    END IF;
+    IF TG_OP IN ('INSERT', 'UPDATE') AND nullif(btrim(NEW.roba), '') IS NOT NULL THEN
+        UPDATE paleta_sif p SET roba = NEW.roba
+         WHERE p.sif_pal = NEW.sif_pal AND nullif(btrim(p.roba), '') IS NULL;
+    END IF;
+    RETURN NULL;
+END;
+$$;
+
+CREATE TRIGGER otkupm1_palete_roba_palete
+    AFTER INSERT OR DELETE OR UPDATE OF sif_pal, roba ON public.otkupm1_palete
+    FOR EACH ROW EXECUTE FUNCTION public.paleta_sif_roba_iz_rasporeda();

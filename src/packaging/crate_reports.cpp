@@ -25,9 +25,9 @@ constexpr int x_razd = 1540, x_zad = 2060, x_saldo = 2580, w_num = 500;
 
 }  // namespace
 
-data_view_def balance_report(const balance_report_spec& spec) {
+data_view_def balance_report(const balance_report_cfg& cfg) {
     data_view_def d;
-    d.name = spec.name;
+    d.name = cfg.name;
     d.presentation = presentation_kind::report;
     d.arguments = {{"d1", col_type::date}, {"d2", col_type::date}};
     // A count left empty counts as none in the balance, as it does in u_razd and u_zad.
@@ -35,9 +35,9 @@ data_view_def balance_report(const balance_report_spec& spec) {
         " sum(amb_promet.razduzenje) AS u_razd, sum(amb_promet.zaduzenje) AS u_zad,"
         " sum(coalesce(amb_promet.zaduzenje, 0) - coalesce(amb_promet.razduzenje, 0)) AS saldo";
     std::string where = " WHERE amb_promet.datum BETWEEN :d1 AND :d2";
-    if (spec.condition == crate_movements::intake_unit) where += intake_unit_condition;
-    if (spec.condition == crate_movements::purchasers) where += purchasers_condition;
-    if (spec.per_partner) {
+    if (cfg.condition == crate_movements::intake_unit) where += intake_unit_condition;
+    if (cfg.condition == crate_movements::purchasers) where += purchasers_condition;
+    if (cfg.per_partner) {
         d.select = "SELECT amb_promet.komitent, kom_sif.naziv AS kom_sif_naziv, amb_promet.sif_amb, ambalaza.naz_amb," +
                    sums +
                    " FROM public.amb_promet"
@@ -60,14 +60,14 @@ data_view_def balance_report(const balance_report_spec& spec) {
         d.columns.push_back(with_format(std::move(c), "[general]"));
 
     auto right = rep::align::right;
-    rep::item title = text(spec.title, 0, 320, 3080, 80, rep::align::center, true);
+    rep::item title = text(cfg.title, 0, 320, 3080, 80, rep::align::center, true);
     title.font.points = 12;
     rep::band header = band(rep::band_kind::header, 560,
                             {company_heading(), title, text("od", 900, 410, 100),
                              computed("c_od", argument_of("d1"), 1010, 410, 560, "[SHORTDATE] [TIME]", rep::align::left),
                              text("do", 1600, 410, 100),
                              computed("c_do", argument_of("d2"), 1710, 410, 560, "[SHORTDATE] [TIME]", rep::align::left),
-                             text("Ambalaža", x_code, 490, w_code), text(spec.crate_name_heading, x_name, 490, w_name),
+                             text("Ambalaža", x_code, 490, w_code), text(cfg.crate_name_heading, x_name, 490, w_name),
                              text("Razduženje", x_razd, 490, w_num, 64, right), text("Zaduženje", x_zad, 490, w_num, 64, right),
                              text("Saldo", x_saldo, 490, w_num, 64, right)});
     rep::band detail = band(rep::band_kind::detail, 72,
@@ -83,7 +83,7 @@ data_view_def balance_report(const balance_report_spec& spec) {
             computed(group ? "c_g_zad" : "c_zad", sum("u_zad"), x_zad, 24, w_num, format),
             computed(group ? "c_g_saldo" : "c_saldo", sum("saldo"), x_saldo, 24, w_num, format)};
     };
-    if (spec.per_partner) {
+    if (cfg.per_partner) {
         d.layout = bands({header,
                           band(rep::band_kind::group_header, 84,
                                {text("Komitent:", x_code, 10, 300, 64, rep::align::left, true),

@@ -14,7 +14,7 @@ enum class crate_movements {
     purchasers,       // movements of partners that are purchasers (rj.komitent)
 };
 
-struct balance_report_spec {
+struct balance_report_cfg {
     std::string name;
     std::string title;
     std::string crate_name_heading;  // the heading over the crate's name
@@ -24,7 +24,7 @@ struct balance_report_spec {
 
 // Arguments d1, d2 (dates, both days included). Sums formed by the database: u_razd, u_zad and
 // saldo = crates handed out less crates brought back, a missing count counting as none.
-host::data_view_def balance_report(const balance_report_spec& spec);
+host::data_view_def balance_report(const balance_report_cfg& cfg);
 
 // A member of the crate-report family: sets its title and dw_1's data view (dw_2 holds
 // d_amb_po_komitentu and plays no part), "Obradi" retrieves dw_1 for dat1..dat2 after the

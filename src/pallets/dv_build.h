@@ -45,6 +45,11 @@ inline column_def switch_col(std::string name, std::string header, bool updatabl
     c.check_box = true;
     return c;
 }
+// A column of the update table under another name in the data view.
+inline column_def from_column(column_def c, std::string db_column) {
+    c.db_column = std::move(db_column);
+    return c;
+}
 inline column_def hidden(column_def c) {
     c.visible = false;
     return c;

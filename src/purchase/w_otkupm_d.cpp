@@ -337,6 +337,8 @@ void w_otkupm_d::zakljucaj_proknjizen() {
     dw_1->setEnabled(false);
     cb_snimi->set_enabled(false);
     cb_knjizi->set_enabled(false);
+    cb_dodaj->set_enabled(false);
+    cb_brisi->set_enabled(false);
     cb_izmena->set_enabled(true);
     cb_izmena->set_text("Pregled");
 }

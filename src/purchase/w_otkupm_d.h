@@ -32,6 +32,8 @@ public:
     // Kept for the print.
     int saldo_ambalaze_u_otkupnom_listu = 0;
     host::stru_param s_param;
+    // sistem.otkup_da_pdv as the VAT-book writer last read it
+    int m_otkup_da_pdv = 0;
 
     void create() override;
     void open() override;
@@ -53,8 +55,8 @@ public:
     void tab_1_destructor() override;
     void dw_grid_getfocus(host::d_grid& g) override;
 
-    // A posted document (status 0) cannot be edited: the header and "Snimi" / "&Knjiži" are
-    // disabled, the change button reads "Pregled".
+    // A posted document (status 0) cannot be edited: the header, "Snimi", "&Knjiži" and the
+    // line buttons that add or delete are disabled, the change button reads "Pregled".
     void zakljucaj_proknjizen();
     // The copies as a key.
     dokument_kljuc kljuc_dokumenta() const;

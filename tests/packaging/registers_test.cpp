@@ -100,9 +100,11 @@ TEST_F(registers, changing_a_line_movement_by_hand_keeps_its_line) {
     scripted_user user;
     w_azur* list = open_list("w_amb_promet");
     ASSERT_NE(list, nullptr);
-    long r = list->dw_browse->dv().find(
-        [](const row_ctx& c) { return c.text("nalog") == "N1" && c.number("razduzenje") == decimal(4) && c.text("amb_promet_komitent") == "P1" && c.number("zaduzenje") == decimal(0); },
-        1, list->dw_browse->dv().row_count());
+    auto the_lines = [](const row_ctx& c) {
+        return c.text("nalog") == "N1" && c.text("amb_promet_komitent") == "P1" && c.number("razduzenje") == decimal(4) &&
+               c.number("zaduzenje") == decimal(0);
+    };
+    long r = list->dw_browse->dv().find(the_lines, 1, list->dw_browse->dv().row_count());
     ASSERT_GT(r, 0);
     list->dw_browse->set_row(r);
     list->cb_izmena->press();

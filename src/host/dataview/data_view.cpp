@@ -612,7 +612,17 @@ long data_view::retrieve(const std::vector<value>& args) {
     rewritten_sql rw = rewrite_arguments(select_text(), def_->arguments);
     std::vector<value> params;
     params.reserve(rw.params.size());
-    for (int idx : rw.params) params.push_back(size_t(idx) < a.size() ? a[size_t(idx)] : value());
+    for (int idx : rw.params) {
+        value v = size_t(idx) < a.size() ? a[size_t(idx)] : value();
+        // typed as the argument is declared, bound in the database's text: 5.00 for a number
+        // argument compared with a bigint column binds as 5
+        column_def as;
+        as.type = def_->arguments[size_t(idx)].type;
+        as.scale = decimal::max_scale;
+        std::string why;
+        if (auto typed = to_column(as, v, why)) v = param_of(as.type, *typed);
+        params.push_back(std::move(v));
+    }
 
     auto fail = [&](std::string text) {
         if (!text.empty()) {
@@ -1258,7 +1268,7 @@ int data_view::update(bool reset_flags) {
     if (!group_del.empty()) {
         statement st;
         st.sql = "DELETE FROM " + table + " AS t USING " + rows_of + " WHERE " + key_join;
-        st.params.push_back(value(json_rows(group_del, keys)));
+        st.params.emplace_back(json_rows(group_del, keys));
         stmts.push_back(std::move(st));
         guarded.push_back(false);
     }

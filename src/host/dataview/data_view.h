@@ -62,6 +62,7 @@ public:
     bool delete_row(long row);         // moves it to the deleted buffer (new rows vanish)
 
     value get_item(long row, std::string_view column) const;  // also computed fields
+    // By index: 0-based into def().columns, then the computed fields (columns.size() + k).
     value get_item(long row, int column) const;
     std::string get_item_string(long row, std::string_view column) const;  // null: ""
     decimal get_item_number(long row, std::string_view column) const;     // null: 0
@@ -91,6 +92,9 @@ public:
     value min(std::string_view column) const;
 
     // The select as it stands (after narrowing) and its replacement; retrieve uses it.
+    // Narrow with add_condition(select, equals_condition(tx, {{"col", v}})) (sql_text.h):
+    // values enter as literals quoted by the connection, never as raw user text; :name
+    // arguments in the new select stay bound at retrieve.
     std::string select_text() const;
     void set_select(std::string sql);
     // Answers the questions handlers ask: "<table>.select", "Evaluate('Sum(col)', 0)",

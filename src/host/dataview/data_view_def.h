@@ -85,7 +85,8 @@ struct data_view_def {
     int computed_index(std::string_view name) const;
 };
 
-// The registry of definitions, filled at start-up by each subsystem.
+// The registry of definitions, filled at start-up by each subsystem. A name registered twice
+// throws std::logic_error (at start-up, so the clash is seen at once).
 void register_data_view(std::shared_ptr<const data_view_def> def);
 std::shared_ptr<const data_view_def> find_data_view(std::string_view name);
 

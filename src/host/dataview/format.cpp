@@ -250,7 +250,6 @@ std::string format_number(const decimal& d, std::string_view f) {
     std::string whole = s.substr(0, dot);
     std::string frac = dot == std::string::npos ? "" : s.substr(dot + 1);
     while (int(frac.size()) > p.min_frac && frac.back() == '0') frac.pop_back();
-    if (whole == "0" && p.min_int == 0 && frac.empty()) whole = "0";
     while (int(whole.size()) < p.min_int) whole.insert(whole.begin(), '0');
     const auto& loc = workstation_locale();
     std::string out = p.prefix;

@@ -246,7 +246,7 @@ void dw_freeform::build() {
                             const column_def& cc = def_->columns[size_t(ci)];
                             g.pending = true;
                             g.pending_text = code_text(cc.codes[on ? 0 : 1].data);
-                            commit_field(g, false);
+                            commit_field(g);
                             break;
                         }
                 });
@@ -260,7 +260,7 @@ void dw_freeform::build() {
                         if (g.column == ci && i >= 0 && i < int(def_->columns[size_t(ci)].codes.size())) {
                             g.pending = true;
                             g.pending_text = def_->columns[size_t(ci)].codes[size_t(i)].display;
-                            commit_field(g, false);
+                            commit_field(g);
                             break;
                         }
                 });
@@ -285,7 +285,7 @@ void dw_freeform::build() {
                         if (g.column == ci) {
                             g.edit->setText(qs(code_text(rows->get_item(i + 1, cc.dddw.data_column))));
                             g.editing = true;
-                            commit_field(g, false);
+                            commit_field(g);
                             break;
                         }
                 });
@@ -455,13 +455,13 @@ void dw_freeform::set_editor_text(const std::string& text) {
 bool dw_freeform::commit_current() {
     for (field& f : fields_)
         if (f.column == current_) {
-            auto o = commit_field(f, false);
+            auto o = commit_field(f);
             return o != dw_editing::outcome::refused && o != dw_editing::outcome::restored;
         }
     return true;
 }
 
-dw_editing::outcome dw_freeform::commit_field(field& f, bool /*moving*/) {
+dw_editing::outcome dw_freeform::commit_field(field& f) {
     using outcome = dw_editing::outcome;
     const long r = row();
     if (committing_ || dying_ || host_.closing() || r == 0) return outcome::unchanged;
@@ -522,7 +522,7 @@ bool dw_freeform::eventFilter(QObject* o, QEvent* e) {
         if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) break;
         if (!f->w->isVisible()) break;  // the window is closing
         QPointer<dw_freeform> alive(this);
-        outcome res = commit_field(*f, true);
+        outcome res = commit_field(*f);
         if (!alive) return true;  // the item change closed the window
         if (res == outcome::refused || res == outcome::restored) {
             QPointer<QWidget> w = f->w;
@@ -542,7 +542,7 @@ bool dw_freeform::eventFilter(QObject* o, QEvent* e) {
         case Qt::Key_Tab:
         case Qt::Key_Backtab: {
             QPointer<dw_freeform> alive(this);
-            outcome res = commit_field(*f, true);
+            outcome res = commit_field(*f);
             if (!alive) return true;
             if (res == outcome::refused || res == outcome::restored || res == outcome::taken_stay) return true;
             // The tab order goes round the form's own fields, as the definition numbers them.
@@ -552,7 +552,7 @@ bool dw_freeform::eventFilter(QObject* o, QEvent* e) {
         }
         case Qt::Key_Return:
         case Qt::Key_Enter:
-            commit_field(*f, false);  // the field may be gone after it: touch nothing
+            commit_field(*f);  // the field may be gone after it: touch nothing
             return true;
         case Qt::Key_Escape:
             if (f->edit && (f->editing || f->pending)) {

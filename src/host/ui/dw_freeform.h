@@ -61,7 +61,7 @@ private:
     void refresh_field(field& f);
     void refresh_texts();
     void show_edit_text(field& f);
-    dw_editing::outcome commit_field(field& f, bool moving);
+    dw_editing::outcome commit_field(field& f);
     field* field_of(QObject* o);
     void load_dddw(field& f);
     int next_in_tab_order(int column, bool back) const;

@@ -524,6 +524,34 @@ TEST_F(data_view_test, retrieve_errors_do_not_crash) {
     EXPECT_EQ(dv4.status(1), row_status::data_modified);
 }
 
+TEST_F(data_view_test, arguments_are_bound_as_declared) {
+    auto d = probe_def();
+    d->select = "SELECT * FROM dv_probe WHERE auto_id = :id AND (datum = :dan OR :dan IS NULL) ORDER BY auto_id";
+    d->arguments = {{"dan", col_type::date}, {"id", col_type::integer}};
+    d->columns.erase(d->columns.begin() + 11);  // no velik
+    data_view dv(d);
+    // a whole decimal binds to a bigint column, a typed date text to a date
+    EXPECT_EQ(dv.retrieve({value("05.03.2024"), num("1.00")}), 1) << sqlca().sqlerrtext;
+    EXPECT_EQ(dv.retrieve({value(*date::from_ymd(2024, 3, 6)), value(1)}), 0) << sqlca().sqlerrtext;
+    EXPECT_EQ(dv.retrieve({value(), value(2)}), 1) << sqlca().sqlerrtext;
+}
+
+TEST_F(data_view_test, a_dropped_connection_fails_without_harm) {
+    data_view dv(probe_def());
+    ASSERT_EQ(retrieve(dv), 3);
+    dv.set_item(1, "naziv", value("Izgubljeno"));
+    db("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = current_database() AND pid <> pg_backend_pid()");
+    EXPECT_EQ(dv.update(), -1);
+    EXPECT_EQ(sqlca().sqlcode, -1);
+    EXPECT_EQ(dv.status(1), row_status::data_modified);
+    EXPECT_EQ(dv.get_item(1, "naziv"), value("Izgubljeno"));
+    EXPECT_EQ(retrieve(dv), 3) << sqlca().sqlerrtext;  // the next call reconnects
+    db("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = current_database() AND pid <> pg_backend_pid()");
+    EXPECT_EQ(retrieve(dv), -1);
+    EXPECT_EQ(dv.row_count(), 0);
+    EXPECT_EQ(retrieve(dv), 3) << sqlca().sqlerrtext;
+}
+
 TEST_F(data_view_test, changes_to_columns_not_written_need_no_update_table) {
     auto d = probe_def();
     d->update_table.clear();

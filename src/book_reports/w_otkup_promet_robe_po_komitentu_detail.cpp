@@ -1,0 +1,195 @@
+#include "book_reports/w_otkup_promet_robe_po_komitentu_detail.h"
+
+#include "book_reports/dv_helpers.h"
+#include "host/db/transaction.h"
+#include "host/services/checks.h"
+#include "host/services/sql_text.h"
+#include "host/ui/layout_units.h"
+
+namespace otkup {
+
+using namespace otkup::book_reports_dv;
+
+namespace {
+
+// The partner's posted purchase headers in the period with their lines (joined on dokument and
+// godina) and the goods.
+constexpr const char* k_rows =
+    " FROM public.otkupm a"
+    " JOIN public.otkupm1 b ON b.dokument = a.dokument AND b.godina = a.godina"
+    " JOIN public.rob_sif ON rob_sif.roba = b.roba";
+constexpr const char* k_where =
+    " WHERE a.status = 0 AND a.datum BETWEEN :d1 AND :d2 AND a.komitent = :m_komitent";
+
+const std::vector<argument_def> k_spec_arguments{
+    {"d1", col_type::date}, {"d2", col_type::date}, {"m_komitent", col_type::text}};
+
+const rep::align R = rep::align::right;
+
+// A summary under the report: headings, one line per group and the total.
+std::shared_ptr<rep::layout> spec_layout(bool tip_rj) {
+    const rep::font_def b = font(9, true);
+    std::vector<rep::item> head, det;
+    int x = 0;
+    if (tip_rj) {
+        head.push_back(text("Tip Rj", x, 0, 600, 52, rep::align::left, b));
+        det.push_back(field("tip_rj", x, 0, 600));
+        x += 620;
+    }
+    head.push_back(text("Roba", x, 0, 220, 52, rep::align::left, b));
+    det.push_back(field("roba", x, 0, 220));
+    head.push_back(text("Roba Naziv", x + 240, 0, 1100, 52, rep::align::left, b));
+    det.push_back(field("roba_naziv", x + 240, 0, 1100));
+    const int xn = x + 1360;
+    head.push_back(text("Neto", xn, 0, 400, 52, R, b));
+    det.push_back(field("neto", xn, 0, 400, 52, R, "#,##0.00"));
+    return bands({
+        band(rep::band_kind::header, 64, std::move(head)),
+        band(rep::band_kind::detail, 56, std::move(det)),
+        band(rep::band_kind::summary, 80,
+             {rule(xn, 4, xn + 400), computed("c_neto", sum_all("neto"), xn, 16, 400, "#,##0.00")}),
+    });
+}
+
+data_view_def make_d_otkup_roba_po_komitentu_spec_tip_rj() {
+    data_view_def d;
+    d.name = "d_otkup_roba_po_komitentu_spec_tip_rj";
+    d.presentation = presentation_kind::report;
+    d.arguments = k_spec_arguments;
+    d.select = std::string("SELECT rj.tip_rj, b.roba, rob_sif.roba_naziv, sum(b.kolicina) AS neto") + k_rows +
+               " JOIN public.rj ON rj.rj = a.rj" + k_where +
+               " GROUP BY rj.tip_rj, b.roba, rob_sif.roba_naziv ORDER BY rj.tip_rj, b.roba";
+    d.columns = {col("tip_rj", col_type::text, 30), col("roba", col_type::text, 6), col("roba_naziv", col_type::text, 45),
+                 col("neto", col_type::number, 0, 6)};
+    d.layout = spec_layout(true);
+    return d;
+}
+
+data_view_def make_d_otkup_roba_po_komitentu_spec_roba() {
+    data_view_def d;
+    d.name = "d_otkup_roba_po_komitentu_spec_roba";
+    d.presentation = presentation_kind::report;
+    d.arguments = k_spec_arguments;
+    d.select = std::string("SELECT b.roba, rob_sif.roba_naziv, sum(b.kolicina) AS neto") + k_rows + k_where +
+               " GROUP BY b.roba, rob_sif.roba_naziv ORDER BY b.roba";
+    d.columns = {col("roba", col_type::text, 6), col("roba_naziv", col_type::text, 45),
+                 col("neto", col_type::number, 0, 6)};
+    d.layout = spec_layout(false);
+    return d;
+}
+
+data_view_def make_d_otkup_promet_robe_po_komitentu_detail() {
+    data_view_def d;
+    d.name = "d_otkup_promet_robe_po_komitentu_detail";
+    d.presentation = presentation_kind::report;
+    d.arguments = {{"m_komitent", col_type::text}, {"d1", col_type::date}, {"d2", col_type::date}};
+    d.select = std::string("SELECT a.komitent, kom_sif.naziv, b.roba, rob_sif.roba_naziv, a.datum, a.dokument, "
+                           "b.kolicina AS neto, a.rj, rj.tip_rj") +
+               k_rows + " JOIN public.kom_sif ON kom_sif.komitent = a.komitent JOIN public.rj ON rj.rj = a.rj" +
+               k_where + " ORDER BY a.komitent, a.datum, a.dokument, b.roba";
+    d.columns = {col("komitent", col_type::text, 6), col("naziv", col_type::text, 35), col("roba", col_type::text, 6),
+                 col("roba_naziv", col_type::text, 45), col("datum", col_type::date), col("dokument", col_type::text, 10),
+                 col("neto", col_type::number, 0, 3), col("rj", col_type::text, 4), col("tip_rj", col_type::text, 30)};
+
+    const rep::font_def b = font(9, true);
+    rep::font_def naslov = font(12, true);
+    const int x_dat = 0, x_dok = 350, x_rob = 690, x_naz = 920, x_neto = 2030, x_rj = 2450, x_tip = 2620;
+    const std::string g = "[general]";
+    d.layout = bands({
+        band(rep::band_kind::page_header, 500,
+             {company_heading(), text("Neto količine po komitentu", 1800, 20, 1560, 72, rep::align::left, naslov),
+              text("od", 1800, 120, 90), computed("c_od", argument_of("d1"), 1900, 120, 400, "[SHORTDATE]", rep::align::left),
+              text("do", 2330, 120, 90), computed("c_do", argument_of("d2"), 2430, 120, 400, "[SHORTDATE]", rep::align::left),
+              text("Komitent:", 0, 340, 300, 52, rep::align::left, b), field("komitent", 320, 340, 220),
+              field("naziv", 560, 340, 1500), text("Datum", x_dat, 430, 340, 52, rep::align::left, b),
+              text("Dokument", x_dok, 430, 330, 52, rep::align::left, b),
+              text("Roba", x_rob, 430, 220, 52, rep::align::left, b),
+              text("Roba", x_naz, 430, 1100, 52, rep::align::left, b),
+              text("Neto količina", x_neto, 430, 400, 52, R, b), text("Rj", x_rj, 430, 160, 52, rep::align::left, b),
+              text("Tip rj", x_tip, 430, 700, 52, rep::align::left, b)}),
+        band(rep::band_kind::detail, 56,
+             {field("datum", x_dat, 0, 340, 52, rep::align::left, g), field("dokument", x_dok, 0, 330, 52, rep::align::left, g),
+              field("roba", x_rob, 0, 220, 52, rep::align::left, g),
+              field("roba_naziv", x_naz, 0, 1100, 52, rep::align::left, g), field("neto", x_neto, 0, 400, 52, R, g),
+              field("rj", x_rj, 0, 160, 52, rep::align::left, g), field("tip_rj", x_tip, 0, 700, 52, rep::align::left, g)}),
+        band(rep::band_kind::summary, 260,
+             {rule(x_neto, 4, x_neto + 400), computed("c_neto", sum_all("neto"), x_neto, 16, 400, "#,##0.00"),
+              nested("dw_tip_rj", "d_otkup_roba_po_komitentu_spec_tip_rj", 0, 100, 3300, 60,
+                     {argument_of("d1"), argument_of("d2"), argument_of("m_komitent")}),
+              nested("dw_roba", "d_otkup_roba_po_komitentu_spec_roba", 0, 190, 3300, 60,
+                     {argument_of("d1"), argument_of("d2"), argument_of("m_komitent")})}),
+        band(rep::band_kind::footer, 0, {}),
+    });
+    return d;
+}
+
+data_view_registrar reg_tip_rj{make_d_otkup_roba_po_komitentu_spec_tip_rj};
+data_view_registrar reg_roba{make_d_otkup_roba_po_komitentu_spec_roba};
+data_view_registrar reg_detail{make_d_otkup_promet_robe_po_komitentu_detail};
+window_registrar reg{"w_otkup_promet_robe_po_komitentu_detail",
+                     [] { return new w_otkup_promet_robe_po_komitentu_detail; }};
+
+}  // namespace
+
+w_otkup_promet_robe_po_komitentu_detail::w_otkup_promet_robe_po_komitentu_detail()
+    : w_pregled("w_otkup_promet_robe_po_komitentu_detail") {}
+
+void w_otkup_promet_robe_po_komitentu_detail::create() {
+    w_pregled::create();
+    set_title("Promet robe po komitentu");
+    uo_komitent = add<u_komitent>("uo_komitent");
+    uo_komitent->place(50, 40, 1450, 88);
+    uo_komitent->tab_order = 1;
+    uo_konto = add<u_kon_kom>("uo_konto");
+    uo_konto->place(50, 140, 1450, 88);
+    uo_konto->tab_order = 2;
+    uo_1->place(50, 240, 700, 88);
+    uo_1->tab_order = 3;
+    uo_2->place(800, 240, 700, 88);
+    uo_2->tab_order = 4;
+    gb_1->place(18, 0, 1560, 350);
+    cb_obradi->place(1650, 236, 402, 112);
+    cb_obradi->tab_order = 5;
+    cb_stampaj->place(2080, 236, 402, 112);
+    cb_stampaj->tab_order = 6;
+    cb_1->place(3150, 236, 402, 112);
+    cb_1->tab_order = 7;
+    dw_1->setGeometry(units::x_px(18), units::y_px(380), units::x_px(3557), units::y_px(1580));
+    resize_to(3611, 2000);
+    dw_1->set_data_object("d_otkup_promet_robe_po_komitentu_detail");
+    dw_2->set_data_object("d_kom_kr1");
+}
+
+void w_otkup_promet_robe_po_komitentu_detail::open() {
+    w_pregled::open();
+    otkup_kon_kom = sqlca().select_value("SELECT otkupm_kon_kom FROM public.sistem ORDER BY auto_id LIMIT 1").str();
+    uo_konto->em_konto->set_text(otkup_kon_kom);
+}
+
+void w_otkup_promet_robe_po_komitentu_detail::cb_obradi_clicked() {
+    w_pregled::cb_obradi_clicked();
+    dw_1->retrieve({value(uo_komitent->em_komitent->get_text()), value(dat1), value(dat2)});
+}
+
+void w_otkup_promet_robe_po_komitentu_detail::cb_stampaj_clicked() {
+    check_connection();
+    open_modal("w_print_dialog", dw_1);
+}
+
+int w_otkup_promet_robe_po_komitentu_detail::f_obradi(std::string_view kon, std::string_view kom) {
+    std::string naziv =
+        sqlca().select_value("SELECT naziv FROM public.kom_sif WHERE komitent = $1", {value(kom)}).str();
+    uo_konto->em_konto->set_text(kon);
+    uo_komitent->em_komitent->set_text(kom);
+    uo_komitent->st_naziv->set_text(naziv);
+    // the report period as last set, also over a date typed meanwhile; without one the fields
+    // keep what they show
+    for (auto [field, d] : {std::pair{static_cast<u_date_field*>(uo_1), dat1}, std::pair{static_cast<u_date_field*>(uo_2), dat2}}) {
+        field->em_3->set_text("");
+        field->em_3->set_text(f_dat_bez_sep(d));
+    }
+    cb_obradi_clicked();
+    return 1;
+}
+
+}  // namespace otkup

@@ -1,0 +1,78 @@
+// The pallet register: the form of one pallet. A new pallet gets the code the database proposes;
+// a stored pallet's code cannot be changed.
+#include "host/db/transaction.h"
+#include "host/services/records.h"
+#include "host/services/sql_text.h"
+#include "host/ui/w_azur1.h"
+#include "pallets/dv_build.h"
+
+namespace otkup {
+namespace {
+
+using namespace otkup::pallets_dv;
+
+data_view_def make_d_paleta_sif1() {
+    data_view_def d;
+    d.name = "d_paleta_sif1";
+    d.presentation = presentation_kind::freeform;
+    d.arguments = {{"m_sif_pal", col_type::text}};
+    d.select = "SELECT paleta_sif.sif_pal, paleta_sif.zatvorena, paleta_sif.mix, paleta_sif.tezina"
+               " FROM public.paleta_sif WHERE paleta_sif.sif_pal = :m_sif_pal";
+    d.update_table = "public.paleta_sif";
+    column_def sif = text_col("sif_pal", 14, true);
+    sif.key = true;
+    // only a typed code is tested: the proposed one is written by the form
+    sif.rule = [](const row_ctx& x) { return !f_seek(value(x.gettext()), "sif_pal", "paleta_sif"); };
+    sif.rule_message = "Šifra već postoji!";
+    column_def zatvorena = switch_col("zatvorena", "Zatvorena", true);
+    zatvorena.initial = "0";
+    column_def mix = switch_col("mix", "Miks paleta", true);
+    mix.initial = "0";
+    column_def tezina = num_col("tezina", 2, true);
+    tezina.format = "#,##0.00";
+    tezina.edit_mask = "###,###.00";
+    d.columns = {sif, zatvorena, mix, tezina};
+    const auto right = rep::align::right;
+    rep::item cb_zatvorena = field("zatvorena", 590, 166, 600, 76, 20);
+    cb_zatvorena.text = "Zatvorena";
+    rep::item cb_mix = field("mix", 590, 266, 600, 76, 30);
+    cb_mix.text = "Miks paleta";
+    d.layout = bands({band(rep::band_kind::detail, 480,
+                           {text("Šifra palete:", 40, 60, 500, 64, right), star(550, 60),
+                            field("sif_pal", 590, 56, 500, 76, 10), cb_zatvorena, cb_mix,
+                            text("Težina:", 40, 370, 500, 64, right),
+                            field("tezina", 590, 366, 350, 76, 40, right, "#,##0.00"),
+                            text("kg", 960, 370, 100, 64)})});
+    return d;
+}
+
+class w_paleta_sif1 : public host::w_azur1 {
+public:
+    w_paleta_sif1() : w_azur1("w_paleta_sif1") { kljuc = "sif_pal"; }
+    void create() override {
+        w_azur1::create();
+        auto* gb_1 = add<group_box>("gb_1");
+        gb_1->place(18, 8, 2360, 1080);
+        gb_1->lower();
+        dw_1->set_data_object("d_paleta_sif1");
+    }
+    void open() override {
+        w_azur1::open();
+        if (izbor == 1 && red1 > 0) {
+            transaction& t = sqlca();
+            value code = t.select_value("select public.create_sif_pal() from public.dummy");
+            // without a proposal the field stays empty and the user types a code
+            if (t.sqlcode == sql_error) t.of_check();
+            else if (!code.is_null()) dw_1->dv().set_item(red1, "sif_pal", value(code.str()));
+        } else if (izbor == 2) {
+            f_disable(*dw_1, "sif_pal");
+        }
+    }
+    int of_valid(dw_control&, const std::string&, const std::string&, long) override { return 0; }
+};
+
+data_view_registrar reg_dv{make_d_paleta_sif1};
+window_registrar reg{"w_paleta_sif1", [] { return new w_paleta_sif1; }};
+
+}  // namespace
+}  // namespace otkup

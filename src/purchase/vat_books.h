@@ -1,0 +1,28 @@
+#pragma once
+// The VAT-book rows of a purchase document's calculation (vp_kal and its detail tables, keyed by
+// the document's dokument, vrsta and godina): the input book k_pdvu or its working copy
+// k_pdvu_temp, and for an intake of kind 2 the book k_pdvi.
+#include <optional>
+#include <string>
+
+#include "host/db/transaction.h"
+
+namespace otkup {
+
+enum class knjiga_pdv {
+    k_pdvu,       // f_kpdvu: the input book, and k_pdvi for intake kind 2
+    k_pdvu_temp,  // f_kpdvu_temp: the working copy only
+};
+
+struct kpdvu_ishod {
+    int rc = 0;                          // 0 = written; -1 = a statement failed (reported, nothing kept)
+    std::optional<int64_t> otkup_da_pdv; // sistem.otkup_da_pdv as read
+};
+
+// Replaces the calculation's rows of the book: its earlier rows (by dokument, vrsta and the
+// calculation's datum and nalog) go and the new ones are written, all in one savepoint and left
+// pending on `t` for the caller to commit. A calculation that is not there writes nothing.
+kpdvu_ishod upisi_kpdvu(host::transaction& t, knjiga_pdv k, const std::string& dokument, const std::string& vrsta,
+                        int godina);
+
+}  // namespace otkup
