@@ -1,6 +1,7 @@
 // The printed purchase form with its crate and pallet blocks, and the company heading that the
 // purchase form and the crate and goods reports nest at their top left.
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "host/dataview/format.h"
@@ -135,7 +136,7 @@ data_view_def make_d_firma_zg_otkup_2() {
                                        return value(joined({trimmed(c.get("adresa")), trimmed(c.get("mesto"))}, ", "));
                                    },
                                    arial(8));
-    rep::item racun = computed_at("compute_2", 300, 226, 1400, h8,
+    rep::item racun = computed_at("compute_2", 420, 228, 1280, h8,
                                   [](const row_ctx& c) {
                                       return value(joined({trimmed(c.get("ziro")), trimmed(c.get("ziro1"))}, "; "));
                                   },
@@ -149,7 +150,7 @@ data_view_def make_d_firma_zg_otkup_2() {
                  column_at("mat_br", 840, 110, 420, h9, arial(9)),
                  text_at("Reg.br.OB:", 0, 168, 330, h9, arial(9, true)),
                  column_at("reg_br", 340, 168, 900, h9, arial(9)),
-                 text_at("Tekući račun:", 0, 226, 290, h9, arial(9, true)), racun}),
+                 text_at("Tekući račun:", 0, 226, 410, h9, arial(9, true)), racun}),
         band_of(rep::band_kind::footer, 0, {}),
     };
     return d;
@@ -380,12 +381,12 @@ data_view_def make_d_otkupm_print() {
                              arial(12, true)));
     ph.push_back(column_at("dokument", 2920, 360, 460, 72, arial(12, true)));
     ph.push_back(text_at("Datum:", 1750, 460, 450, 58, arial(10, true)));
-    ph.push_back(column_at("datum", 2220, 460, 500, 58, arial(10, true), rep::align::left, "[SHORTDATE]"));
+    ph.push_back(column_at("datum", 2290, 460, 500, 58, arial(10, true), rep::align::left, "[SHORTDATE]"));
     ph.push_back(text_at("Datum prometa:", 1750, 526, 450, 58, arial(10, true)));
-    ph.push_back(column_at("datum", 2220, 526, 500, 58, arial(10, true), rep::align::left, "[SHORTDATE]"));
+    ph.push_back(column_at("datum", 2290, 526, 500, 58, arial(10, true), rep::align::left, "[SHORTDATE]"));
     ph.push_back(text_at("Otkupno mesto:", 1750, 592, 450, 58, arial(10, true)));
-    ph.push_back(column_at("rj", 2220, 592, 160, 58, arial(10)));
-    ph.push_back(column_at("rj_naziv_rj", 2390, 592, 990, 58, arial(10)));
+    ph.push_back(column_at("rj", 2290, 592, 170, 58, arial(10)));
+    ph.push_back(column_at("rj_naziv_rj", 2470, 592, 910, 58, arial(10)));
     const rep::font_def hf = arial(8, true, true);
     const int yh = 760, hh = 92;
     ph.push_back(text_at("Šifra", x_sif, yh, 200, hh, hf));
@@ -442,8 +443,8 @@ data_view_def make_d_otkupm_print() {
         nested_at("dw_ambalaza", "d_otkupm_amb_print", 0, 20, 2000, 60,
                   {argument_of("m_nalog"), argument_of("m_datum"), argument_of("m_vrsta"),
                    argument_of("saldo_ambalaze_u_otkupnom_listu")}),
-        text_at("Napomena: ", 0, 110, 240, 44, arial(8, true)),
-        paragraph("t_napomena", 250, 112, 3130, fixed(k_napomena)),
+        text_at("Napomena: ", 0, 110, 310, 44, arial(8, true)),
+        paragraph("t_napomena", 320, 112, 3060, fixed(k_napomena)),
         paragraph("t_isplata", 0, 160, 3380, [](const row_ctx& c) { return value(tekst_isplate(c)); }),
         paragraph("t_pdv_naknada", 0, 208, 3380, fixed(k_pdv_naknada)),
         paragraph("t_saglasnost", 0, 256, 3380, fixed(k_saglasnost)),
@@ -474,8 +475,10 @@ data_view_def make_d_otkupm_print() {
     rep::font_def tf;
     tf.face = "Tahoma";
     tf.points = 8;
-    for (auto [x, caption] : {std::pair{150, "Robu predao"}, std::pair{2330, "Robu primio"}}) {
-        rep::item r = rule(x, 560, x + 900);
+    // the second rule a unit lower: two lines level with each other would not follow the
+    // paragraphs above them as they grow
+    for (auto [x, dy, caption] : {std::tuple{150, 0, "Robu predao"}, std::tuple{2330, 1, "Robu primio"}}) {
+        rep::item r = rule(x, 560 + dy, x + 900);
         r.slide_up = true;
         sum.push_back(r);
         rep::item t = text_at(caption, x, 572, 900, 48, tf, C);

@@ -11,18 +11,24 @@ namespace {
 
 class open_pallets : public pallet_test {
 protected:
-    // Opens the list as the allocation form's pallet check does, lets `drive` work it, and
-    // answers what the check answers.
-    std::string run(scripted_user& user, const std::string& goods, std::function<void(w_otvorene_paleteh&)> drive,
-                    const std::string& unit = "PR01") {
-        user.expect_window("w_otvorene_paleteh", [drive](window& w) {
+    // What the user does in the list once it is open; the list is left afterwards if still open.
+    static std::function<void(window&)> list(std::function<void(w_otvorene_paleteh&)> drive) {
+        return [drive](window& w) {
             auto* l = dynamic_cast<w_otvorene_paleteh*>(&w);
             ASSERT_NE(l, nullptr);
             drive(*l);
             if (!l->is_closed()) l->leave();
-        });
-        return check_otvorene_palete("?", goods, unit);
+        };
     }
+    // Opens the list as the allocation form's pallet check does, with the user working it.
+    // `then` queues what the user meets inside the list.
+    std::string run(scripted_user& user, const std::string& goods, std::function<void(w_otvorene_paleteh&)> drive,
+                    std::function<void(scripted_user&)> then = {}) {
+        user.expect_window("w_otvorene_paleteh", list(std::move(drive)));
+        if (then) then(user);
+        return ask(goods);
+    }
+    static std::string ask(const std::string& goods) { return check_otvorene_palete("?", goods, "PR01"); }
     static std::vector<std::string> codes(const w_otvorene_paleteh& l) {
         std::vector<std::string> out;
         const data_view& v = l.dw_browse->dv();
@@ -92,6 +98,24 @@ TEST_F(open_pallets, a_new_pallet_is_proposed_for_the_unit_confirmed_and_committ
     EXPECT_TRUE(reported.empty());
 }
 
+TEST_F(open_pallets, two_workstations_opening_pallets_at_once_get_two_pallets) {
+    scripted_user user;
+    std::string mine, theirs;
+    run(user, "", [&](w_otvorene_paleteh& l) {
+        l.cb_dodaj_paletu->press();
+        mine = l.em_nova_paleta->get_text();
+        // the other workstation proposes and confirms in the meantime
+        theirs = admin_exec(db_name(), "INSERT INTO paleta_sif (sif_pal, naz_pal, zatvorena)"
+                                       " SELECT create_sif_pal('PR01'), '', 0 RETURNING sif_pal");
+        l.cb_potvrdi->press();
+        EXPECT_EQ(codes(l).size(), 2u);
+    });
+    EXPECT_NE(mine, theirs);
+    EXPECT_EQ(pallets_named(mine), 1);
+    EXPECT_EQ(pallets_named(theirs), 1);
+    EXPECT_TRUE(reported.empty());
+}
+
 TEST_F(open_pallets, confirming_reports_a_code_that_exists_or_does_not_fit_and_stores_nothing_then) {
     pallet("DUPL");
     commit();
@@ -113,24 +137,32 @@ TEST_F(open_pallets, confirming_reports_a_code_that_exists_or_does_not_fit_and_s
         SCOPED_TRACE(x.name);
         reported.clear();
         scripted_user user;
-        if (x.message) user.expect_message(x.message);
-        run(user, "", [&](w_otvorene_paleteh& l) {
-            l.em_nova_paleta->set_text(x.typed);
-            l.cb_potvrdi->press();
-        });
+        run(
+            user, "",
+            [&](w_otvorene_paleteh& l) {
+                l.em_nova_paleta->set_text(x.typed);
+                l.cb_potvrdi->press();
+            },
+            [&](scripted_user& u) {
+                if (x.message) u.expect_message(x.message);
+            });
         user.verify();
         EXPECT_EQ(!reported.empty(), x.db_error);
-        if (!x.typed.empty()) EXPECT_EQ(pallets_named(x.typed), x.stored);
+        if (!x.typed.empty()) {
+            EXPECT_EQ(pallets_named(x.typed), x.stored);
+        }
     }
     // the second "Potvrdi" of the same code names a pallet that exists
     scripted_user user;
-    user.expect_message("Šifra već postoji!");
-    run(user, "", [&](w_otvorene_paleteh& l) {
-        l.em_nova_paleta->set_text("DVA PUTA");
-        l.cb_potvrdi->press();
-        l.cb_potvrdi->press();
-        EXPECT_EQ(l.em_nova_paleta->get_text(), "DVA PUTA") << "the field keeps its text";
-    });
+    run(
+        user, "",
+        [&](w_otvorene_paleteh& l) {
+            l.em_nova_paleta->set_text("DVA PUTA");
+            l.cb_potvrdi->press();
+            l.cb_potvrdi->press();
+            EXPECT_EQ(l.em_nova_paleta->get_text(), "DVA PUTA") << "the field keeps its text";
+        },
+        [](scripted_user& u) { u.expect_message("Šifra već postoji!"); });
     EXPECT_EQ(pallets_named("DVA PUTA"), 1);
 }
 
@@ -145,8 +177,9 @@ TEST_F(open_pallets, closing_prints_the_pallet_list_and_closes_the_pallet) {
     EXPECT_EQ(seen("SELECT roba FROM paleta_sif WHERE sif_pal = 'PL1'"), "100001") << "the pallet holds the goods";
 
     scripted_user user;
-    user.expect_question("Štampati paletnu listu i zatvoriti paletu broj: PL1", 1)
-        .expect_print("d_paletna_lista_print", 1);
+    auto then = [](scripted_user& u) {
+        u.expect_question("Štampati paletnu listu i zatvoriti paletu broj: PL1", 1).expect_print("d_paletna_lista_print", 1);
+    };
     run(user, "100001", [&](w_otvorene_paleteh& l) {
         ASSERT_EQ(codes(l), (std::vector<std::string>{"PL1", "PL2"}));
         l.dw_browse->set_row(1);
@@ -160,7 +193,7 @@ TEST_F(open_pallets, closing_prints_the_pallet_list_and_closes_the_pallet) {
         EXPECT_EQ(texts_of(pages, "naziv_dole"), std::vector<std::string>{"Malina Vilamet I klasa"});
         EXPECT_EQ(texts_of(pages, "sif_pal_dole"), std::vector<std::string>{"PL1"});
         EXPECT_EQ(texts_of(pages, "sum_kol_amb"), std::vector<std::string>{"52"});
-        EXPECT_EQ(texts_of(pages, "sum_pal_kol"), std::vector<std::string>{"136.5"});
+        EXPECT_EQ(texts_of(pages, "sum_pal_kol"), std::vector<std::string>{"136,5"});
         EXPECT_EQ(texts_of(pages, "paleta_sif_tezina"), std::vector<std::string>{"24,50"});
         // the producers, one line each with their sums, and the totals
         EXPECT_EQ(texts_of(pages, "komitent"), (std::vector<std::string>{"K00001", "K00004"}));
@@ -172,7 +205,7 @@ TEST_F(open_pallets, closing_prints_the_pallet_list_and_closes_the_pallet) {
         EXPECT_EQ(texts_of(pages, "paleta"), std::vector<std::string>{"PL1"});
         EXPECT_TRUE(has_text(pages, "Proizvod"));
         EXPECT_TRUE(has_text(pages, "Težina palete:"));
-    });
+    }, then);
     EXPECT_EQ(seen("SELECT zatvorena FROM paleta_sif WHERE sif_pal = 'PL1'"), "1") << "committed";
     EXPECT_TRUE(reported.empty());
 }
@@ -182,11 +215,13 @@ TEST_F(open_pallets, closing_without_yes_or_without_a_pallet_changes_nothing) {
     commit();
     {
         scripted_user user;
-        user.expect_question("Štampati paletnu listu i zatvoriti paletu broj: PL1", 0);
-        run(user, "", [&](w_otvorene_paleteh& l) {
-            l.cb_zatvori->press();
-            EXPECT_EQ(codes(l), std::vector<std::string>{"PL1"});
-        });
+        run(
+            user, "",
+            [&](w_otvorene_paleteh& l) {
+                l.cb_zatvori->press();
+                EXPECT_EQ(codes(l), std::vector<std::string>{"PL1"});
+            },
+            [](scripted_user& u) { u.expect_question("Štampati paletnu listu i zatvoriti paletu broj: PL1", 0); });
     }
     EXPECT_EQ(seen("SELECT zatvorena FROM paleta_sif WHERE sif_pal = 'PL1'"), "0");
     {
@@ -204,14 +239,18 @@ TEST_F(open_pallets, closing_a_pallet_another_workstation_deleted_says_it_was_no
     pallet("PL1");
     commit();
     scripted_user user;
-    user.expect_question("Štampati paletnu listu i zatvoriti paletu broj: PL1", 1)
-        .expect_print("d_paletna_lista_print", 1)
-        .expect_message("Paleta PL1 nije zatvorena!");
-    run(user, "", [&](w_otvorene_paleteh& l) {
-        admin_exec(db_name(), "DELETE FROM paleta_sif WHERE sif_pal = 'PL1'");
-        l.cb_zatvori->press();
-        EXPECT_TRUE(codes(l).empty());
-    });
+    run(
+        user, "",
+        [&](w_otvorene_paleteh& l) {
+            admin_exec(db_name(), "DELETE FROM paleta_sif WHERE sif_pal = 'PL1'");
+            l.cb_zatvori->press();
+            EXPECT_TRUE(codes(l).empty());
+        },
+        [](scripted_user& u) {
+            u.expect_question("Štampati paletnu listu i zatvoriti paletu broj: PL1", 1)
+                .expect_print("d_paletna_lista_print", 1)
+                .expect_message("Paleta PL1 nije zatvorena!");
+        });
 }
 
 }  // namespace

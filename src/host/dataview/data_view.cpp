@@ -1101,7 +1101,7 @@ std::string data_view::describe(std::string_view what_in) const {
         }
         return "!";
     }
-    if (l == "datawindow.column.count" || l == "column.count") return std::to_string(def_->columns.size());
+    if (l == "column.count") return std::to_string(def_->columns.size());
     size_t dot = l.rfind('.');
     if (dot == std::string::npos) return "!";
     std::string obj = what.substr(0, dot), prop = l.substr(dot + 1);

@@ -262,7 +262,14 @@ bool transaction::exec_batch(const std::vector<statement>& stmts, std::vector<re
     if (failed_index) *failed_index = -1;
     if (results) results->clear();
     if (!ensure_connection()) return false;
-    if (prepared_.size() + stmts.size() > k_max_prepared) {
+    // bound the server's prepared statements: start afresh when the new texts would overflow
+    size_t fresh = 0;
+    {
+        std::unordered_set<std::string_view> seen;
+        for (const auto& st : stmts)
+            if (!prepared_.count(st.sql) && seen.insert(st.sql).second) ++fresh;
+    }
+    if (fresh && prepared_.size() + fresh > k_max_prepared) {
         PGresult* r = PQexec(conn_, "DEALLOCATE ALL");
         ++counters.round_trips;
         PQclear(r);

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "host/dataview/data_view_def.h"
+#include "host/services/host_data_views.h"
 #include "host/ui/layout_units.h"
 #include "host/ui/w_help.h"
 #include "host/ui/w_mat_uldat.h"
@@ -90,6 +91,7 @@ void register_host_windows() {
             register_window(l.window, [p] { return new host_pick_list(*p); });
         }
         register_window("w_mat_uldat", [] { return new w_mat_uldat; });
+        register_host_data_views();
     });
 }
 

@@ -471,7 +471,6 @@ TEST_F(data_view_test, describe_answers) {
         {"evaluate('sum(kom for all)', 0)", "3"},
         {"Evaluate('Sum(nema)', 0)", "!"},
         {"column.count", "12"},
-        {"DataWindow.Column.Count", "12"},
         {"#2.name", "sifra"},
         {"#13.name", "!"},
         {"sifra.coltype", "char(6)"},
