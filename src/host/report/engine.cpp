@@ -99,7 +99,9 @@ void plan_geometry(band_plan& p, const band_plan* like) {
             for (int h : p.order) {
                 if (h == g || h == self) continue;
                 const item& H = b.items[size_t(h)];
-                if (item_bottom(G) <= item_top(H) && item_bottom(H) <= top_c &&
+                // a zero-height item level with the one being placed is beside it, not above it
+                const bool level_with_self = item_top(H) == top_c && item_bottom(H) == top_c;
+                if (item_bottom(G) <= item_top(H) && item_bottom(H) <= top_c && !level_with_self &&
                     !(item_top(H) == item_top(G) && item_bottom(H) == item_bottom(G))) {
                     between = true;
                     break;

@@ -287,6 +287,37 @@ TEST(report_engine, wrapped_text_grows_its_band_and_pushes_items_below) {
     EXPECT_EQ(rows[1]->height, 50);
 }
 
+TEST(report_engine, rules_level_with_each_other_both_follow_a_growing_text) {
+    // two signature rules at the same height under a text that wraps
+    item opis = column("opis", 0, 0, 600, 50);
+    opis.wrap = true;
+    auto rule = [](std::string name, int x) {
+        item l;
+        l.kind = item_kind::line;
+        l.name = std::move(name);
+        l.x = x;
+        l.y = 80;
+        l.x2 = x + 250;
+        l.y2 = 80;
+        return l;
+    };
+    auto def = make_def("d_rules", {col("opis")}, {make_band(band_kind::detail, 120, {opis, rule("l1", 0), rule("l2", 350)})});
+    data_view dv(def);
+    dv.set_item(dv.insert_row(), "opis",
+                std::string("Ukoliko zakonski propisi nalože obračun poreza i doprinosa po ovom otkupnom listu, "
+                            "obračunati iznos pada na teret proizvodjača"));
+    auto pages = lay_out(dv);
+    ASSERT_EQ(pages.size(), 1u);
+    const primitive* text = pages[0].find("opis");
+    const primitive* l1 = pages[0].find("l1");
+    const primitive* l2 = pages[0].find("l2");
+    ASSERT_TRUE(text && l1 && l2);
+    const int growth = text->height - 50;
+    ASSERT_GT(growth, 0);
+    EXPECT_EQ(l1->y, text->y + 80 + growth);
+    EXPECT_EQ(l2->y, l1->y);
+}
+
 TEST(report_engine, printpage_hides_the_header_after_the_first_page) {
     auto def = make_def("d_printpage", {col("x")},
                         {make_band(band_kind::page_header, 400, {text("t_head", "Zaglavlje", 0, 0)}),
