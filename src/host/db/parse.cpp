@@ -46,10 +46,20 @@ std::optional<decimal> parse_number(std::string_view text, number_separators sep
         if ((point == ',' ? commas : dots) != 1) return std::nullopt;
     } else if (commas == 1 || dots == 1) {
         point = commas ? ',' : '.';
+        // the workstation's grouping character before whole groups of three ("1.234" in
+        // Serbian) groups; anything else ("12.5", "0.250") is the decimal point
+        if (point == sep.group && point != sep.decimal_point) {
+            size_t p = t.find(point);
+            bool whole_groups = p >= 1 && p <= 3 && t.size() - p - 1 == 3 && t[0] != '0' &&
+                                t.find(blank) == std::string::npos;
+            if (whole_groups) {
+                group = point;
+                point = 0;
+            }
+        }
     } else if (commas > 1 || dots > 1) {
         group = commas ? ',' : '.';
     }
-    (void)sep;
     // check grouping: groups of three digits left of the point, none right of it
     std::string digits;
     size_t p = point ? t.find(point) : std::string::npos;

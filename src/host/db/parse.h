@@ -16,8 +16,10 @@ struct number_separators {
 };
 
 // Accepts "1234,5", "1234.5", "1.234,56", "1,234.56", "-0,5", " 12 ", "1 234,5".
-// One kind of separator alone is the decimal point unless it repeats (then it groups);
-// with both kinds the last one is the decimal point. nullopt for anything else.
+// One kind of separator alone is the decimal point unless it repeats (then it groups) or it is
+// the workstation's grouping character before one whole group of three ("1.234" = 1234 with
+// Serbian separators, but "12.5" = 12.5); with both kinds the last one is the decimal point.
+// nullopt for anything else.
 std::optional<decimal> parse_number(std::string_view text, number_separators sep = {});
 
 // A short-date format in the workstation's notation ("dd.MM.yyyy", "d.M.yy", "yyyy-MM-dd",

@@ -55,6 +55,18 @@ TEST(parse_number, typed_text) {
         ASSERT_TRUE(d.has_value()) << r.in;
         EXPECT_EQ(d->to_string(), r.out) << r.in;
     }
+    // one separator: the workstation's grouping character groups whole thousands only
+    struct sep_row { const char* in; number_separators sep; const char* out; };
+    const sep_row by_locale[] = {
+        {"1.234", {',', '.'}, "1234"},  {"12.345", {',', '.'}, "12345"}, {"0.234", {',', '.'}, "0.234"},
+        {"12.5", {',', '.'}, "12.5"},   {"1.2345", {',', '.'}, "1.2345"}, {"1,234", {',', '.'}, "1.234"},
+        {"1,234", {'.', ','}, "1234"},  {"1.234", {'.', ','}, "1.234"},   {"-1.500", {',', '.'}, "-1500"},
+    };
+    for (const auto& r : by_locale) {
+        auto d = parse_number(r.in, r.sep);
+        ASSERT_TRUE(d.has_value()) << r.in;
+        EXPECT_EQ(d->to_string(), r.out) << r.in << " with " << r.sep.decimal_point << r.sep.group;
+    }
     for (const char* bad : {"", "   ", "abc", "1,2,3.4.5", "12-", "1.23.4", "12'3", "1 23", "--1", "1;2",
                             "1.2,3,4", "'", "100000000000000000000000000000000000000000000000000000000000000000"})
         EXPECT_FALSE(parse_number(bad).has_value()) << bad;
