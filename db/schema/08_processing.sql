@@ -49,6 +49,28 @@ ALTER SEQUENCE public.otkup_obr_rob_palete_auto_id_seq OWNED BY public.otkup_obr
 CREATE INDEX otkup_obr_rob_palete_dokument_idx ON public.otkup_obr_rob_palete (dokument, godina, vrsta);
 CREATE INDEX otkup_obr_rob_palete_sif_pal_idx ON public.otkup_obr_rob_palete (sif_pal);
 
+-- The header of a stored document stays editable: when its key changes (a new number), its
+-- consumed pallets and obtained goods follow it instead of being left under the old key.
+CREATE FUNCTION public.otkup_obr_rob_novi_kljuc() RETURNS trigger
+LANGUAGE plpgsql
+SET search_path = public, pg_temp
+AS $$
+BEGIN
+    UPDATE otkup_obr_rob_palete SET dokument = NEW.dokument, vrsta = NEW.vrsta, godina = NEW.godina
+     WHERE dokument = OLD.dokument AND vrsta = OLD.vrsta AND godina = OLD.godina;
+    UPDATE otkup_obr_rob2 SET dokument = NEW.dokument, vrsta = NEW.vrsta, godina = NEW.godina
+     WHERE dokument = OLD.dokument AND vrsta = OLD.vrsta AND godina = OLD.godina;
+    RETURN NULL;
+END;
+$$;
+
+CREATE TRIGGER otkup_obr_rob_stavke_prate_kljuc
+    AFTER UPDATE OF dokument, vrsta, godina ON public.otkup_obr_rob
+    FOR EACH ROW
+    WHEN (OLD.dokument IS DISTINCT FROM NEW.dokument OR OLD.vrsta IS DISTINCT FROM NEW.vrsta
+          OR OLD.godina IS DISTINCT FROM NEW.godina)
+    EXECUTE FUNCTION public.otkup_obr_rob_novi_kljuc();
+
 -- The stock module's processing documents. The line tables hold exactly the
 -- columns the reversal copies, in its order.
 CREATE TABLE public.obr_rob (

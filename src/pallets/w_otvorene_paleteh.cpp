@@ -50,7 +50,11 @@ data_view_def make_d_otvorene_paleteh() {
     rep::item opis = f12(computed("opis", d.computed[1].expr, 420, 180, 1000, 150, {}, rep::align::left));
     opis.wrap = true;
     rep::item kol = f12(field("otvorene_palete_kol_amb", 1750, 180, 250, 80, 0, rep::align::right, "#,##0"), true);
-    d.layout = bands({band(rep::band_kind::detail, 360,
+    // shown as a list, a line per pallet: headings for the two computed fields (a band of height
+    // 0 prints nothing)
+    d.layout = bands({band(rep::band_kind::header, 0,
+                           {text("Opis", 420, 0, 1000, 64), text("Stanje", 1500, 0, 240, 64, rep::align::right)}),
+                      band(rep::band_kind::detail, 360,
                            {rectangle(0, 0, 2300, 350), f12(text("Šifra palete:", 20, 10, 390, 80)),
                             f12(field("sif_pal", 420, 10, 800, 80)), stanje, f12(text("Roba:", 20, 95, 390, 80)),
                             f12(field("rob_sif_roba", 420, 95, 400, 80)), f12(text("Opis:", 20, 180, 390, 80)), opis,

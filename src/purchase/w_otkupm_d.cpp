@@ -458,6 +458,10 @@ void w_otkupm_d::cb_snimi_clicked() {
     cb_brisi->set_enabled(true);
     if (dw_current) dw_current->set_transaction(sqlca());
     postavi_filtere();
+    // the page on show was selected before the condition existed: narrow it now, or its grid
+    // (and the line form's re-read of it) would list every document's lines
+    const int page = tab_1->selected_index();
+    if (page == 1 || page == 2) tab_1_selectionchanged(page, page);
 }
 
 void w_otkupm_d::cb_dodaj_clicked() {

@@ -6,6 +6,7 @@
 #include "host/ui/user_objects.h"
 #include "host/ui/w_azur.h"
 #include "host/ui/w_pregled.h"
+#include "pallets/w_otkupm1_palete_d.h"
 #include "shell/stru_azur_otkup_amb.h"
 
 namespace otkup::testing::pallets {
@@ -34,6 +35,22 @@ TEST_F(pallet_lists, a_lines_allocations_without_a_line_are_none) {
     EXPECT_EQ(w->stru.dw, w->dw_browse);
     EXPECT_EQ(w->stru.naslov, "Raspored po paletama za stavku robe");
     EXPECT_FALSE(message.object_parm.has_value()) << "the message's copy is destroyed";
+    // add and change reach the allocation form with the line's record, pointed at this list
+    w->cb_dodaj->press();
+    settle();
+    auto* added = dynamic_cast<w_otkupm1_palete_d*>(win::w_azur1.data());
+    ASSERT_NE(added, nullptr);
+    opened.push_back(added);
+    EXPECT_EQ(added->title(), " Nova stavka - Raspored po paletama za stavku robe");
+    EXPECT_EQ(added->dw_1->dv().get_item(1, "otkupm1_auto_id").whole(), 7101);
+    EXPECT_EQ(added->caller_grid(), w->dw_browse);
+    w->cb_izmena->press();
+    settle();
+    auto* changed = dynamic_cast<w_otkupm1_palete_d*>(win::w_azur1.data());
+    ASSERT_NE(changed, nullptr);
+    opened.push_back(changed);
+    EXPECT_EQ(changed->title(), " Izmena stavke - Raspored po paletama za stavku robe");
+    EXPECT_EQ(changed->dw_1->dv().get_item_number(1, "kol_amb"), decimal(12));
     auto* empty = open_as_sheet<w_azur>("w_otkupm1_palete");
     ASSERT_NE(empty, nullptr);
     EXPECT_EQ(empty->dw_browse->dv().row_count(), 0);

@@ -1,6 +1,7 @@
 // The open-pallet list: which pallets it offers a line's goods, opening a new pallet (proposed,
 // typed, twice, too long), and closing a pallet after its pallet list was printed.
 #include <gtest/gtest.h>
+#include <libpq-fe.h>
 
 #include "fixture.h"
 #include "pallets/w_otvorene_paleteh.h"
@@ -164,6 +165,20 @@ TEST_F(open_pallets, confirming_reports_a_code_that_exists_or_does_not_fit_and_s
         },
         [](scripted_user& u) { u.expect_message("Šifra već postoji!"); });
     EXPECT_EQ(pallets_named("DVA PUTA"), 1);
+}
+
+TEST_F(open_pallets, a_pallet_opened_over_a_dropped_connection_is_reported_and_not_there) {
+    pallet("PL1");
+    commit();
+    scripted_user user;
+    run(user, "", [&](w_otvorene_paleteh& l) {
+        admin_exec("postgres", "SELECT pg_terminate_backend(" + std::to_string(PQbackendPID(sqlca().handle())) + ")");
+        l.em_nova_paleta->set_text("NOVA");
+        l.cb_potvrdi->press();
+        EXPECT_FALSE(reported.empty()) << "the user is told";
+        EXPECT_EQ(codes(l), std::vector<std::string>{"PL1"}) << "the list is read again over a new connection";
+    });
+    EXPECT_EQ(pallets_named("NOVA"), 0);
 }
 
 TEST_F(open_pallets, closing_prints_the_pallet_list_and_closes_the_pallet) {

@@ -168,7 +168,7 @@ data_view_def make_calc_grid(const char* name, const char* table) {
         text_col("konto", 8, "Konto", 300),
         text_col("komitent", 6, "Komitent", 300),
         text_col("rn", 10, "Račun", 380),
-        col("dpo", col_type::date, 0, 0, "Datum", 330),
+        col("dpo", col_type::date, 0, 0, "Datum", 380),
         money_col("vrednost", "Vrednost"),
         money_col("pdv", "PDV"),
         vat_flag("pdv_moze"),
@@ -187,7 +187,7 @@ std::string book_select(const char* table, const char* columns) {
 std::vector<column_def> book_key_columns() {
     return {hidden(col("auto_id", col_type::integer)), text_col("dokument", 15, "Dokument", 330),
             hidden(text_col("vrsta", 4)),             hidden(col("godina", col_type::integer)),
-            col("datum", col_type::date, 0, 0, "Datum", 330), text_col("nalog", 20, "Nalog", 400),
+            col("datum", col_type::date, 0, 0, "Datum", 380), text_col("nalog", 20, "Nalog", 400),
             text_col("konto", 8, "Konto", 300),       text_col("komitent", 6, "Komitent", 300)};
 }
 
@@ -200,7 +200,7 @@ data_view_def make_d_pdvu() {
                            "uvoz_vred, uvoz_pdv, otkup_vred, otkup_pdv");
     d.columns = book_key_columns();
     for (column_def c : {text_col("naziv", 20, "Naziv", 700), text_col("pib", 13, "PIB", 400),
-                         text_col("rn", 10, "Račun", 380), col("dpo", col_type::date, 0, 0, "DPO", 330),
+                         text_col("rn", 10, "Račun", 380), col("dpo", col_type::date, 0, 0, "DPO", 380),
                          money_col("ukupno", "Ukupno"), money_col("oslobodjeno", "Oslobođeno"),
                          money_col("uvoz_bez_pdv", "Uvoz bez PDV"), money_col("naknada_bez_pdv", "Naknada bez PDV"),
                          money_col("pdv", "PDV"), money_col("pdv_odbiti", "PDV za odbitak"),
@@ -218,7 +218,7 @@ data_view_def make_d_pdvi() {
                            "auto_id, dokument, vrsta, godina, datum, nalog, konto, komitent, broj_dok, dpo, "
                            "iznos1, iznos2, iznos3, iznos4, iznos5, rb12, rb13, rb14, rb15, rb16, rb17");
     d.columns = book_key_columns();
-    for (column_def c : {text_col("broj_dok", 15, "Broj dok.", 380), col("dpo", col_type::date, 0, 0, "DPO", 330),
+    for (column_def c : {text_col("broj_dok", 15, "Broj dok.", 380), col("dpo", col_type::date, 0, 0, "DPO", 380),
                          money_col("iznos1", "Iznos 1"), money_col("iznos2", "Iznos 2"), money_col("iznos3", "Iznos 3"),
                          money_col("iznos4", "Iznos 4"), money_col("iznos5", "Iznos 5"), money_col("rb12", "Rb 12"),
                          money_col("rb13", "Rb 13"), money_col("rb14", "Rb 14"), money_col("rb15", "Rb 15"),
@@ -242,7 +242,7 @@ data_view_def make_d_kom_kr1() {
     d.columns = {hidden(col("auto_id", col_type::integer)),
                  hidden(text_col("komitent", 6)),
                  text_col("konto", 8, "Konto", 300),
-                 col("datum", col_type::date, 0, 0, "Datum", 330),
+                 col("datum", col_type::date, 0, 0, "Datum", 380),
                  text_col("nalog", 20, "Nalog", 400),
                  money_col("duguje", "Duguje", 400),
                  money_col("potrazuje", "Potražuje", 400)};
@@ -254,7 +254,7 @@ data_view_def make_d_kom_kr1() {
 // the look of the module's own heading (bold name, address line, tax and company numbers).
 
 rep::item company_name() {
-    return computed_at("c_naziv", 0, 0, 1700, 52,
+    return computed_at("c_naziv", 0, 0, 1400, 52,
                        [](const row_ctx& c) {
                            // the continuation follows the name as stored (it brings its own blank)
                            return value(trimmed(c.get("naziv")) + c.get("naziv1").str());
@@ -262,7 +262,7 @@ rep::item company_name() {
                        arial(9, true));
 }
 rep::item company_address(int y) {
-    return computed_at("c_adresa", 0, y, 1700, 46,
+    return computed_at("c_adresa", 0, y, 1400, 46,
                        [](const row_ctx& c) {
                            return value(joined({trimmed(c.get("adresa")), trimmed(c.get("mesto"))}, ", "));
                        },
@@ -289,8 +289,8 @@ data_view_def make_d_firma_zg_otkup() {
                  text_col("pib", 13),    text_col("mat_br", 13),  text_col("ziro", 20),   text_col("ziro1", 20)};
     std::vector<rep::item> items = {company_name(), company_address(58)};
     for (rep::item& i : company_numbers(110)) items.push_back(std::move(i));
-    items.push_back(text_at("Tekući račun:", 0, 168, 290, 52, arial(9, true)));
-    items.push_back(computed_at("c_racun", 300, 168, 1400, 46,
+    items.push_back(text_at("Tekući račun:", 0, 168, 370, 52, arial(9, true)));
+    items.push_back(computed_at("c_racun", 380, 168, 1320, 46,
                                 [](const row_ctx& c) {
                                     return value(joined({trimmed(c.get("ziro")), trimmed(c.get("ziro1"))}, "; "));
                                 },
@@ -371,14 +371,14 @@ data_view_def make_d_kepu2_d() {
     d.columns[9].key = true;
     d.columns[0].dddw = {"d_rj", "rj", "rj"};
 
-    auto label = [](const char* t, int y) { return text_at(t, 20, y, 560, 64, arial(10), rep::align::right); };
+    auto label = [](const char* t, int y) { return text_at(t, 0, y, 600, 64, arial(10), rep::align::right); };
     auto field = [](const char* c, int y, int w, int tab, int h = 76) {
-        rep::item i = column_at(c, 600, y, w, h, arial(10));
+        rep::item i = column_at(c, 620, y, w, h, arial(10));
         i.border = true;
         i.tab_order = tab;
         return i;
     };
-    rep::item naziv = column_at("rj_naziv_rj", 900, 116, 900, 76, arial(10));
+    rep::item naziv = column_at("rj_naziv_rj", 920, 116, 900, 76, arial(10));
     naziv.border = true;
     naziv.protect = true;
     rep::item opis = field("opis", 308, 1200, 40, 300);
@@ -462,7 +462,8 @@ data_view_def make_d_kepu2p() {
 
 // ---- the stock module's processing document print --------------------------------------------
 
-// Its consumed goods (strana 1) and obtained goods (strana 2), each with its value total.
+// Its consumed goods (strana 1) and obtained goods (strana 2), each with its value total; it
+// fits the 2900 units across that the processing composite gives it.
 data_view_def make_d_obr_robp1() {
     data_view_def d;
     d.name = "d_obr_robp1";
@@ -499,14 +500,14 @@ data_view_def make_d_obr_robp1() {
                                                                                          : "Dobijena roba");
                                            },
                                            b),
-                               text_at("Roba", 0, 70, 250, 52, b), text_at("Naziv", 260, 70, 1200, 52, b),
-                               text_at("Konto", 1470, 70, 300, 52, b), text_at("Količina", 1780, 70, 420, 52, b, R),
-                               text_at("Cena", 2210, 70, 420, 52, b, R), text_at("Vrednost", 2640, 70, 480, 52, b, R)});
+                               text_at("Roba", 0, 70, 220, 52, b), text_at("Naziv", 230, 70, 1000, 52, b),
+                               text_at("Konto", 1240, 70, 260, 52, b), text_at("Količina", 1510, 70, 420, 52, b, R),
+                               text_at("Cena", 1940, 70, 420, 52, b, R), text_at("Vrednost", 2370, 70, 480, 52, b, R)});
     group.level = 1;
     group.group_by = {"strana"};
     rep::band trailer = band_of(
         rep::band_kind::group_trailer, 76,
-        {rule(2640, 4, 3120), computed_at("c_ukupno", 2640, 16, 480, 52,
+        {rule(2370, 4, 2850), computed_at("c_ukupno", 2370, 16, 480, 52,
                                           [](const row_ctx& c) { return value(c.group_sum("vrednost", 1)); }, b,
                                           "#,##0.00", R)});
     trailer.level = 1;
@@ -521,10 +522,10 @@ data_view_def make_d_obr_robp1() {
                  text_at("Rj izlaza:", 900, 70, 300, 56, b), column_at("rj_izl", 1210, 70, 200, 56, f)}),
         group,
         band_of(rep::band_kind::detail, 60,
-                {column_at("roba", 0, 0, 250, 52, f), column_at("roba_naziv", 260, 0, 1200, 52, f),
-                 column_at("konto", 1470, 0, 300, 52, f), column_at("kolicina", 1780, 0, 420, 52, f, R, "#,##0.000"),
-                 column_at("cena", 2210, 0, 420, 52, f, R, "#,##0.000"),
-                 column_at("vrednost", 2640, 0, 480, 52, f, R, "#,##0.00")}),
+                {column_at("roba", 0, 0, 220, 52, f), column_at("roba_naziv", 230, 0, 1000, 52, f),
+                 column_at("konto", 1240, 0, 260, 52, f), column_at("kolicina", 1510, 0, 420, 52, f, R, "#,##0.000"),
+                 column_at("cena", 1940, 0, 420, 52, f, R, "#,##0.000"),
+                 column_at("vrednost", 2370, 0, 480, 52, f, R, "#,##0.00")}),
         trailer,
     };
     return d;
