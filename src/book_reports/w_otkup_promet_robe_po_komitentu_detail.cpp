@@ -12,11 +12,12 @@ using namespace otkup::book_reports_dv;
 
 namespace {
 
-// The partner's posted purchase headers in the period with their lines (joined on dokument and
-// godina) and the goods.
+// The partner's posted purchase headers in the period with their lines and the goods. Lines
+// belong to their header by the whole key: two kinds sharing a number and a year must not count
+// each other's lines.
 constexpr const char* k_rows =
     " FROM public.otkupm a"
-    " JOIN public.otkupm1 b ON b.dokument = a.dokument AND b.godina = a.godina"
+    " JOIN public.otkupm1 b ON b.dokument = a.dokument AND b.vrsta = a.vrsta AND b.godina = a.godina"
     " JOIN public.rob_sif ON rob_sif.roba = b.roba";
 constexpr const char* k_where =
     " WHERE a.status = 0 AND a.datum BETWEEN :d1 AND :d2 AND a.komitent = :m_komitent";

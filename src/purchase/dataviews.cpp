@@ -475,8 +475,8 @@ data_view_def make_d_otkupm_print() {
     rep::font_def tf;
     tf.face = "Tahoma";
     tf.points = 8;
-    // the second rule a unit lower: two lines level with each other would not follow the
-    // paragraphs above them as they grow
+    // the second rule a unit lower: a line level with another counts it as lying above itself,
+    // and then neither slides up when the paragraphs above them are hidden
     for (auto [x, dy, caption] : {std::tuple{150, 0, "Robu predao"}, std::tuple{2330, 1, "Robu primio"}}) {
         rep::item r = rule(x, 560 + dy, x + 900);
         r.slide_up = true;

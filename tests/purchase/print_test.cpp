@@ -259,6 +259,37 @@ TEST_F(purchase_print, missing_company_parts_and_deadline_print_what_is_there) {
     EXPECT_EQ(find_starting(p, "Roba ispunjava")->text, "Roba ispunjava uslove Zlatna malina");
 }
 
+TEST_F(purchase_print, a_long_document_repeats_its_heading_on_every_page_and_totals_once_at_the_end) {
+    setup("INSERT INTO otkupm1 (dokument, vrsta, godina, roba, jm, kolicina, s_pdv, s_fakt) "
+          "SELECT '1', '600', 2024, '100002', 'kg', g, 1, 10 FROM generate_series(1, 120) g");
+    auto pages = lay_out_form("1/600", "2024-07-08");
+    ASSERT_EQ(rows, 122);
+    ASSERT_GE(pages.size(), 2u);
+    long lines = 0;
+    int ukupno = 0;
+    std::string total;
+    for (size_t i = 0; i < pages.size(); ++i) {
+        const rep::page& p = pages[i];
+        SCOPED_TRACE(i);
+        EXPECT_EQ(p.number, int(i) + 1);
+        EXPECT_TRUE(p.contains_text("Prijemnica - otkupni list:"));
+        EXPECT_TRUE(p.contains_text("Naziv robe"));
+        EXPECT_TRUE(p.contains_text("Zlatna malina d.o.o. za otkup i preradu voća"));
+        lines += long(p.find_all("roba").size());
+        for (const auto& it : p.items) EXPECT_LE(it.bottom(), p.height) << it.name << " " << it.text;
+        if (p.contains_text("Ukupno:")) {
+            ++ukupno;
+            total = p.find_all("compute_3").back()->text;
+        }
+    }
+    EXPECT_EQ(lines, 122);
+    EXPECT_EQ(ukupno, 1);
+    EXPECT_TRUE(pages.back().contains_text("Robu primio"));
+    EXPECT_FALSE(pages.front().contains_text("Ukupno:"));
+    // 10 000 + 2 304 + 120 x 11
+    EXPECT_EQ(total, "13.624,00");
+}
+
 TEST_F(purchase_print, a_document_without_lines_or_key_prints_its_headings_only) {
     for (auto [nalog, datum] : {std::pair{"", "2024-07-08"}, std::pair{"1/600", "2024-07-09"}}) {
         auto pages = lay_out_form(nalog, datum);

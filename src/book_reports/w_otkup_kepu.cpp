@@ -1,0 +1,314 @@
+#include "book_reports/w_otkup_kepu.h"
+
+#include "book_reports/book_build.h"
+#include "host/db/transaction.h"
+#include "host/ui/layout_units.h"
+
+namespace otkup {
+
+using namespace otkup::book_reports_dv;
+
+namespace {
+
+const rep::align R = rep::align::right;
+constexpr const char* k_amounts = "#,##0.00";
+
+column_def amount(const char* name) {
+    column_def c = number_column(name, 2);
+    c.format = k_amounts;
+    c.updatable = true;
+    return c;
+}
+
+// ---- the list -------------------------------------------------------------------------------
+
+data_view_def make_d_otkup_kepu() {
+    data_view_def d;
+    d.name = "d_otkup_kepu";
+    d.arguments = {{"dat1", col_type::date}, {"dat2", col_type::date}, {"rj", col_type::text}};
+    d.select =
+        "SELECT kepu.datum, kepu.nalog, kepu.opis, kepu.duguje, kepu.potrazuje, kepu.uplata, kepu.duguje_bezpdv,"
+        " kepu.potrazuje_bezpdv, kepu.rj, kepu.auto_id"
+        " FROM public.kepu JOIN public.rj ON rj.rj = kepu.rj"
+        " WHERE rj.tip_rj = :rj AND kepu.datum BETWEEN :dat1 AND :dat2"
+        " ORDER BY kepu.datum, kepu.auto_id";
+    d.update_table = "public.kepu";
+    column_def datum = date_column("datum"), nalog = text_column("nalog", 20), opis = text_column("opis", 8190),
+               rj = text_column("rj", 4), id = col("auto_id", col_type::integer);
+    for (column_def* c : {&datum, &nalog, &opis, &rj, &id}) c->updatable = true;
+    rj.visible = id.visible = false;
+    id.key = true;
+    d.columns = {datum,
+                 nalog,
+                 opis,
+                 amount("duguje"),
+                 amount("potrazuje"),
+                 amount("uplata"),
+                 amount("duguje_bezpdv"),
+                 amount("potrazuje_bezpdv"),
+                 rj,
+                 id};
+    struct place {
+        const char* column;
+        const char* heading;
+        int x, w;
+        bool number;
+    };
+    const place places[] = {{"datum", "Datum", 0, 300, false},
+                            {"nalog", "Nalog", 310, 400, false},
+                            {"opis", "Opis", 720, 1000, false},
+                            {"duguje", "Duguje", 1730, 360, true},
+                            {"potrazuje", "Potražuje", 2100, 360, true},
+                            {"uplata", "Uplata", 2470, 360, true},
+                            {"duguje_bezpdv", "Duguje ( bez PDV )", 2840, 460, true},
+                            {"potrazuje_bezpdv", "Potražuje ( bez PDV )", 3310, 460, true}};
+    std::vector<rep::item> head, det, sum;
+    for (const place& p : places) {
+        const rep::align a = p.number ? R : rep::align::left;
+        head.push_back(bold_text(p.heading, p.x, 4, p.w, a));
+        det.push_back(field(p.column, p.x, 0, p.w, 52, a, p.number ? k_amounts : ""));
+        if (p.number)
+            sum.push_back(computed(std::string("c_") + p.column, sum_all(p.column), p.x, 4, p.w, k_amounts, R,
+                                   font(9, true)));
+    }
+    d.layout = bands({band(rep::band_kind::header, 64, std::move(head)), band(rep::band_kind::detail, 56, std::move(det)),
+                      band(rep::band_kind::summary, 64, std::move(sum))});
+    return d;
+}
+
+// ---- the two forms --------------------------------------------------------------------------
+
+struct form_cfg {
+    const char* name;
+    const char* mark;
+    const char* title;
+    const char* charge;     // C: the charge column
+    const char* discharge;  // R: the discharge column
+    bool with_vat;
+};
+
+// Columns across the page.
+constexpr int x_rb = 0, x_dat = 150, x_opis = 450, x_c = 1900, x_r = 2380, x_upl = 2860, w_num = 460;
+constexpr int right_edge = 3360;
+
+decimal arg_number(const row_ctx& x, const char* name) { return rep::argument(x, name).num(); }
+
+// The charge, discharge and balance carried forward at the row the band is evaluated at.
+std::vector<rep::item> carried_forward(const form_cfg& f, int y, const char* prefix, rep::font_def fnt) {
+    const std::string c = f.charge, r = f.discharge;
+    auto carried_c = [c](const row_ctx& x) { return value(x.cumulative_sum(c) + arg_number(x, "donosdug")); };
+    auto carried_r = [r](const row_ctx& x) { return value(x.cumulative_sum(r) + arg_number(x, "donospot")); };
+    auto saldo = [c, r](const row_ctx& x) {
+        return value(x.cumulative_sum(c) - x.cumulative_sum(r) +
+                     (arg_number(x, "donosdug") - arg_number(x, "donospot")));
+    };
+    return {text("Za prenos:", x_opis, y, 600, 52, rep::align::left, font(9, true)),
+            computed(std::string(prefix) + "prenos_dug", carried_c, x_c, y, w_num, k_amounts, R, fnt),
+            computed(std::string(prefix) + "prenos_pot", carried_r, x_r, y, w_num, k_amounts, R, fnt),
+            text("Saldo:", x_opis, y + 64, 600, 52, rep::align::left, font(9, true)),
+            computed(std::string(prefix) + "saldo", saldo, x_r, y + 64, w_num, k_amounts, R, fnt)};
+}
+
+data_view_def trade_book_form(const form_cfg& f) {
+    data_view_def d;
+    d.name = f.name;
+    d.presentation = presentation_kind::report;
+    d.arguments = {{"dat1", col_type::date},
+                   {"dat2", col_type::date},
+                   {"donosdug", col_type::number},
+                   {"donospot", col_type::number},
+                   {"m_rj", col_type::text}};
+    const std::string c = f.charge, r = f.discharge;
+    d.select = std::string("SELECT kepu.datum, kepu.nalog, kepu.opis, ") +
+               (f.with_vat ? "kepu.duguje, kepu.potrazuje, kepu.rj, kepu.uplata"
+                           : "kepu.rj, kepu.uplata, kepu.duguje_bezpdv, kepu.potrazuje_bezpdv") +
+               " FROM public.rj JOIN public.kepu ON kepu.rj = rj.rj"
+               " WHERE kepu.datum BETWEEN :dat1 AND :dat2 AND rj.tip_rj = :m_rj"
+               " ORDER BY kepu.datum, kepu.auto_id";
+    d.columns = {date_column("datum"), text_column("nalog", 20), text_column("opis", 8190)};
+    if (f.with_vat)
+        for (column_def x : {number_column("duguje", 2), number_column("potrazuje", 2), text_column("rj", 4),
+                             number_column("uplata", 2)})
+            d.columns.push_back(x);
+    else
+        for (column_def x : {text_column("rj", 4), number_column("uplata", 2), number_column("duguje_bezpdv", 2),
+                             number_column("potrazuje_bezpdv", 2)})
+            d.columns.push_back(x);
+
+    const rep::font_def f9 = font(9), f9b = font(9, true), f10 = font(10);
+    auto first_page = [](const row_ctx& x) { return x.page() == 1; };
+    auto later_page = [](const row_ctx& x) { return x.page() > 1; };
+
+    rep::item heading = nested("dw_firma", "d_firma_zg_malo", 0, 0, 1700, 170);
+    rep::item mark = boxed(text(f.mark, 2860, 0, 500, 64, rep::align::center, font(10, true)));
+    rep::item rj = field("rj", 1550, 330, 200, 52, rep::align::left, "", f10);
+    rj.font.underline = true;
+    std::vector<rep::item> ph{
+        heading,
+        mark,
+        text(f.title, 0, 190, right_edge, 72, rep::align::center, font(12, true)),
+        text("za period od", 950, 270, 330, 56, R, f10),
+        computed("c_od", argument_of("dat1"), 1300, 270, 300, "[SHORTDATE]", rep::align::left, f10),
+        text("do", 1610, 270, 80, 56, rep::align::left, f10),
+        computed("c_do", argument_of("dat2"), 1700, 270, 300, "[SHORTDATE]", rep::align::left, f10),
+        text("Rj:", 1440, 330, 100, 52, rep::align::left, f10),
+        rj,
+        bold_text("Rb", x_rb, 420, 140),
+        bold_text("Datum", x_dat, 420, 280),
+        bold_text("Opis knjiženja", x_opis, 420, 1400),
+        bold_text("Zaduženje", x_c, 420, w_num, R),
+        bold_text("Razduženje", x_r, 420, w_num, R),
+        rule(0, 540, right_edge),
+        // page 1: what the previous year brought
+        shown_if(text("Donos pret.godine (saldo):", x_opis, 550, 1400, 52, rep::align::left, f9b), first_page),
+        shown_if(computed("c_donos_pret",
+                          [](const row_ctx& x) { return value(arg_number(x, "donosdug") - arg_number(x, "donospot")); },
+                          x_c, 550, w_num, k_amounts, R, f9b),
+                 first_page),
+        // later pages, at the page's first row: the rows of the pages before it
+        shown_if(text("Donos:", x_opis, 550, 1400, 52, rep::align::left, f9b), later_page),
+        shown_if(computed("c_donos_dug",
+                          [c](const row_ctx& x) {
+                              return value(x.cumulative_sum(c) - x.cumulative_page_sum(c) + arg_number(x, "donosdug"));
+                          },
+                          x_c, 550, w_num, k_amounts, R, f9b),
+                 later_page),
+        shown_if(computed("c_donos_pot",
+                          [r](const row_ctx& x) {
+                              return value(x.cumulative_sum(r) - x.cumulative_page_sum(r) + arg_number(x, "donospot"));
+                          },
+                          x_r, 550, w_num, k_amounts, R, f9b),
+                 later_page),
+        rule(0, 612, right_edge),
+    };
+    if (!f.with_vat) {
+        ph.push_back(bold_text("Uplata", x_upl, 396, w_num, R));
+        ph.push_back(bold_text("na račun", x_upl, 450, w_num, R));
+    }
+
+    // A zero amount prints without digits.
+    auto digits_unless_zero = [](std::string column) {
+        return [column = std::move(column)](const row_ctx& x) {
+            return x.number(column) != decimal(0) ? std::string(k_amounts) : std::string("#,###.##");
+        };
+    };
+    std::vector<rep::item> det{
+        rule(0, 0, right_edge),
+        computed("c_rb", [](const row_ctx& x) { return value(std::to_string(x.row()) + "."); }, x_rb, 6, 140, "",
+                 rep::align::left, f9),
+        field("datum", x_dat, 6, 280, 52, rep::align::left, "[general]", f9),
+        wrapped(field("opis", x_opis, 6, 1400, 52, rep::align::left, "", f9)),
+    };
+    if (f.with_vat) {
+        det.push_back(with_format_of(field(c, x_c, 6, w_num, 52, R, k_amounts, f9), digits_unless_zero(c)));
+        det.push_back(with_format_of(field(r, x_r, 6, w_num, 52, R, k_amounts, f9), digits_unless_zero(r)));
+    } else {
+        det.push_back(field(c, x_c, 6, w_num, 52, R, k_amounts, f9));
+        det.push_back(field(r, x_r, 6, w_num, 52, R, "[general]", f9));
+        det.push_back(with_format_of(field("uplata", x_upl, 6, w_num, 52, R, k_amounts, f9), digits_unless_zero("uplata")));
+    }
+
+    // every page but the last: what is carried to the next one
+    auto not_last = [](const row_ctx& x) { return x.page_count() - x.page() != 0; };
+    std::vector<rep::item> foot{shown_if(rule(0, 4, right_edge), not_last)};
+    for (rep::item& i : carried_forward(f, 16, "c_", f9b)) foot.push_back(shown_if(std::move(i), not_last));
+    foot.push_back(computed("c_strana",
+                            [](const row_ctx& x) {
+                                return value("Strana " + std::to_string(x.page()) + " od " +
+                                             std::to_string(x.page_count()));
+                            },
+                            2560, 160, 800, "", R, f9));
+
+    std::vector<rep::item> closing{rule(0, 4, right_edge)};
+    for (rep::item& i : carried_forward(f, 16, "c_uk_", f9b)) closing.push_back(std::move(i));
+
+    d.layout = bands({band(rep::band_kind::page_header, 624, std::move(ph)), band(rep::band_kind::detail, 64, std::move(det)),
+                      band(rep::band_kind::summary, 150, std::move(closing)),
+                      band(rep::band_kind::footer, 220, std::move(foot))});
+    d.layout->title = f.mark;
+    return d;
+}
+
+data_view_def make_d_otkup_kepu2p() {
+    return trade_book_form(
+        {"d_otkup_kepu2p", "Obrazac KEP", "Knjiga evidencije prometa ", "duguje", "potrazuje", true});
+}
+data_view_def make_d_otkup_kepu2p_bez() {
+    return trade_book_form({"d_otkup_kepu2p_bez", "Obrazac KEPU", "Knjiga evidencije prometa i usluga bez PDV",
+                            "duguje_bezpdv", "potrazuje_bezpdv", false});
+}
+
+data_view_registrar reg_list{make_d_otkup_kepu};
+data_view_registrar reg_kep{make_d_otkup_kepu2p};
+data_view_registrar reg_kepu{make_d_otkup_kepu2p_bez};
+host::window_registrar reg{"w_otkup_kepu", [] { return new w_otkup_kepu; }};
+
+}  // namespace
+
+w_otkup_kepu::w_otkup_kepu() : w_azur("w_otkup_kepu") {
+    s_azuriraj = "w_otkup_kepu2_d";
+    kljuc = "auto_id";
+}
+
+void w_otkup_kepu::create() {
+    w_azur::create();
+    set_title("Kepu knjiga");
+    cb_stampa->set_text("&Stampa sa PDV");
+    cb_stampa->resize_to(470, 100);
+    dw_browse->set_data_object("d_otkup_kepu");
+    dw_print->set_data_object("d_kepu2p");
+    build_controls(*this, {
+        {.kind = control_kind::static_text, .name = "st_1", .text = "Tip RJ", .x = 1500, .y = 150, .width = 200,
+         .height = 64},
+        {.kind = control_kind::edit_mask, .name = "em_tip_rj", .x = 1710, .y = 140, .width = 300, .height = 84,
+         .tab_order = 3},
+        {.kind = control_kind::button, .name = "cb_1", .text = "Obradi", .x = 2100, .y = 130, .width = 402,
+         .height = 100, .tab_order = 4},
+        {.kind = control_kind::button, .name = "cb_2", .text = "Stampa bez PDV", .x = 1389, .y = 16, .width = 470,
+         .height = 100, .tab_order = 55},
+    });
+    st_1 = get<static_text>("st_1");
+    em_tip_rj = get<edit_mask>("em_tip_rj");
+    cb_1 = get<button>("cb_1");
+    cb_2 = get<button>("cb_2");
+    uo_1 = add<u_od2>("uo_1");
+    uo_1->place(9, 136, 700, 88);
+    uo_1->tab_order = 1;
+    uo_2 = add<u_do2>("uo_2");
+    uo_2->place(750, 136, 700, 88);
+    uo_2->tab_order = 2;
+    dw_browse->setGeometry(units::x_px(9), units::y_px(250), units::x_px(3799), units::y_px(1400));
+    cb_1->on_clicked = [this] { cb_1_clicked(); };
+    cb_2->on_clicked = [this] { cb_2_clicked(); };
+}
+
+void w_otkup_kepu::open() {
+    window::open();
+    dw_browse->set_transaction(sqlca());
+    dw_print->set_transaction(sqlca());
+    stru.dw = dw_browse;
+    for (button* b : {cb_dodaj, cb_izmena, cb_brisi}) b->set_visible(true);
+    for (button* b : {cb_dodaj, cb_izmena, cb_brisi, cb_stampa}) b->set_enabled(false);
+    cb_1_clicked();
+}
+
+void w_otkup_kepu::cb_1_clicked() {
+    dat1 = uo_1->date_value();
+    dat2 = uo_2->date_value();
+    kepu_rj = em_tip_rj->get_text();
+    dw_browse->retrieve({value(dat1), value(dat2), value(kepu_rj)});
+    for (button* b : {cb_dodaj, cb_izmena, cb_brisi, cb_stampa}) b->set_enabled(true);
+}
+
+void w_otkup_kepu::print_form(const char* form) {
+    dw_print->set_data_object(form);
+    dw_print->set_transaction(sqlca());
+    dw_print->retrieve({value(dat1), value(dat2), value(0), value(0), value(kepu_rj)});
+    open_modal("w_print_dialog", dw_print);
+}
+
+void w_otkup_kepu::cb_stampa_clicked() { print_form("d_otkup_kepu2p"); }
+
+void w_otkup_kepu::cb_2_clicked() { print_form("d_otkup_kepu2p_bez"); }
+
+}  // namespace otkup

@@ -1,0 +1,55 @@
+// Net quantities bought per partner and goods over the posted purchases of a period.
+#include "book_reports/book_build.h"
+#include "book_reports/purchase_report_window.h"
+
+namespace otkup {
+namespace {
+
+using namespace otkup::book_reports_dv;
+
+data_view_def make_d_otkup_promet_robe_po_komitentima() {
+    data_view_def d;
+    d.name = "d_otkup_promet_robe_po_komitentima";
+    d.presentation = presentation_kind::report;
+    d.arguments = {{"d1", col_type::date}, {"d2", col_type::date}};
+    d.select = std::string("SELECT h.komitent, kom_sif.naziv, l.roba, rob_sif.roba_naziv, sum(l.kolicina) AS neto") +
+               purchase_lines +
+               " JOIN public.kom_sif ON kom_sif.komitent = h.komitent"
+               " JOIN public.rob_sif ON rob_sif.roba = l.roba"
+               " WHERE h.status = 0 AND h.datum BETWEEN :d1 AND :d2"
+               " GROUP BY h.komitent, kom_sif.naziv, l.roba, rob_sif.roba_naziv"
+               " ORDER BY h.komitent, l.roba";
+    d.columns = {text_column("komitent", 6), text_column("naziv", 35), text_column("roba", 6),
+                 text_column("roba_naziv", 45), number_column("neto", 3)};
+
+    const rep::align R = rep::align::right;
+    const std::string g = "[general]";
+    const int x_rob = 320, x_naz = 570, x_neto = 1820;
+    std::vector<rep::item> head{company_heading(), title_item("Neto količine po komitentima i robi", 320)};
+    for (rep::item& i : period_items(1100, 410, "d1", "d2", "[SHORTDATE]")) head.push_back(std::move(i));
+    head.push_back(bold_text("Roba", x_rob, 500, 230));
+    head.push_back(bold_text("Roba", x_naz, 500, 1200));
+    head.push_back(bold_text("Neto količina", x_neto, 500, 450, R));
+    head.push_back(rule(0, 564, x_neto + 450));
+    d.layout = bands({
+        band(rep::band_kind::page_header, 580, std::move(head)),
+        group_band(rep::band_kind::group_header, 72, 1, {"komitent"},
+                   {bold_text("Komitent:", 0, 10, 300), field("komitent", x_rob, 10, 230, 52, rep::align::left, g),
+                    field("naziv", x_naz, 10, 1200, 52, rep::align::left, g)}),
+        band(rep::band_kind::detail, 56,
+             {field("roba", x_rob, 0, 230, 52, rep::align::left, g),
+              field("roba_naziv", x_naz, 0, 1200, 52, rep::align::left, g), field("neto", x_neto, 0, 450, 52, R, g)}),
+        group_band(rep::band_kind::group_trailer, 0, 1, {}, {}),
+        band(rep::band_kind::summary, 0, {}),
+    });
+    return d;
+}
+
+data_view_registrar reg_dv{make_d_otkup_promet_robe_po_komitentima};
+host::window_registrar reg{"w_otkup_promet_robe_po_komitentima", [] {
+    return new purchase_report_window("w_otkup_promet_robe_po_komitentima", "Promet robe po komitentima",
+                                      "d_otkup_promet_robe_po_komitentima");
+}};
+
+}  // namespace
+}  // namespace otkup

@@ -1,0 +1,51 @@
+// Net quantities bought per goods: the posted purchases of the intake unit and those from the
+// partners that are the purchasers of a unit.
+#include "book_reports/book_build.h"
+#include "book_reports/purchase_report_window.h"
+
+namespace otkup {
+namespace {
+
+using namespace otkup::book_reports_dv;
+
+data_view_def make_d_otkup_promet_robe_zbirno() {
+    data_view_def d;
+    d.name = "d_otkup_promet_robe_zbirno";
+    d.presentation = presentation_kind::report;
+    d.arguments = {{"d1", col_type::date}, {"d2", col_type::date}};
+    d.select = std::string("SELECT l.roba, rob_sif.roba_naziv, sum(l.kolicina) AS neto") + purchase_lines +
+               " JOIN public.rob_sif ON rob_sif.roba = l.roba"
+               " WHERE h.status = 0 AND h.datum BETWEEN :d1 AND :d2"
+               " AND (h.rj = (SELECT rj_ulaz_otkup FROM public.sistem LIMIT 1)"
+               " OR h.komitent IN (SELECT rj.komitent FROM public.rj WHERE rj.komitent <> ''))"
+               " GROUP BY l.roba, rob_sif.roba_naziv"
+               " ORDER BY l.roba";
+    d.columns = {text_column("roba", 6), text_column("roba_naziv", 45), number_column("neto", 3)};
+
+    const rep::align R = rep::align::right;
+    const int x_naz = 250, x_neto = 1500;
+    std::vector<rep::item> head{company_heading(), title_item("Neto količine po robi", 320)};
+    for (rep::item& i : period_items(1100, 410, "d1", "d2", "[SHORTDATE]")) head.push_back(std::move(i));
+    head.push_back(bold_text("Roba", 0, 500, 230));
+    head.push_back(bold_text("Roba", x_naz, 500, 1200));
+    head.push_back(bold_text("Neto količina", x_neto, 500, 450, R));
+    head.push_back(rule(0, 564, x_neto + 450));
+    d.layout = bands({
+        band(rep::band_kind::page_header, 580, std::move(head)),
+        band(rep::band_kind::detail, 56,
+             {field("roba", 0, 0, 230), field("roba_naziv", x_naz, 0, 1200),
+              field("neto", x_neto, 0, 450, 52, R, "#,##0.00")}),
+        band(rep::band_kind::summary, 80,
+             {rule(x_neto, 4, x_neto + 450), computed("c_neto", sum_all("neto"), x_neto, 16, 450, "#,##0.00")}),
+    });
+    return d;
+}
+
+data_view_registrar reg_dv{make_d_otkup_promet_robe_zbirno};
+host::window_registrar reg{"w_otkup_promet_robe_zbirno", [] {
+    return new purchase_report_window("w_otkup_promet_robe_zbirno", "Neto količine po robi",
+                                      "d_otkup_promet_robe_zbirno");
+}};
+
+}  // namespace
+}  // namespace otkup

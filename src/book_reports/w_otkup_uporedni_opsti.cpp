@@ -1,0 +1,55 @@
+// Producers against purchasers per date, unit and goods, documents in preparation included,
+// outside the intake unit.
+#include "book_reports/book_build.h"
+#include "book_reports/purchase_report_window.h"
+
+namespace otkup {
+namespace {
+
+using namespace otkup::book_reports_dv;
+
+data_view_def make_d_otkup_uporedni_opsti() {
+    data_view_def d;
+    d.name = "d_otkup_uporedni_opsti";
+    d.presentation = presentation_kind::report;
+    d.arguments = {{"d1", col_type::date}, {"d2", col_type::date}};
+    d.select = std::string("SELECT h.rj, l.roba, h.datum,") + comparison_sums + purchase_lines +
+               " WHERE h.datum BETWEEN :d1 AND :d2 AND" + outside_intake_units +
+               " GROUP BY h.rj, h.datum, l.roba"
+               " ORDER BY h.datum, h.rj";
+    d.columns = {text_column("rj", 4), text_column("roba", 6), date_column("datum"), number_column("ne_otk", 3),
+                 number_column("da_otk", 3), number_column("razlika", 3)};
+
+    const rep::align R = rep::align::right;
+    const std::string g = "[general]", n = "#,##0.00";
+    const int x_rj = 400, x_rob = 650, x_ne = 1000, x_da = 1550, x_raz = 2100, w = 480;
+    std::vector<rep::item> head{title_item("Uporedni izveštaj - otkupljivači i proizvodjači", 0)};
+    for (rep::item& i : period_items(1100, 100, "d1", "d2", "[SHORTDATE]")) head.push_back(std::move(i));
+    for (rep::item i : {bold_text("Datum", 0, 200, 380), bold_text("Rj", x_rj, 200, 230),
+                        bold_text("Roba", x_rob, 200, 320), bold_text("Neto proizvodjači", x_ne, 200, w, R),
+                        bold_text("Neto otkupljivač", x_da, 200, w, R), bold_text("Neto razlika", x_raz, 200, w, R)})
+        head.push_back(std::move(i));
+    head.push_back(rule(0, 264, x_raz + w));
+    d.layout = bands({
+        band(rep::band_kind::page_header, 280, std::move(head)),
+        band(rep::band_kind::detail, 56,
+             {field("datum", 0, 0, 380, 52, rep::align::left, g), field("rj", x_rj, 0, 230, 52, rep::align::left, g),
+              field("roba", x_rob, 0, 320, 52, rep::align::left, g), field("ne_otk", x_ne, 0, w, 52, R, n),
+              field("da_otk", x_da, 0, w, 52, R, n), field("razlika", x_raz, 0, w, 52, R, n)}),
+        band(rep::band_kind::summary, 80,
+             {rule(x_ne, 4, x_raz + w), computed("c_ne_otk", sum_all("ne_otk"), x_ne, 16, w, n),
+              computed("c_da_otk", sum_all("da_otk"), x_da, 16, w, n),
+              computed("c_razlika", sum_all("razlika"), x_raz, 16, w, n)}),
+    });
+    return d;
+}
+
+data_view_registrar reg_dv{make_d_otkup_uporedni_opsti};
+host::window_registrar reg{"w_otkup_uporedni_opsti", [] {
+    return new purchase_report_window("w_otkup_uporedni_opsti",
+                                      "Uporedni - otkupljivači i proizvodjači - zbirno po datumu i rj",
+                                      "d_otkup_uporedni_opsti");
+}};
+
+}  // namespace
+}  // namespace otkup

@@ -1,0 +1,55 @@
+// Producers against purchasers per goods over the whole period, documents in preparation
+// included, outside the intake unit.
+#include "book_reports/book_build.h"
+#include "book_reports/purchase_report_window.h"
+
+namespace otkup {
+namespace {
+
+using namespace otkup::book_reports_dv;
+
+data_view_def make_d_otkup_uporedni_opsti_zb() {
+    data_view_def d;
+    d.name = "d_otkup_uporedni_opsti_zb";
+    d.presentation = presentation_kind::report;
+    d.arguments = {{"d1", col_type::date}, {"d2", col_type::date}};
+    d.select = std::string("SELECT l.roba, rob_sif.roba_naziv,") + comparison_sums + purchase_lines +
+               " JOIN public.rob_sif ON rob_sif.roba = l.roba"
+               " WHERE h.datum BETWEEN :d1 AND :d2 AND" + outside_intake_units +
+               " GROUP BY l.roba, rob_sif.roba_naziv"
+               " ORDER BY l.roba";
+    d.columns = {text_column("roba", 6), text_column("roba_naziv", 45), number_column("ne_otk", 3),
+                 number_column("da_otk", 3), number_column("razlika", 3)};
+
+    const rep::align R = rep::align::right;
+    const std::string n = "#,##0.00";
+    const int x_naz = 250, x_ne = 1350, x_da = 1900, x_raz = 2450, w = 480;
+    std::vector<rep::item> head{title_item("Uporedni izveštaj - otkupljivači i proizvodjači", 0),
+                                text("- ukupno po robi -", 0, 84, 3380, 56, rep::align::center, font(10, true))};
+    for (rep::item& i : period_items(1100, 160, "d1", "d2", "[SHORTDATE]")) head.push_back(std::move(i));
+    for (rep::item i : {bold_text("Roba", 0, 260, 230), bold_text("Roba", x_naz, 260, 1050),
+                        bold_text("Neto proizvodjači", x_ne, 260, w, R), bold_text("Neto otkupljivač", x_da, 260, w, R),
+                        bold_text("Neto razlika", x_raz, 260, w, R)})
+        head.push_back(std::move(i));
+    head.push_back(rule(0, 324, x_raz + w));
+    d.layout = bands({
+        band(rep::band_kind::page_header, 340, std::move(head)),
+        band(rep::band_kind::detail, 56,
+             {field("roba", 0, 0, 230), field("roba_naziv", x_naz, 0, 1050), field("ne_otk", x_ne, 0, w, 52, R, n),
+              field("da_otk", x_da, 0, w, 52, R, n), field("razlika", x_raz, 0, w, 52, R, n)}),
+        band(rep::band_kind::summary, 80,
+             {rule(x_ne, 4, x_raz + w), computed("c_ne_otk", sum_all("ne_otk"), x_ne, 16, w, n),
+              computed("c_da_otk", sum_all("da_otk"), x_da, 16, w, n),
+              computed("c_razlika", sum_all("razlika"), x_raz, 16, w, n)}),
+    });
+    return d;
+}
+
+data_view_registrar reg_dv{make_d_otkup_uporedni_opsti_zb};
+host::window_registrar reg{"w_otkup_uporedni_opsti_zb", [] {
+    return new purchase_report_window("w_otkup_uporedni_opsti_zb", "Uporedni - otkupljivači i proizvodjači - po robi",
+                                      "d_otkup_uporedni_opsti_zb");
+}};
+
+}  // namespace
+}  // namespace otkup

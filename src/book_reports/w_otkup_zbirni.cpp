@@ -1,0 +1,479 @@
+#include "book_reports/w_otkup_zbirni.h"
+
+#include "book_reports/book_build.h"
+#include "host/db/transaction.h"
+#include "host/services/checks.h"
+#include "host/services/sql_text.h"
+#include "host/ui/layout_units.h"
+
+namespace otkup {
+
+using namespace otkup::book_reports_dv;
+
+namespace {
+
+const rep::align R = rep::align::right;
+constexpr const char* k_n = "#,##0.00";
+const std::vector<argument_def> k_partner_period{
+    {"m_komitent", col_type::text}, {"d1", col_type::date}, {"d2", col_type::date}};
+
+decimal arg_number(const row_ctx& x, const char* name) { return rep::argument(x, name).num(); }
+
+// Value with VAT of a line; an empty part counts as none.
+rep::expression with_vat(std::string value_column, std::string vat_column) {
+    return [v = std::move(value_column), p = std::move(vat_column)](const row_ctx& x) {
+        return value(x.number(v) + x.number(p));
+    };
+}
+
+// The price with VAT of an advance line; no price for a line without a quantity.
+rep::expression price_with_vat(std::string value_column, std::string vat_column, std::string quantity_column) {
+    return [v = std::move(value_column), p = std::move(vat_column), q = std::move(quantity_column)](const row_ctx& x) {
+        const decimal qty = x.number(q);
+        if (qty == decimal(0)) return value();
+        return value((x.number(v) + x.number(p)).div(qty, 6));
+    };
+}
+
+computed_def computed_field(std::string name, rep::expression e, int scale = 2) {
+    computed_def c;
+    c.name = std::move(name);
+    c.scale = scale;
+    c.expr = std::move(e);
+    return c;
+}
+
+rep::expression sum_of(std::string computed) {
+    return [c = std::move(computed)](const row_ctx& x) { return value(x.sum(c)); };
+}
+
+// ---- 2: goods delivered ---------------------------------------------------------------------
+
+data_view_def make_d_otkup_zbirni2() {
+    data_view_def d;
+    d.name = "d_otkup_zbirni2";
+    d.presentation = presentation_kind::report;
+    d.arguments = k_partner_period;
+    d.arguments.push_back({"u_knjizna", col_type::number});
+    d.arguments.push_back({"u_pisma", col_type::number});
+    d.select = std::string("SELECT rob_sif.roba AS rob_sif_roba, rob_sif.roba_naziv AS rob_sif_roba_naziv,"
+                           " rob_sif.jm AS rob_sif_jm, sum(l.kolicina) AS kolicina, sum(l.s_fakt) AS vrednost,"
+                           " l.fakturna AS otkupm1_fakturna, l.fakt_cena_sa_pdv AS otkupm1_fakt_cena_sa_pdv,"
+                           " sum(l.s_pdv) AS pdv") +
+               purchase_lines +
+               " JOIN public.rob_sif ON rob_sif.roba = l.roba"
+               " WHERE h.status = 0 AND h.komitent = :m_komitent AND h.datum BETWEEN :d1 AND :d2"
+               " GROUP BY rob_sif.roba, rob_sif.roba_naziv, rob_sif.jm, l.fakturna, l.fakt_cena_sa_pdv"
+               " ORDER BY rob_sif.roba, l.fakturna";
+    d.columns = {text_column("rob_sif_roba", 6),      text_column("rob_sif_roba_naziv", 45),
+                 text_column("rob_sif_jm", 3),        number_column("kolicina", 6),
+                 number_column("vrednost", 6),        number_column("otkupm1_fakturna", 6),
+                 number_column("otkupm1_fakt_cena_sa_pdv", 2), number_column("pdv", 6)};
+    d.computed = {computed_field("vrednost_sa_pdv", with_vat("vrednost", "pdv"), 6)};
+
+    const int x_naz = 220, x_jm = 1260, x_kol = 1380, x_cena = 1800, x_cpdv = 2220, x_vr = 2640, w = 400, wv = 740;
+    auto knjizna = [](const row_ctx& x) { return value(arg_number(x, "u_knjizna") + arg_number(x, "u_pisma")); };
+    auto ukupno = [](const row_ctx& x) {
+        return value(x.sum("vrednost_sa_pdv") + arg_number(x, "u_knjizna") + arg_number(x, "u_pisma"));
+    };
+    d.layout = bands({
+        band(rep::band_kind::header, 150,
+             {bold_text("Vrsta i količina isporučenih dobara", 0, 0, 2000, rep::align::left, 10),
+              bold_text("Roba", 0, 80, 210), bold_text("Naziv robe", x_naz, 80, 1030), bold_text("Količina", x_kol, 80, w, R),
+              bold_text("Cena bez PDV", x_cena, 80, w, R), bold_text("Cena sa Pdv", x_cpdv, 80, w, R),
+              bold_text("Vrednost sa PDV:", x_vr, 80, wv, R), rule(0, 140, x_vr + wv)}),
+        band(rep::band_kind::detail, 56,
+             {field("rob_sif_roba", 0, 0, 210), field("rob_sif_roba_naziv", x_naz, 0, 1030), field("rob_sif_jm", x_jm, 0, 110),
+              field("kolicina", x_kol, 0, w, 52, R, k_n), field("otkupm1_fakturna", x_cena, 0, w, 52, R, k_n),
+              field("otkupm1_fakt_cena_sa_pdv", x_cpdv, 0, w, 52, R, k_n),
+              field("vrednost_sa_pdv", x_vr, 0, wv, 52, R, k_n)}),
+        band(rep::band_kind::summary, 220,
+             {rule(0, 4, x_vr + wv),
+              text("Obračunati PDV na isporučena dobra (8%):", 0, 16, 1000),
+              computed("c_pdv", sum_all("pdv"), 1000, 16, 380, k_n),
+              text("Knjižna odobrenja - PDV(8%):", 0, 84, 1000),
+              computed("c_u_pisma", argument_of("u_pisma"), 1000, 84, 380, k_n),
+              text("Ukupna vrednost isporučenih dobara(sa PDV):", 1420, 16, 1210, 52, R),
+              computed("c_vrednost", sum_of("vrednost_sa_pdv"), x_vr, 16, wv, k_n),
+              text("Knjižna odobrenja - vrednost:sa PDV", 1420, 84, 1210, 52, R),
+              computed("c_knjizna", knjizna, x_vr, 84, wv, k_n),
+              bold_text("Ukupna vrednost sa PDV:", 1420, 152, 1210, R),
+              computed("c_ukupno", ukupno, x_vr, 152, wv, k_n, R, font(9, true))}),
+    });
+    return d;
+}
+
+// ---- 3 and 6: advances in goods and in services ---------------------------------------------
+
+data_view_def make_d_otkup_zbirni3() {
+    data_view_def d;
+    d.name = "d_otkup_zbirni3";
+    d.presentation = presentation_kind::report;
+    d.arguments = k_partner_period;
+    d.select =
+        "SELECT rob_sif.roba AS rob_sif_roba, rob_sif.roba_naziv AS rob_sif_roba_naziv, rob_sif.jm AS rob_sif_jm,"
+        " fak_rob1.kolicina AS fak_rob1_kolicina, fak_rob1.cena AS fak_rob1_cena,"
+        " fak_rob1.vrednost AS fak_rob1_vrednost, fak_rob1.pdv AS fak_rob1_pdv,"
+        " fak_rob.datum AS fak_rob_datum, fak_rob.dokument AS fak_rob_dokument"
+        " FROM public.fak_rob1"
+        " JOIN public.fak_rob ON fak_rob.dokument = fak_rob1.dokument AND fak_rob.godina = fak_rob1.godina"
+        " AND fak_rob.vrsta = fak_rob1.vrsta"
+        " JOIN public.rob_sif ON rob_sif.roba = fak_rob1.roba"
+        " WHERE fak_rob.komitent = :m_komitent AND fak_rob.datum BETWEEN :d1 AND :d2"
+        " ORDER BY fak_rob.datum, fak_rob.dokument";
+    d.columns = {text_column("rob_sif_roba", 6),        text_column("rob_sif_roba_naziv", 45),
+                 text_column("rob_sif_jm", 3),          number_column("fak_rob1_kolicina", 3),
+                 number_column("fak_rob1_cena", 3),     number_column("fak_rob1_vrednost", 2),
+                 number_column("fak_rob1_pdv", 2),      date_column("fak_rob_datum"),
+                 text_column("fak_rob_dokument", 15)};
+    d.computed = {computed_field("cena_sa_pdv", price_with_vat("fak_rob1_vrednost", "fak_rob1_pdv", "fak_rob1_kolicina"), 6),
+                  computed_field("vrednost_sa_pdv", with_vat("fak_rob1_vrednost", "fak_rob1_pdv"))};
+
+    const rep::font_def f8 = font(8), f8b = font(8, true);
+    struct place {
+        const char* heading;
+        const char* column;
+        int x, w;
+        bool number;
+    };
+    const place places[] = {{"Datum", "fak_rob_datum", 0, 250, false},
+                            {"Dokument", "fak_rob_dokument", 260, 330, false},
+                            {"Roba", "rob_sif_roba", 600, 170, false},
+                            {"Roba Naziv:", "rob_sif_roba_naziv", 780, 800, false},
+                            {"Jm", "rob_sif_jm", 1590, 90, false},
+                            {"Količina", "fak_rob1_kolicina", 1690, 320, true},
+                            {"Cena", "fak_rob1_cena", 2020, 320, true},
+                            {"Vrednost", "fak_rob1_vrednost", 2350, 340, true},
+                            {"Pdv", "fak_rob1_pdv", 2700, 300, true},
+                            {"Cena sa PDV", "cena_sa_pdv", 3010, 360, true}};
+    std::vector<rep::item> head{bold_text("Akontacija data u robi", 0, 0, 2000, rep::align::left, 10)}, det;
+    for (const place& p : places) {
+        const rep::align a = p.number ? R : rep::align::left;
+        head.push_back(text(p.heading, p.x, 80, p.w, 52, a, f8b));
+        det.push_back(field(p.column, p.x, 0, p.w, 52, a, p.number ? k_n : "", f8));
+    }
+    head.push_back(rule(0, 140, 3370));
+    d.layout = bands({
+        band(rep::band_kind::header, 150, std::move(head)),
+        band(rep::band_kind::detail, 56, std::move(det)),
+        band(rep::band_kind::summary, 220,
+             {rule(1690, 4, 3370), text("Ukupna vrednost bez PDV:", 1600, 16, 1000, 52, R),
+              computed("c_vrednost", sum_all("fak_rob1_vrednost"), 2700, 16, 670, k_n),
+              text("Ukupan PDV:", 1600, 84, 1000, 52, R), computed("c_pdv", sum_all("fak_rob1_pdv"), 2700, 84, 670, k_n),
+              text("Ukupna vrednost sa PDV:", 1600, 152, 1000, 52, R),
+              computed("c_sa_pdv", sum_of("vrednost_sa_pdv"), 2700, 152, 670, k_n)}),
+    });
+    return d;
+}
+
+data_view_def make_d_otkup_zbirni6() {
+    data_view_def d;
+    d.name = "d_otkup_zbirni6";
+    d.presentation = presentation_kind::report;
+    d.arguments = k_partner_period;
+    d.select =
+        "SELECT fak_usl1.naz_usl AS fak_usl1_naz_usl, fak_usl1.jm AS fak_usl1_jm,"
+        " fak_usl1.kolicina AS fak_usl1_kolicina, fak_usl1.cena AS fak_usl1_cena,"
+        " fak_usl1.vrednost AS fak_usl1_vrednost, fak_usl1.pdv AS fak_usl1_pdv,"
+        " fak_usl.datum AS fak_usl_datum, fak_usl.dokument AS fak_usl_dokument"
+        " FROM public.fak_usl1"
+        " JOIN public.fak_usl ON fak_usl.dokument = fak_usl1.dokument AND fak_usl.godina = fak_usl1.godina"
+        " AND fak_usl.vrsta = fak_usl1.vrsta"
+        " WHERE fak_usl.komitent = :m_komitent AND fak_usl.datum BETWEEN :d1 AND :d2"
+        " ORDER BY fak_usl.datum, fak_usl.dokument";
+    d.columns = {text_column("fak_usl1_naz_usl", 254),   text_column("fak_usl1_jm", 4),
+                 number_column("fak_usl1_kolicina", 3),  number_column("fak_usl1_cena", 3),
+                 number_column("fak_usl1_vrednost", 2),  number_column("fak_usl1_pdv", 2),
+                 date_column("fak_usl_datum"),           text_column("fak_usl_dokument", 15)};
+    d.computed = {computed_field("cena_sa_pdv", price_with_vat("fak_usl1_vrednost", "fak_usl1_pdv", "fak_usl1_kolicina"), 6),
+                  computed_field("vrednost_sa_pdv", with_vat("fak_usl1_vrednost", "fak_usl1_pdv"))};
+
+    const rep::font_def f8 = font(8), f8b = font(8, true);
+    struct place {
+        const char* heading;
+        const char* column;
+        int x, w;
+        bool number;
+        const char* format;
+    };
+    const place places[] = {{"Datum", "fak_usl_datum", 0, 250, false, "[general]"},
+                            {"Dokument", "fak_usl_dokument", 260, 330, false, "[general]"},
+                            {"Naziv usluge:", "fak_usl1_naz_usl", 600, 980, false, "[general]"},
+                            {"Jm", "fak_usl1_jm", 1590, 90, false, "[general]"},
+                            {"Količina", "fak_usl1_kolicina", 1690, 320, true, "[general]"},
+                            {"Cena", "fak_usl1_cena", 2020, 320, true, "[general]"},
+                            {"Vrednost", "fak_usl1_vrednost", 2350, 340, true, "[general]"},
+                            {"Pdv", "fak_usl1_pdv", 2700, 300, true, "[general]"},
+                            {"Cena sa PDV", "cena_sa_pdv", 3010, 360, true, k_n}};
+    std::vector<rep::item> head{bold_text("Akontacija usluge", 0, 0, 2000, rep::align::left, 10)}, det;
+    for (const place& p : places) {
+        const rep::align a = p.number ? R : rep::align::left;
+        head.push_back(text(p.heading, p.x, 80, p.w, 52, a, f8b));
+        rep::item i = field(p.column, p.x, 0, p.w, 52, a, p.format, f8);
+        if (std::string_view(p.column) == "fak_usl1_naz_usl") i.wrap = true;
+        det.push_back(std::move(i));
+    }
+    head.push_back(rule(0, 140, 3370));
+    // the totals of the section, as the goods advances show theirs
+    d.layout = bands({
+        band(rep::band_kind::header, 150, std::move(head)),
+        band(rep::band_kind::detail, 56, std::move(det)),
+        band(rep::band_kind::summary, 220,
+             {rule(1690, 4, 3370), text("Ukupna vrednost bez PDV:", 1600, 16, 1000, 52, R),
+              computed("c_vrednost", sum_all("fak_usl1_vrednost"), 2700, 16, 670, k_n),
+              text("Ukupan PDV:", 1600, 84, 1000, 52, R), computed("c_pdv", sum_all("fak_usl1_pdv"), 2700, 84, 670, k_n),
+              text("Ukupna vrednost sa PDV:", 1600, 152, 1000, 52, R),
+              computed("c_sa_pdv", sum_of("vrednost_sa_pdv"), 2700, 152, 670, k_n)}),
+    });
+    return d;
+}
+
+// ---- 4: cash paid ---------------------------------------------------------------------------
+
+data_view_def make_d_otkup_zbirni_4() {
+    data_view_def d;
+    d.name = "d_otkup_zbirni_4";
+    d.presentation = presentation_kind::report;
+    d.arguments = k_partner_period;
+    d.select =
+        "SELECT komit.datum, komit.nalog, komit.vrednost FROM public.komit"
+        " WHERE komit.dug AND komit.datum BETWEEN :d1 AND :d2 AND komit.komitent = :m_komitent"
+        " AND komit.konto = '4354'";
+    d.columns = {date_column("datum"), text_column("nalog", 20), number_column("vrednost", 2)};
+    d.layout = bands({
+        band(rep::band_kind::header, 150,
+             {bold_text("Isplaćeno u novcu", 0, 0, 2000, rep::align::left, 10), bold_text("Datum", 0, 80, 300),
+              bold_text("Nalog", 320, 80, 600), bold_text("Vrednost", 940, 80, 500, R), rule(0, 140, 1440)}),
+        band(rep::band_kind::detail, 56,
+             {field("datum", 0, 0, 300), field("nalog", 320, 0, 600), field("vrednost", 940, 0, 500, 52, R, k_n)}),
+        band(rep::band_kind::summary, 84,
+             {rule(940, 4, 1440), computed("c_vrednost", sum_all("vrednost"), 940, 16, 500, k_n)}),
+    });
+    return d;
+}
+
+// ---- 5: the closing block -------------------------------------------------------------------
+
+data_view_def make_d_otkup_zbirni_5() {
+    data_view_def d;
+    d.name = "d_otkup_zbirni_5";
+    d.presentation = presentation_kind::report;
+    d.arguments = {{"uku_ako", col_type::number}, {"za_uplatu", col_type::number}, {"u_knjizna", col_type::number}};
+    d.select = "SELECT firma.mesto AS firma_mesto, firma.naziv AS firma_naziv, firma.naziv1 AS naziv1 FROM public.firma";
+    d.columns = {text_column("firma_mesto", 30), text_column("firma_naziv", 35), text_column("naziv1", 100)};
+    // the name and its continuation, with a blank between them
+    auto company = [](const row_ctx& x) {
+        std::string a = trimmed_text(x, "firma_naziv"), b = trimmed_text(x, "naziv1");
+        return a.empty() || b.empty() ? a + b : a + " " + b;
+    };
+    const rep::font_def f9 = font(9), f9b = font(9, true);
+    auto para = [&](std::string t, int y, int h = 110) { return wrapped(text(std::move(t), 0, y, 3370, h, rep::align::left, f9)); };
+    rep::item zastita = wrapped(computed(
+        "c_zastita",
+        [company](const row_ctx& x) {
+            return value("Izjavljujem da sam  se pridržavao svih preporuka vezanih za zaštitu bilja datih od strane " +
+                         company(x) + " i da ću u suprotnom snositi sve pravne posledice");
+        },
+        0, 280, 3370, "", rep::align::left, f9));
+    zastita.height = 110;
+    d.layout = bands({band(
+        rep::band_kind::detail, 1340,
+        {bold_text("Ukupan iznos akontacije:", 1600, 0, 1030, R), computed("c_uku_ako", argument_of("uku_ako"), 2640, 0, 730, k_n, R, f9b),
+         bold_text("Iznos za isplatu:", 1600, 64, 1030, R), computed("c_za_uplatu", argument_of("za_uplatu"), 2640, 64, 730, k_n, R, f9b),
+         para("Saglasan sam da se za robu preuzetu kao akontacija izvrši kompenzacija sa istom vrednošću predatog voća "
+              "shodno Zakonu o obligacionim odnosima.",
+              150),
+         zastita,
+         text("Izjavljujem da sam:", 0, 410, 1500, 52, rep::align::left, f9b),
+         text("1. Nosioc poljoprivrednog gazdinstva", 100, 464, 1800, 52, rep::align::left, f9),
+         text("2. Član poljoprivrednog gazdinstva", 100, 516, 1800, 52, rep::align::left, f9),
+         text("3. Vlasnik poljoprivrednog gazdinstva", 100, 568, 1800, 52, rep::align::left, f9),
+         text("4. Zakupac poljoprivrednog gazdinstva", 100, 620, 1800, 52, rep::align::left, f9),
+         text("što dokazujem gore navedenim dokumentom.", 0, 676, 1800, 52, rep::align::left, f9),
+         para("Saglasan/saglasna sam da mi se u skladu sa Zakonom o porezu na dohodak građana obračuna i naplati porez "
+              "na dohodak građana prema podnetim dokumentima.",
+              750),
+         para("Saglasan/saglasna sam da mi se  skladu sa Zakonom o doprinosima za obavezno socijalno osiguranje "
+              "obračunaju i naplate doprinosi za penzijsko i invalidsko osiguranje i za zdravstveno osiguranje.",
+              870),
+         text("Izjavljujem da nemam nikakvih drugih potraživanja ni po kom osnovu od preduzeća", 0, 990, 3370, 52,
+              rep::align::left, f9),
+         computed("c_preduzece", [company](const row_ctx& x) { return value(company(x)); }, 0, 1046, 3370, "",
+                  rep::align::left, f9b),
+         rule(0, 1250, 1200), text("Obračun izvršio i isplatio", 0, 1270, 1200, 52, rep::align::center, f9),
+         rule(2170, 1251, 3370), text("Potpis primaoca", 2170, 1270, 1200, 52, rep::align::center, f9)})});
+    return d;
+}
+
+// ---- 1: the list ----------------------------------------------------------------------------
+
+data_view_def make_d_otkup_zbirni_list() {
+    data_view_def d;
+    d.name = "d_otkup_zbirni_list";
+    d.presentation = presentation_kind::report;
+    d.arguments = k_partner_period;
+    for (const char* a : {"uku_ako", "za_uplatu", "u_knjizna", "u_pisma_pdv"}) d.arguments.push_back({a, col_type::number});
+    d.select =
+        "SELECT kom_sif.komitent, kom_sif.naziv1, kom_sif.pib, kom_sif.adresa, kom_sif.mesto, kom_sif.bpg, kom_sif.naziv,"
+        " firma.mesto AS firma_mesto, firma.naziv AS firma_naziv"
+        " FROM public.kom_sif, public.firma WHERE kom_sif.komitent = :m_komitent";
+    d.columns = {text_column("komitent", 6), text_column("naziv1", 60), text_column("pib", 13),
+                 text_column("adresa", 40),  text_column("mesto", 30),  text_column("bpg", 14),
+                 text_column("naziv", 35),   text_column("firma_mesto", 30), text_column("firma_naziv", 35)};
+
+    const rep::font_def f10 = font(10), f10b = font(10, true);
+    auto joined = [](const char* a, const char* b) {
+        return [a, b](const row_ctx& x) { return value(trimmed_text(x, a) + " " + trimmed_text(x, b)); };
+    };
+    auto broj = [](const row_ctx& x) {
+        auto d1 = rep::argument(x, "d1").as_date();
+        return value(trimmed_text(x, "komitent") + "/" + (d1 ? std::to_string(d1->year()) : std::string()));
+    };
+    auto mesto = [](const row_ctx& x) { return value(trimmed_text(x, "firma_mesto")); };
+    auto arg = [](const char* name) { return argument_of(name); };
+    d.layout = bands({
+        // the header of page 1: the window's page handling hides it on later pages
+        band(rep::band_kind::page_header, 760,
+             {company_heading(), bold_text("Primalac priznanice:", 1900, 0, 1000, rep::align::left, 10),
+              text("Dobavljač:", 1900, 70, 300, 56, rep::align::left, f10),
+              computed("c_dobavljac", joined("naziv", "naziv1"), 2210, 70, 1160, "", rep::align::left, f10b),
+              text("Jmbg:", 1900, 140, 300, 56, rep::align::left, f10), field("pib", 2210, 140, 600, 56, rep::align::left, "", f10),
+              text("Adresa:", 1900, 210, 300, 56, rep::align::left, f10),
+              computed("c_adresa", joined("adresa", "mesto"), 2210, 210, 1160, "", rep::align::left, f10),
+              text("Bpg:", 1900, 280, 300, 56, rep::align::left, f10), field("bpg", 2210, 280, 600, 56, rep::align::left, "", f10),
+              text("Zbirni otkupni list - PDV priznanica", 400, 420, 2000, 80, R, font(13, true)),
+              computed("c_broj", broj, 2450, 424, 700, "", rep::align::left, font(13, true)),
+              text("Mesto i datum izdavanja:", 0, 560, 700, 56, rep::align::left, f10),
+              computed("c_mesto", mesto, 710, 560, 700, "", rep::align::left, f10),
+              computed("c_datum", argument_of("d2"), 1420, 560, 400, "[SHORTDATE]", rep::align::left, f10),
+              rule(0, 650, 3370)}),
+        band(rep::band_kind::detail, 640,
+             {nested("dw_isporuka", "d_otkup_zbirni2", 0, 0, 3380, 100,
+                     {column_of("komitent"), arg("d1"), arg("d2"), arg("u_knjizna"), arg("u_pisma_pdv")}),
+              nested("dw_akontacija_roba", "d_otkup_zbirni3", 0, 130, 3380, 100, {arg("m_komitent"), arg("d1"), arg("d2")}),
+              nested("dw_akontacija_usluge", "d_otkup_zbirni6", 0, 260, 3380, 100,
+                     {arg("m_komitent"), arg("d1"), arg("d2")}),
+              nested("dw_isplaceno", "d_otkup_zbirni_4", 0, 390, 3380, 100, {arg("m_komitent"), arg("d1"), arg("d2")}),
+              nested("dw_zakljucak", "d_otkup_zbirni_5", 0, 520, 3380, 100,
+                     {arg("uku_ako"), arg("za_uplatu"), arg("u_knjizna")})}),
+        band(rep::band_kind::summary, 0, {}),
+        band(rep::band_kind::footer, 100,
+             {computed("c_strana",
+                       [](const row_ctx& x) {
+                           return value("Strana " + std::to_string(x.page()) + " od " + std::to_string(x.page_count()));
+                       },
+                       2570, 30, 800, "", R, font(9))}),
+    });
+    d.layout->title = "Zbirni otkupni list - PDV priznanica";
+    return d;
+}
+
+data_view_registrar reg_2{make_d_otkup_zbirni2};
+data_view_registrar reg_3{make_d_otkup_zbirni3};
+data_view_registrar reg_6{make_d_otkup_zbirni6};
+data_view_registrar reg_4{make_d_otkup_zbirni_4};
+data_view_registrar reg_5{make_d_otkup_zbirni_5};
+data_view_registrar reg_list{make_d_otkup_zbirni_list};
+host::window_registrar reg{"w_otkup_zbirni", [] { return new w_otkup_zbirni; }};
+
+// Purchases: the partner's posted lines with VAT (an empty part counting as none; no line, 0).
+// Service advances: invoices with status 0. Cash: charges on 4354. Credit notes: odo_zad 3.
+constexpr const char* k_amounts_sql =
+    "SELECT"
+    " (SELECT coalesce(sum(coalesce(l.s_fakt, 0) + coalesce(l.s_pdv, 0)), 0)"
+    "    FROM public.otkupm h JOIN public.otkupm1 l"
+    "      ON l.dokument = h.dokument AND l.godina = h.godina AND l.vrsta = h.vrsta"
+    "   WHERE h.komitent = $1 AND h.datum BETWEEN $2 AND $3 AND h.status = 0),"
+    " (SELECT coalesce(sum(coalesce(s.vrednost, 0) + coalesce(s.pdv, 0)), 0)"
+    "    FROM public.fak_usl u JOIN public.fak_usl1 s"
+    "      ON s.dokument = u.dokument AND s.godina = u.godina AND s.vrsta = u.vrsta"
+    "   WHERE u.komitent = $1 AND u.datum BETWEEN $2 AND $3 AND u.status = 0),"
+    " (SELECT coalesce(sum(vrednost), 0) FROM public.komit"
+    "   WHERE komitent = $1 AND datum BETWEEN $2 AND $3 AND dug AND konto = '4354'),"
+    " (SELECT coalesce(sum(s.vrednost), 0) FROM public.kn_pis k JOIN public.kn_pisusl s"
+    "      ON s.dokument = k.dokument AND s.vrsta = k.vrsta AND s.godina = k.godina"
+    "   WHERE k.komitent = $1 AND k.datum BETWEEN $2 AND $3 AND k.odo_zad = 3),"
+    " (SELECT coalesce(sum(s.pdv), 0) FROM public.kn_pis k JOIN public.kn_pisusl s"
+    "      ON s.dokument = k.dokument AND s.vrsta = k.vrsta AND s.godina = k.godina"
+    "   WHERE k.komitent = $1 AND k.datum BETWEEN $2 AND $3 AND k.odo_zad = 3)";
+
+}  // namespace
+
+std::optional<zbirni_amounts> read_zbirni_amounts(std::string_view komitent, const std::optional<date>& d1,
+                                                  const std::optional<date>& d2) {
+    transaction& t = sqlca();
+    std::vector<value> out;
+    if (t.select_into(k_amounts_sql, {value(komitent), value(d1), value(d2)}, out) != sql_ok || out.size() < 5) {
+        t.of_check();
+        return std::nullopt;
+    }
+    zbirni_amounts a;
+    a.m_ot = out[0].num();
+    a.m_usl = out[1].num();
+    a.m_pla = out[2].num();
+    a.u_knjizna = out[3].num();
+    a.u_pisma_pdv = out[4].num();
+    return a;
+}
+
+w_otkup_zbirni::w_otkup_zbirni() : w_pregled("w_otkup_zbirni") {}
+
+void w_otkup_zbirni::create() {
+    w_pregled::create();
+    set_title("Zbirni otkupni list");
+    uo_komitent = add<u_komitent>("uo_komitent");
+    uo_komitent->place(50, 40, 1450, 88);
+    uo_komitent->tab_order = 5;
+    uo_1->place(50, 150, 700, 88);
+    uo_2->place(800, 150, 700, 88);
+    gb_1->place(18, 0, 1560, 260);
+    for (button* b : {cb_obradi, cb_stampaj, cb_1}) b->move_to(b->x_lu(), 146);
+    dw_1->setGeometry(units::x_px(18), units::y_px(290), units::x_px(3557), units::y_px(1670));
+    // dw_1 prints its own copy of the list, so that its pages go through this window's handler
+    auto def = std::make_shared<data_view_def>(*find_data_view("d_otkup_zbirni_list"));
+    auto lay = std::make_shared<report::layout>(*def->layout);
+    QPointer<w_otkup_zbirni> self(this);
+    lay->printpage = [self](int page, int copy, report::layout& l) {
+        if (self) self->dw_1_printpage(page, copy, l);
+    };
+    def->layout = lay;
+    dw_1->set_data_object(std::shared_ptr<const data_view_def>(def));
+}
+
+void w_otkup_zbirni::dw_1_printpage(int pagenumber, int, report::layout& page_layout) {
+    if (pagenumber <= 1) return;
+    if (report::band* header = page_layout.find(report::band_kind::page_header)) header->height = 0;
+}
+
+void w_otkup_zbirni::cb_obradi_clicked() {
+    w_pregled::cb_obradi_clicked();
+    m_kom = uo_komitent->em_komitent->get_text();
+    std::optional<zbirni_amounts> a = read_zbirni_amounts(m_kom, dat1, dat2);
+    if (!a) {
+        // amounts that could not be read are not printed as if they were
+        dw_1->dv().reset();
+        return;
+    }
+    dw_1->retrieve({value(m_kom), value(dat1), value(dat2), value(a->uku_ako()), value(a->za_uplatu()),
+                    value(a->u_knjizna), value(a->u_pisma_pdv)});
+}
+
+void w_otkup_zbirni::cb_stampaj_clicked() {
+    check_connection();
+    open_modal("w_print_dialog", dw_1);
+}
+
+int w_otkup_zbirni::f_obradi(std::string_view, std::string_view kom) {
+    const std::string naziv =
+        sqlca().select_value("SELECT naziv FROM public.kom_sif WHERE komitent = $1", {value(kom)}).str();
+    uo_komitent->em_komitent->set_text(kom);
+    uo_komitent->st_naziv->set_text(naziv);
+    for (u_date_field* f : {static_cast<u_date_field*>(uo_1), static_cast<u_date_field*>(uo_2)}) {
+        f->em_3->set_text("");
+        f->em_3->set_text(f_dat_bez_sep(f == uo_1 ? dat1 : dat2));
+    }
+    cb_obradi_clicked();
+    return 1;
+}
+
+}  // namespace otkup

@@ -1,0 +1,179 @@
+#include "processing/processing_actions.h"
+
+#include "host/db/parse.h"
+
+namespace otkup {
+
+using namespace otkup::host;
+
+namespace {
+
+std::vector<value> params(const obr_kljuc& k) { return {value(k.dokument), value(k.vrsta), value(k.godina)}; }
+
+// After a guarded write touched nothing: why. `greska` when even that could not be read.
+ishod zasto_nista(transaction& t, const obr_kljuc& k) {
+    value st = t.select_value("SELECT status FROM public.otkup_obr_rob WHERE dokument = $1 AND vrsta = $2 AND godina = $3",
+                              params(k));
+    if (t.sqlcode == sql_error) return ishod::greska;
+    if (t.sqlcode == sql_not_found) return ishod::nema;
+    return st.whole(-1) == 0 ? ishod::proknjizen : ishod::nema;
+}
+
+const char* ime(knjiga_pdvu knjiga) { return knjiga == knjiga_pdvu::k_pdvu ? "public.k_pdvu" : "public.k_pdvu_temp"; }
+
+// The rebuild of a VAT input book as two common table expressions `d` (the rows of an earlier
+// run, found by the stock document's date and journal number) and `v` (the new rows, grouped
+// per account, partner, invoice and its date), both over `o`: the stock document's date and
+// journal number. $1..$3 are the document's key.
+std::string kpdvu_izrazi(knjiga_pdvu knjiga) {
+    const std::string tabela = ime(knjiga);
+    return "d AS (DELETE FROM " + tabela +
+           " x USING o"
+           " WHERE x.dokument = $1 AND x.vrsta = $2 AND x.datum = o.datum AND x.nalog = o.nalog RETURNING 1),"
+           " v AS (INSERT INTO " + tabela +
+           " (dokument, vrsta, datum, konto, komitent, rn, nalog, datum2, dpo, naziv, pib, ukupno, oslobodjeno,"
+           " uvoz_bez_pdv, naknada_bez_pdv, pdv, pdv_odbiti, pdv_ne_odbiti, uvoz_vred, uvoz_pdv, otkup_vred, otkup_pdv)"
+           " SELECT k.dokument, k.vrsta, o.datum, k.konto, k.komitent, k.rn, o.nalog, NULL::date, k.dpo,"
+           " left(s.naziv, 20), s.pib,"
+           " sum(k.vrednost + k.pdv),"
+           " sum(public.iif(k.pdv = 0, k.vrednost, 0::numeric)),"
+           " 0,"
+           " CASE WHEN p.podvrsta IN (3, 4, 5) THEN 0.00"
+           " ELSE sum(public.iif(k.pdv <> 0 AND k.pdv_moze, k.vrednost, 0::numeric)) END,"
+           " sum(k.pdv),"
+           " sum(public.iif(k.pdv_moze, k.pdv, 0::numeric)),"
+           " sum(public.iif(NOT k.pdv_moze, k.pdv, 0::numeric)),"
+           " CASE WHEN p.podvrsta IN (3, 4) THEN sum(k.vrednost) ELSE 0.00 END,"
+           " CASE WHEN p.podvrsta IN (3, 4) THEN sum(k.pdv) ELSE 0.00 END,"
+           " CASE WHEN p.podvrsta = 5 THEN sum(k.vrednost) ELSE 0.00 END,"
+           " CASE WHEN p.podvrsta = 5 THEN sum(k.pdv) ELSE 0.00 END"
+           " FROM public.obr_robk k CROSS JOIN o"
+           " JOIN public.kom_sif s ON s.komitent = k.komitent"
+           " JOIN public.kon_plan p ON p.konto = k.konto"
+           " WHERE k.dokument = $1 AND k.vrsta = $2 AND k.godina = $3"
+           " GROUP BY k.dokument, k.vrsta, k.godina, k.konto, k.komitent, k.rn, k.dpo, s.naziv, s.pib, p.podvrsta,"
+           " o.datum, o.nalog"
+           " RETURNING 1)";
+}
+
+}  // namespace
+
+std::string nalog_obrade(std::string_view dokument, std::string_view vrsta) {
+    return trim(dokument) + "/" + trim(vrsta);
+}
+
+ishod proknjizi(transaction& t, const obr_kljuc& k) {
+    // One statement: the status is set only on a document not posted yet (a second posting,
+    // also from another workstation, finds nothing to set), and the ledger and VAT-book rows
+    // follow only that row.
+    const std::string sql =
+        "WITH h AS (UPDATE public.otkup_obr_rob SET status = 0"
+        " WHERE dokument = $1 AND vrsta = $2 AND godina = $3 AND status IS DISTINCT FROM 0"
+        " RETURNING dokument, vrsta, godina, datum, nalog, rj_izl),"
+        " o AS (SELECT b.datum, b.nalog FROM public.obr_rob b"
+        " WHERE b.dokument = $1 AND b.vrsta = $2 AND b.godina = $3 AND EXISTS (SELECT 1 FROM h)), " +
+        kpdvu_izrazi(knjiga_pdvu::k_pdvu) +
+        ", r AS (INSERT INTO public.roba (kolicina, datum, nalog, cena, dug, vrednost, roba, konto, rj, vrsta, dpo, rn)"
+        " SELECT l.kolicina, h.datum, h.nalog, l.cena, true, l.vrednost, l.roba, l.konto, h.rj_izl, h.vrsta, h.datum,"
+        " h.dokument"
+        " FROM public.otkup_obr_rob2 l"
+        " JOIN h ON l.dokument = h.dokument AND l.vrsta = h.vrsta AND l.godina = h.godina"
+        " ORDER BY l.auto_id RETURNING 1)"
+        " SELECT (SELECT count(*) FROM h), (SELECT count(*) FROM r), (SELECT count(*) FROM v), (SELECT count(*) FROM d)";
+    value n = t.select_value(sql, params(k));
+    if (t.sqlcode == sql_error) return ishod::greska;
+    if (n.whole(0) == 0) return zasto_nista(t, k);
+    if (t.f_commit() != 0) return ishod::greska;
+    return ishod::uradjeno;
+}
+
+bool upisi_kpdvu(transaction& t, knjiga_pdvu knjiga, const obr_kljuc& k) {
+    const std::string sql =
+        "WITH o AS (SELECT b.datum, b.nalog FROM public.obr_rob b"
+        " WHERE b.dokument = $1 AND b.vrsta = $2 AND b.godina = $3), " +
+        kpdvu_izrazi(knjiga) + " SELECT (SELECT count(*) FROM v)";
+    t.select_value(sql, params(k));
+    return t.sqlcode != sql_error;
+}
+
+ishod obrisi_dokument(transaction& t, const obr_kljuc& k) {
+    // The header goes only while it is not posted, and the stock module's rows only with it.
+    static const std::string sql = [] {
+        std::string s =
+            "WITH h AS (DELETE FROM public.otkup_obr_rob"
+            " WHERE dokument = $1 AND vrsta = $2 AND godina = $3 AND status IS DISTINCT FROM 0 RETURNING 1)";
+        for (const char* tabela : {"obr_rob1", "obr_rob2", "obr_robi", "obr_robk"})
+            s += std::string(", ") + tabela + "_d AS (DELETE FROM public." + tabela +
+                 " WHERE dokument = $1 AND vrsta = $2 AND godina = $3 AND EXISTS (SELECT 1 FROM h) RETURNING 1)";
+        s += " SELECT (SELECT count(*) FROM h)";
+        return s;
+    }();
+    value n = t.select_value(sql, params(k));
+    if (t.sqlcode == sql_error) return ishod::greska;
+    if (n.whole(0) == 0) return zasto_nista(t, k);
+    if (t.f_commit() != 0) return ishod::greska;
+    return ishod::uradjeno;
+}
+
+storno_ishod storniraj(transaction& t, const obr_kljuc& k, const date& datum) {
+    storno_ishod out;
+    value broj = t.select_value("SELECT public.f_sledeci('obr_rob', 'dokument') FROM public.dummy");
+    if (t.sqlcode != sql_ok || !broj.integer()) {
+        if (t.sqlcode == sql_not_found) t.sqlcode = sql_error;
+        return out;
+    }
+    out.dokument = std::to_string(*broj.integer());
+    const std::string nalog = nalog_obrade(out.dokument, k.vrsta);
+    const value novi(out.dokument), dan(datum), god(static_cast<long long>(datum.year()));
+    const std::string gde = " WHERE dokument = $1 AND vrsta = $2 AND godina = $3";
+    std::vector<statement> s;
+    s.push_back({"INSERT INTO public.obr_rob (dokument, datum, nalog, vrsta, godina, status, rj, rj_izl)"
+                 " SELECT $4, $5::date, $6, vrsta, $7, 1, rj, rj_izl FROM public.obr_rob" + gde,
+                 {value(k.dokument), value(k.vrsta), value(k.godina), novi, dan, value(nalog), god}});
+    for (const char* tabela : {"obr_rob1", "obr_rob2"})
+        s.push_back({std::string("INSERT INTO public.") + tabela +
+                         " (dokument, roba, konto, kolicina, cena, vrednost, vrsta, godina, zalihe, pros_cena)"
+                         " SELECT $4, roba, konto, kolicina * -1, cena, vrednost * -1, vrsta, $5, zalihe, pros_cena"
+                         " FROM public." + tabela + gde,
+                     {value(k.dokument), value(k.vrsta), value(k.godina), novi, god}});
+    s.push_back({"INSERT INTO public.obr_robi (dokument, kolicina, cena, vrednost, vrsta, godina, opis)"
+                 " SELECT $4, kolicina * -1, cena, vrednost * -1, vrsta, $5, opis FROM public.obr_robi" + gde,
+                 {value(k.dokument), value(k.vrsta), value(k.godina), novi, god}});
+    s.push_back({"INSERT INTO public.obr_robk (dokument, konto, t, komitent, rn, dpo, valuta, pdv, vrednost, vrsta,"
+                 " godina, stopa, pdv_moze, u_pdv)"
+                 " SELECT $4, konto, t, komitent, rn, $5::date, $5::date, pdv * -1, vrednost * -1, vrsta, $6, stopa,"
+                 " pdv_moze, u_pdv FROM public.obr_robk" + gde,
+                 {value(k.dokument), value(k.vrsta), value(k.godina), novi, dan, god}});
+    if (!t.exec_batch(s)) return out;
+    if (t.f_commit() != 0) return out;
+    out.rezultat = ishod::uradjeno;
+    return out;
+}
+
+std::optional<value> predlog_cene(transaction& t, const value& konto, const std::string& dokument, int64_t godina,
+                                  const value& datum) {
+    // receipts count positive, issues negative; a pool that cancels out is priced 0
+    value c = t.select_value(
+        "SELECT CASE WHEN sum(public.iif(r.dug, r.kolicina, r.kolicina * -1)) = 0 THEN 0"
+        " ELSE sum(public.iif(r.dug, r.vrednost, r.vrednost * -1)) / sum(public.iif(r.dug, r.kolicina, r.kolicina * -1))"
+        " END"
+        " FROM public.roba r"
+        " WHERE r.konto = $1"
+        " AND r.roba IN (SELECT p.roba FROM public.paleta_sif p"
+        " JOIN public.otkup_obr_rob_palete o ON o.sif_pal = p.sif_pal"
+        " WHERE o.dokument = $2 AND o.godina = $3)"
+        " AND r.datum <= $4::date",
+        {konto, value(dokument), value(static_cast<long long>(godina)), datum});
+    if (t.sqlcode == sql_error) return std::nullopt;
+    return c;
+}
+
+value datum_berbe(transaction& t, const std::string& dokument, int64_t godina) {
+    return t.select_value(
+        "SELECT min(k.datum)::text || ' -' || max(k.datum)::text FROM public.palete_kolicina k"
+        " WHERE k.sif_pal IN (SELECT o.sif_pal FROM public.otkup_obr_rob_palete o"
+        " WHERE o.dokument = $1 AND o.godina = $2)",
+        {value(dokument), value(static_cast<long long>(godina))});
+}
+
+}  // namespace otkup

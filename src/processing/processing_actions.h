@@ -1,0 +1,71 @@
+#pragma once
+// What goods processing writes and reads through embedded statements, apart from its windows:
+// the posting, the VAT input book rows, the deletion and the reversal of a processing document,
+// the proposed price of obtained goods and the harvest dates of its pallet list.
+//
+// Postings, deletions and reversals are all or nothing: each runs as one statement (or one
+// batch) and commits; on `greska` the error is in the transaction and nothing of it is kept.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "host/db/date.h"
+#include "host/db/transaction.h"
+#include "host/db/value.h"
+
+namespace otkup {
+
+// The key of a processing document (and of its lines).
+struct obr_kljuc {
+    std::string dokument;
+    std::string vrsta;
+    int64_t godina = 0;
+};
+
+// `dokument` and `vrsta`, each without leading and trailing blanks, joined by "/".
+std::string nalog_obrade(std::string_view dokument, std::string_view vrsta);
+
+enum class ishod {
+    uradjeno,     // written and committed
+    proknjizen,   // the document is posted (nothing written)
+    nema,         // no such document (nothing written)
+    greska        // a statement or the commit failed: reported by of_check, nothing kept
+};
+
+// Posts the document: one receipt of the goods ledger per obtained-goods line (for the
+// receiving unit), its rows of the VAT input book rebuilt from the stock module's VAT lines,
+// status 0; then commits. A document posted meanwhile is not posted again.
+ishod proknjizi(host::transaction& t, const obr_kljuc& k);
+
+// The two VAT input books the rebuild writes.
+enum class knjiga_pdvu { k_pdvu, k_pdvu_temp };
+// Rebuilds the document's rows of the book from its VAT lines in the stock module's tables
+// (deleting the rows of an earlier run first), in one statement, without a commit.
+// False when it failed (the error is in `t`).
+bool upisi_kpdvu(host::transaction& t, knjiga_pdvu knjiga, const obr_kljuc& k);
+
+// Deletes an unposted document's header together with its rows of the stock module's
+// processing tables (obr_rob1, obr_rob2, obr_robi, obr_robk), and commits. Its consumed
+// pallets and obtained goods stay.
+ishod obrisi_dokument(host::transaction& t, const obr_kljuc& k);
+
+// Writes the negated copy of the document's rows of the stock module's processing tables under
+// a new number, the date `datum` and its year, and commits. `dokument` is the new number (also
+// when nothing was written because the document had no rows there).
+struct storno_ishod {
+    ishod rezultat = ishod::greska;
+    std::string dokument;
+};
+storno_ishod storniraj(host::transaction& t, const obr_kljuc& k, const host::date& datum);
+
+// The proposed price of obtained goods: the net value over the net quantity, in the goods
+// ledger on account `konto` up to `datum`, of the goods on the document's consumed pallets;
+// 0 when the net quantity is 0, null when no ledger row counts. nullopt when the read failed.
+std::optional<host::value> predlog_cene(host::transaction& t, const host::value& konto, const std::string& dokument,
+                                        int64_t godina, const host::value& datum);
+
+// "first -last" allocation dates on the document's consumed pallets (null without any).
+host::value datum_berbe(host::transaction& t, const std::string& dokument, int64_t godina);
+
+}  // namespace otkup

@@ -1,0 +1,182 @@
+// The obtained-goods form and its data view d_otkup_obr_rob2_d.
+#include "processing/w_otkup_obr_rob2_d.h"
+
+#include "host/db/transaction.h"
+#include "host/services/checks.h"
+#include "host/services/messages.h"
+#include "host/services/records.h"
+#include "host/ui/layout_units.h"
+#include "processing/dv_helpers.h"
+#include "processing/processing_actions.h"
+#include "shell/checks.h"
+
+namespace otkup {
+
+using namespace otkup::host;
+using namespace otkup::processing_dv;
+
+namespace {
+
+data_view_def make_d_otkup_obr_rob2_d() {
+    data_view_def d;
+    d.name = "d_otkup_obr_rob2_d";
+    d.presentation = presentation_kind::freeform;
+    d.select =
+        "SELECT otkup_obr_rob2.sif_pal, otkup_obr_rob2.konto, otkup_obr_rob2.roba, otkup_obr_rob2.kolicina,"
+        " otkup_obr_rob2.cena, otkup_obr_rob2.vrednost, otkup_obr_rob2.auto_id, otkup_obr_rob2.dokument,"
+        " otkup_obr_rob2.vrsta, otkup_obr_rob2.godina, rob_sif.roba_naziv, otkup_obr_rob2.br_kutija"
+        " FROM public.otkup_obr_rob2 JOIN public.rob_sif ON rob_sif.roba = otkup_obr_rob2.roba"
+        " WHERE otkup_obr_rob2.auto_id = :auto_id"
+        " ORDER BY otkup_obr_rob2.auto_id ASC";
+    d.arguments = {{"auto_id", col_type::number}};
+    d.update_table = "public.otkup_obr_rob2";
+    column_def kolicina = num_col("kolicina", 3);
+    kolicina.format = "###,##0.00";
+    column_def cena = num_col("cena", 3);
+    cena.format = "###,###.00";
+    column_def vrednost = num_col("vrednost", 2);
+    vrednost.format = "###,###.00";
+    column_def br_kutija = num_col("br_kutija", 0);
+    br_kutija.format = "####0";
+    br_kutija.edit_mask = "#####";
+    d.columns = {text_col("sif_pal", 14), text_col("konto", 8), text_col("roba", 6), kolicina, cena, vrednost,
+                 key_col("auto_id"),      text_col("dokument", 15), text_col("vrsta", 4), num_col("godina", 0),
+                 text_col("roba_naziv", 45, false), br_kutija};
+
+    const auto R = rep::align::right;
+    auto box = [](rep::item i) {
+        i.border = true;
+        return i;
+    };
+    auto red = [&](const char* label, const char* column, int y, int w, int tab, rep::align a = rep::align::left) {
+        return std::vector<rep::item>{text(label, 40, y + 4, 330, 64, R), box(field(column, 400, y, w, 72, tab, a))};
+    };
+    std::vector<rep::item> items;
+    for (auto&& part : {red("Paleta:", "sif_pal", 40, 520, 10), red("Konto:", "konto", 140, 320, 20),
+                        red("Roba:", "roba", 240, 260, 30), red("Kolicina:", "kolicina", 340, 420, 40, R),
+                        red("Cena:", "cena", 440, 420, 50, R), red("Vrednost:", "vrednost", 540, 420, 60, R),
+                        red("Broj kutija:", "br_kutija", 640, 300, 70, R)})
+        items.insert(items.end(), part.begin(), part.end());
+    items.push_back(box(field("roba_naziv", 690, 240, 1480, 72)));
+    d.layout = bands({band(rep::band_kind::detail, 760, items)});
+    return d;
+}
+
+data_view_registrar reg_d{make_d_otkup_obr_rob2_d};
+window_registrar reg{"w_otkup_obr_rob2_d", [] { return new w_otkup_obr_rob2_d; }};
+
+// Name and quantity per box of a goods code (empty and 0 when it is not in the register).
+struct roba_podaci {
+    std::string naziv;
+    decimal konverzija;
+};
+roba_podaci procitaj_robu(const std::string& roba) {
+    std::vector<value> r;
+    int rc = sqlca().select_into("SELECT roba_naziv, konverzija_jm FROM public.rob_sif WHERE roba = $1", {value(roba)}, r);
+    if (rc != sql_ok || r.size() != 2) return {};
+    return {r[0].str(), r[1].num()};
+}
+
+bool nula(const value& v) { return !v.is_null() && v.num().is_zero(); }
+
+}  // namespace
+
+w_otkup_obr_rob2_d::w_otkup_obr_rob2_d() : w_azur1("w_otkup_obr_rob2_d") { kljuc = "auto_id"; }
+
+void w_otkup_obr_rob2_d::create() {
+    w_azur1::create();
+    resize_to(2400, 1120);
+    dw_1->set_data_object("d_otkup_obr_rob2_d");
+    dw_1->setGeometry(units::rect_px(60, 60, 2260, 780));
+    cb_ok->move_to(60, 920);
+    cb_cancel->move_to(500, 920);
+    build_controls(*this, {{.kind = control_kind::group_box, .name = "gb_1", .x = 30, .y = 10, .width = 2320,
+                            .height = 880}});
+    gb_1 = get<group_box>("gb_1");
+    gb_1->lower();
+}
+
+void w_otkup_obr_rob2_d::open() {
+    w_azur1::open();
+    transaction& t = sqlca();
+    data_view& v = dw_1->dv();
+    const long h = dw1 ? dw1->get_row() : 0;
+    if (dw1 && h >= 1 && h <= dw1->dv().row_count()) {
+        const data_view& z = dw1->dv();
+        m_dokument = z.get_item_string(h, "dokument");
+        m_vrsta = z.get_item_string(h, "vrsta");
+        m_godina = int(z.get_item(h, "godina").whole(0));
+        // the lines of a posted document stay as they were posted
+        if (z.get_item(h, "status").whole(-1) == 0) read_only = true;
+    }
+    value konto = t.select_value("SELECT otkupm_konto_rob FROM public.sistem LIMIT 1");
+    t.of_check();
+    if (red1 >= 1 && !read_only) v.set_item(red1, "konto", value(konto.str()));
+    f_disable(*dw_1, "konto");
+    if (izbor == 1 && red1 >= 1 && !read_only) {
+        v.set_item(red1, "dokument", value(m_dokument));
+        v.set_item(red1, "vrsta", value(m_vrsta));
+        v.set_item(red1, "godina", value(m_godina));
+        value id = t.select_value("SELECT nextval('public.otkup_obr_rob2_auto_id_seq') FROM public.dummy");
+        if (id.integer()) {
+            v.set_item(red1, "auto_id", id);
+        } else {
+            // without a row id the line could not be told from another: it is not saved
+            t.of_check();
+            read_only = true;
+        }
+    }
+    if (read_only) {
+        dw_1->setEnabled(false);
+        cb_ok->set_enabled(false);
+    }
+}
+
+void w_otkup_obr_rob2_d::vrednost(long row) {
+    data_view& v = dw_1->dv();
+    value cena = v.get_item(row, "cena"), kolicina = v.get_item(row, "kolicina");
+    if (cena.is_null() || kolicina.is_null()) v.set_item(row, "vrednost", value());
+    else v.set_item(row, "vrednost", value((cena.num() * kolicina.num()).round(2)));
+}
+
+int w_otkup_obr_rob2_d::of_valid(dw_control& dw, const std::string& data, const std::string& dwo, long row) {
+    data_view& v = dw.dv();
+    if (row < 1 || row > v.row_count()) return 0;
+    if (dwo == "vrednost") return 0;  // a typed value stays
+    if (dwo == "sif_pal") {
+        m_sif_pal = check_miks_palete(data);
+        v.set_item(row, "sif_pal", value(m_sif_pal));
+    } else if (dwo == "roba") {
+        const std::string roba = check_roba(data);
+        const roba_podaci p = procitaj_robu(roba);
+        v.set_item(row, "roba", value(roba));
+        v.set_item(row, "roba_naziv", value(p.naziv));
+        // the header's date as it stands now, saved or not
+        value datum;
+        if (dw1 && dw1->get_row() >= 1) datum = dw1->dv().get_item(dw1->get_row(), "datum");
+        transaction& t = sqlca();
+        if (auto cena = predlog_cene(t, v.get_item(row, "konto"), m_dokument, m_godina, datum))
+            v.set_item(row, "cena", *cena);
+        else
+            t.of_check();
+        if (nula(v.get_item(row, "br_kutija")) && p.konverzija.is_zero()) {
+            f_poruka_duza(konverzija_poruka, 3);
+            return 0;
+        }
+    } else if (dwo == "kolicina") {
+        const roba_podaci p = procitaj_robu(v.get_item_string(row, "roba"));
+        if (nula(v.get_item(row, "br_kutija"))) {
+            if (p.konverzija.is_zero()) {
+                f_poruka_duza(konverzija_poruka, 3);
+                return 0;
+            }
+            value kolicina = v.get_item(row, "kolicina");
+            v.set_item(row, "br_kutija",
+                       kolicina.is_null() ? value() : value(kolicina.num().div(p.konverzija, 0)));
+        }
+    }
+    vrednost(row);
+    return 0;
+}
+
+}  // namespace otkup

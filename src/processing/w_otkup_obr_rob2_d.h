@@ -1,0 +1,37 @@
+#pragma once
+// The obtained-goods form: one line of goods a processing document yields onto a mixed pallet,
+// with the price proposed from the goods ledger, the box count derived from the quantity and
+// the value kept at price times quantity. Opened by the document through f_dodaj / f_izmeni
+// with dw = its grid of obtained goods and dw1 = its header.
+#include <string>
+
+#include "host/db/decimal.h"
+#include "host/ui/w_azur1.h"
+
+namespace otkup {
+
+class w_otkup_obr_rob2_d : public host::w_azur1 {
+    Q_OBJECT
+public:
+    w_otkup_obr_rob2_d();
+
+    static constexpr const char* konverzija_poruka = "Podatak za konverziju u kutije je 0!  Izmenite u šifarniku.";
+
+    host::group_box* gb_1 = nullptr;
+
+    std::string m_dokument, m_vrsta;
+    int m_godina = 0;
+    std::string m_sif_pal;  // the pallet code last accepted
+    // A line of a posted document (or one that got no row id): shown, never written.
+    bool read_only = false;
+
+    void create() override;
+    void open() override;
+    int of_valid(host::dw_control& dw, const std::string& data, const std::string& dwo, long row) override;
+
+private:
+    // vrednost := Round(cena x kolicina, 2), empty when either is.
+    void vrednost(long row);
+};
+
+}  // namespace otkup

@@ -1,0 +1,112 @@
+// The consumed-pallet form and its data view d_otkup_obr_rob_palete_d.
+#include "processing/w_otkup_obr_rob_palete_d.h"
+
+#include "host/db/transaction.h"
+#include "host/ui/layout_units.h"
+#include "processing/dv_helpers.h"
+#include "shell/checks.h"
+
+namespace otkup {
+
+using namespace otkup::host;
+using namespace otkup::processing_dv;
+
+namespace {
+
+data_view_def make_d_otkup_obr_rob_palete_d() {
+    data_view_def d;
+    d.name = "d_otkup_obr_rob_palete_d";
+    d.presentation = presentation_kind::freeform;
+    d.select =
+        "SELECT otkup_obr_rob_palete.sif_pal, otkup_obr_rob_palete.dokument, otkup_obr_rob_palete.vrsta,"
+        " otkup_obr_rob_palete.godina, otkup_obr_rob_palete.auto_id, paleta_sif.roba, rob_sif.roba_naziv"
+        " FROM public.otkup_obr_rob_palete"
+        " JOIN public.paleta_sif ON paleta_sif.sif_pal = otkup_obr_rob_palete.sif_pal"
+        " JOIN public.rob_sif ON rob_sif.roba = paleta_sif.roba"
+        " WHERE otkup_obr_rob_palete.auto_id = :auto_id";
+    d.arguments = {{"auto_id", col_type::number}};
+    d.update_table = "public.otkup_obr_rob_palete";
+    d.columns = {text_col("sif_pal", 14), text_col("dokument", 15), text_col("vrsta", 4), num_col("godina", 0),
+                 key_col("auto_id"),      text_col("roba", 6, false), text_col("roba_naziv", 45, false)};
+    const auto R = rep::align::right;
+    auto box = [](rep::item i) {
+        i.border = true;
+        return i;
+    };
+    d.layout = bands({band(rep::band_kind::detail, 480,
+                           {text("Paleta:", 40, 84, 300, 64, R), box(field("sif_pal", 370, 80, 520, 72, 10)),
+                            text("Roba:", 40, 204, 300, 64, R), box(field("roba", 370, 200, 260, 72)),
+                            text("Naziv:", 40, 324, 300, 64, R), box(field("roba_naziv", 370, 320, 1500, 72))})});
+    return d;
+}
+
+data_view_registrar reg_d{make_d_otkup_obr_rob_palete_d};
+window_registrar reg{"w_otkup_obr_rob_palete_d", [] { return new w_otkup_obr_rob_palete_d; }};
+
+}  // namespace
+
+w_otkup_obr_rob_palete_d::w_otkup_obr_rob_palete_d() : w_azur1("w_otkup_obr_rob_palete_d") { kljuc = "auto_id"; }
+
+void w_otkup_obr_rob_palete_d::create() {
+    w_azur1::create();
+    resize_to(2400, 800);
+    dw_1->set_data_object("d_otkup_obr_rob_palete_d");
+    dw_1->setGeometry(units::rect_px(60, 60, 2260, 500));
+    cb_ok->move_to(60, 620);
+    cb_cancel->move_to(500, 620);
+    build_controls(*this, {{.kind = control_kind::group_box, .name = "gb_1", .x = 30, .y = 10, .width = 2320,
+                            .height = 580}});
+    gb_1 = get<group_box>("gb_1");
+    gb_1->lower();
+}
+
+void w_otkup_obr_rob_palete_d::open() {
+    w_azur1::open();
+    transaction& t = sqlca();
+    const long h = dw1 ? dw1->get_row() : 0;
+    const bool ima = dw1 && h >= 1 && h <= dw1->dv().row_count();
+    if (ima) {
+        const data_view& z = dw1->dv();
+        m_dokument = z.get_item_string(h, "dokument");
+        m_vrsta = z.get_item_string(h, "vrsta");
+        m_godina = int(z.get_item(h, "godina").whole(0));
+        // the lines of a posted document stay as they were posted
+        if (z.get_item(h, "status").whole(-1) == 0) read_only = true;
+    }
+    if (izbor == 1 && red1 >= 1 && !read_only) {
+        data_view& v = dw_1->dv();
+        v.set_item(red1, "dokument", value(m_dokument));
+        v.set_item(red1, "vrsta", value(m_vrsta));
+        v.set_item(red1, "godina", value(m_godina));
+        value id = t.select_value("SELECT nextval('public.otkup_obr_rob_palete_auto_id_seq') FROM public.dummy");
+        if (id.integer()) {
+            v.set_item(red1, "auto_id", id);
+        } else {
+            // without a row id the row could not be told from another: it is not saved
+            t.of_check();
+            read_only = true;
+        }
+    }
+    if (read_only) {
+        dw_1->setEnabled(false);
+        cb_ok->set_enabled(false);
+    }
+}
+
+int w_otkup_obr_rob_palete_d::of_valid(dw_control& dw, const std::string& data, const std::string& dwo, long row) {
+    if (dwo != "sif_pal") return 0;
+    data_view& v = dw.dv();
+    m_sif_pal = check_zatvorene_palete(data);
+    v.set_item(row, "sif_pal", value(m_sif_pal));
+    std::vector<value> roba;
+    int rc = sqlca().select_into(
+        "SELECT paleta_sif.roba, rob_sif.roba_naziv FROM public.paleta_sif"
+        " JOIN public.rob_sif ON paleta_sif.roba = rob_sif.roba WHERE paleta_sif.sif_pal = $1",
+        {value(m_sif_pal)}, roba);
+    const bool nasla = rc == sql_ok && roba.size() == 2;
+    v.set_item(row, "roba", value(nasla ? roba[0].str() : std::string()));
+    v.set_item(row, "roba_naziv", value(nasla ? roba[1].str() : std::string()));
+    return 0;
+}
+
+}  // namespace otkup
