@@ -245,6 +245,8 @@ std::string format_number(const decimal& d, std::string_view f) {
         sign = false;
     }
     if (r.is_zero()) sign = false;
+    // a picture without a mandatory digit ("#,###.##") shows a zero as no digits at all
+    if (r.is_zero() && p.min_int == 0 && p.min_frac == 0) return p.prefix + p.suffix;
     std::string s = r.to_string();
     size_t dot = s.find('.');
     std::string whole = s.substr(0, dot);
