@@ -11,10 +11,7 @@ namespace otkup::book_reports_dv {
 
 inline rep::band group_band(rep::band_kind k, int height, int level, std::vector<std::string> by,
                             std::vector<rep::item> items) {
-    rep::band b = band(k, height, std::move(items));
-    b.level = level;
-    b.group_by = std::move(by);
-    return b;
+    return band(k, height, std::move(items), level, std::move(by));
 }
 
 inline rep::item bold_text(std::string t, int x, int y, int w, rep::align a = rep::align::left, int points = 9) {
@@ -47,13 +44,8 @@ inline rep::item with_format_of(rep::item i, std::function<std::string(const row
     return i;
 }
 
-inline rep::expression column_of(std::string column) {
-    return [column = std::move(column)](const row_ctx& x) { return x.get(column); };
-}
-
-inline rep::expression sum_group(std::string column, int level = 1) {
-    return [column = std::move(column), level](const row_ctx& x) { return value(x.group_sum(column, level)); };
-}
+using build::column_of;
+using build::sum_group;
 
 // Trimmed text of a column, as the prints join names ("trim(naziv)+' '+trim(naziv1)").
 inline std::string trimmed_text(const row_ctx& x, std::string_view column) {
@@ -64,11 +56,9 @@ inline std::string trimmed_text(const row_ctx& x, std::string_view column) {
     return s.substr(b, e - b + 1);
 }
 
-inline column_def text_column(std::string name, int width) { return col(std::move(name), col_type::text, width); }
-inline column_def number_column(std::string name, int scale) {
-    return col(std::move(name), col_type::number, 0, scale);
-}
-inline column_def date_column(std::string name) { return col(std::move(name), col_type::date); }
+inline column_def text_column(std::string name, int width) { return build::text_col(std::move(name), width, false); }
+inline column_def number_column(std::string name, int scale) { return build::num_col(std::move(name), scale, false); }
+inline column_def date_column(std::string name) { return build::date_col(std::move(name)); }
 
 }  // namespace otkup::book_reports_dv
 

@@ -1,13 +1,12 @@
 #pragma once
-// Small builders for the goods-processing data views: columns, placed items and bands.
+// Small builders for the goods-processing data views: the shared builders with this module's
+// defaults (updatable columns, left-aligned items, 64 units high), and grids of own column order.
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "host/dataview/data_view.h"
-#include "host/report/engine.h"
-#include "host/report/layout.h"
+#include "host/dataview/def_builder.h"
 
 namespace otkup::processing_dv {
 
@@ -15,122 +14,45 @@ using namespace otkup::host;
 namespace rep = otkup::host::report;
 
 inline column_def col(std::string name, col_type t, int width = 0, int scale = 0, bool updatable = true) {
-    column_def c;
-    c.name = std::move(name);
-    c.type = t;
-    c.width = width;
-    c.scale = scale;
-    c.updatable = updatable;
-    return c;
+    return build::col(std::move(name), t, width, scale, updatable);
 }
 inline column_def text_col(std::string name, int width, bool updatable = true) {
-    return col(std::move(name), col_type::text, width, 0, updatable);
+    return build::text_col(std::move(name), width, updatable);
 }
 inline column_def num_col(std::string name, int scale, bool updatable = true) {
-    return col(std::move(name), col_type::number, 0, scale, updatable);
+    return build::num_col(std::move(name), scale, updatable);
 }
-inline column_def key_col(std::string name) {
-    column_def c = col(std::move(name), col_type::integer);
-    c.key = true;
-    return c;
-}
-inline column_def hidden(column_def c) {
-    c.visible = false;
-    return c;
-}
+inline column_def key_col(std::string name) { return build::key_col(std::move(name), true); }
+using build::hidden;
 inline column_def headed(column_def c, std::string header) {
-    c.header = std::move(header);
-    return c;
+    return build::with_header(std::move(c), std::move(header));
 }
 
-inline rep::font_def font(std::string face, int points, bool bold = false) {
-    rep::font_def f;
-    f.face = std::move(face);
-    f.points = points;
-    f.bold = bold;
-    return f;
-}
+using build::font;
 
 inline rep::item text(std::string t, int x, int y, int w, int h = 64, rep::align a = rep::align::left,
                       rep::font_def f = {}) {
-    rep::item i;
-    i.kind = rep::item_kind::text;
-    i.text = std::move(t);
-    i.x = x, i.y = y, i.width = w, i.height = h;
-    i.alignment = a;
-    i.font = std::move(f);
-    return i;
+    return build::text_item(std::move(t), x, y, w, h, a, std::move(f));
 }
 
 inline rep::item field(std::string column, int x, int y, int w, int h = 64, int tab = 0,
                        rep::align a = rep::align::left, rep::font_def f = {}, std::string format = {}) {
-    rep::item i;
-    i.kind = rep::item_kind::column;
-    i.name = i.column = std::move(column);
-    i.x = x, i.y = y, i.width = w, i.height = h;
-    i.tab_order = tab;
-    i.alignment = a;
-    i.font = std::move(f);
-    i.format = std::move(format);
-    return i;
+    return build::column_item(std::move(column), x, y, w, h, tab, a, std::move(format), std::move(f));
 }
 
 inline rep::item computed(std::string name, rep::expression e, int x, int y, int w, int h = 64,
                           rep::align a = rep::align::left, rep::font_def f = {}, std::string format = {}) {
-    rep::item i;
-    i.kind = rep::item_kind::computed;
-    i.name = std::move(name);
-    i.expr = std::move(e);
-    i.x = x, i.y = y, i.width = w, i.height = h;
-    i.alignment = a;
-    i.font = std::move(f);
-    i.format = std::move(format);
-    return i;
+    return build::computed_item(std::move(name), std::move(e), x, y, w, h, a, std::move(format), std::move(f));
 }
 
-inline rep::item rule(int x, int y, int x2) {
-    rep::item i;
-    i.kind = rep::item_kind::line;
-    i.x = x, i.y = y, i.x2 = x2, i.y2 = y;
-    return i;
-}
-
-inline rep::item frame(int x, int y, int w, int h) {
-    rep::item i;
-    i.kind = rep::item_kind::rectangle;
-    i.x = x, i.y = y, i.width = w, i.height = h;
-    return i;
-}
-
-inline rep::item nested(std::string name, std::string dv, int x, int y, int w, int h,
-                        std::vector<rep::expression> args = {}) {
-    rep::item i;
-    i.kind = rep::item_kind::nested;
-    i.name = std::move(name);
-    i.nested = std::move(dv);
-    i.nested_args = std::move(args);
-    i.x = x, i.y = y, i.width = w, i.height = h;
-    return i;
-}
-
-inline rep::band band(rep::band_kind k, int height, std::vector<rep::item> items = {}) {
-    rep::band b;
-    b.kind = k;
-    b.height = height;
-    b.items = std::move(items);
-    return b;
-}
-
-inline std::shared_ptr<rep::layout> bands(std::vector<rep::band> b) {
-    auto l = std::make_shared<rep::layout>();
-    l->bands = std::move(b);
-    return l;
-}
+using build::band;
+using build::bands;
+using build::nested;
+using build::rule;
+inline rep::item frame(int x, int y, int w, int h) { return build::rectangle(x, y, w, h); }
 
 // A retrieval argument of the print, as nested reports and computed fields read it.
-inline rep::expression argument_of(std::string name) {
-    return [name = std::move(name)](const row_ctx& x) { return rep::argument(x, name); };
-}
+using build::argument_of;
 
 // A grid whose columns show in an order of their own: headings above a detail line of the
 // columns named, left to right, each `width` layout units wide.
