@@ -67,7 +67,7 @@ int date::day_of_week() const {
 std::string date::iso() const {
     int y, m, d;
     civil_from_days(days_, y, m, d);
-    char buf[16];
+    char buf[40];  // room for any int the compiler cannot rule out
     std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", y, m, d);
     return buf;
 }
@@ -90,7 +90,7 @@ datetime datetime::now() {
 }
 
 std::string datetime::iso() const {
-    char buf[40];
+    char buf[64];
     int64_t frac = micros_ % 1000000;
     if (frac)
         std::snprintf(buf, sizeof buf, "%s %02d:%02d:%02d.%06lld", date_.iso().c_str(), hour(), minute(),
