@@ -105,6 +105,42 @@ data_view_def make_d_otkup_zbirni2() {
 
 // ---- 3 and 6: advances in goods and in services ---------------------------------------------
 
+// One column of an advances section: heading and field at the same x.
+struct advance_place {
+    const char* heading;
+    const char* column;
+    int x, w;
+    bool number;
+    const char* format = nullptr;  // null: the amount format for numbers, else as stored
+    bool wrap = false;
+};
+
+// Both advances sections: a titled header of column headings, one line per row, and the totals
+// without VAT, of VAT and with VAT.
+std::shared_ptr<rep::layout> advance_layout(const char* title, const std::vector<advance_place>& places,
+                                            const char* vrednost, const char* pdv) {
+    const rep::font_def f8 = font(8), f8b = font(8, true);
+    std::vector<rep::item> head{bold_text(title, 0, 0, 2000, rep::align::left, 10)}, det;
+    for (const advance_place& p : places) {
+        const rep::align a = p.number ? R : rep::align::left;
+        head.push_back(text(p.heading, p.x, 80, p.w, 52, a, f8b));
+        rep::item i = field(p.column, p.x, 0, p.w, 52, a, p.format ? p.format : (p.number ? k_n : ""), f8);
+        i.wrap = p.wrap;
+        det.push_back(std::move(i));
+    }
+    head.push_back(rule(0, 140, 3370));
+    return bands({
+        band(rep::band_kind::header, 150, std::move(head)),
+        band(rep::band_kind::detail, 56, std::move(det)),
+        band(rep::band_kind::summary, 220,
+             {rule(1690, 4, 3370), text("Ukupna vrednost bez PDV:", 1600, 16, 1000, 52, R),
+              computed("c_vrednost", sum_all(vrednost), 2700, 16, 670, k_n),
+              text("Ukupan PDV:", 1600, 84, 1000, 52, R), computed("c_pdv", sum_all(pdv), 2700, 84, 670, k_n),
+              text("Ukupna vrednost sa PDV:", 1600, 152, 1000, 52, R),
+              computed("c_sa_pdv", sum_of("vrednost_sa_pdv"), 2700, 152, 670, k_n)}),
+    });
+}
+
 data_view_def make_d_otkup_zbirni3() {
     data_view_def d;
     d.name = "d_otkup_zbirni3";
@@ -129,40 +165,18 @@ data_view_def make_d_otkup_zbirni3() {
     d.computed = {computed_field("cena_sa_pdv", price_with_vat("fak_rob1_vrednost", "fak_rob1_pdv", "fak_rob1_kolicina"), 6),
                   computed_field("vrednost_sa_pdv", with_vat("fak_rob1_vrednost", "fak_rob1_pdv"))};
 
-    const rep::font_def f8 = font(8), f8b = font(8, true);
-    struct place {
-        const char* heading;
-        const char* column;
-        int x, w;
-        bool number;
-    };
-    const place places[] = {{"Datum", "fak_rob_datum", 0, 250, false},
-                            {"Dokument", "fak_rob_dokument", 260, 330, false},
-                            {"Roba", "rob_sif_roba", 600, 170, false},
-                            {"Roba Naziv:", "rob_sif_roba_naziv", 780, 800, false},
-                            {"Jm", "rob_sif_jm", 1590, 90, false},
-                            {"Količina", "fak_rob1_kolicina", 1690, 320, true},
-                            {"Cena", "fak_rob1_cena", 2020, 320, true},
-                            {"Vrednost", "fak_rob1_vrednost", 2350, 340, true},
-                            {"Pdv", "fak_rob1_pdv", 2700, 300, true},
-                            {"Cena sa PDV", "cena_sa_pdv", 3010, 360, true}};
-    std::vector<rep::item> head{bold_text("Akontacija data u robi", 0, 0, 2000, rep::align::left, 10)}, det;
-    for (const place& p : places) {
-        const rep::align a = p.number ? R : rep::align::left;
-        head.push_back(text(p.heading, p.x, 80, p.w, 52, a, f8b));
-        det.push_back(field(p.column, p.x, 0, p.w, 52, a, p.number ? k_n : "", f8));
-    }
-    head.push_back(rule(0, 140, 3370));
-    d.layout = bands({
-        band(rep::band_kind::header, 150, std::move(head)),
-        band(rep::band_kind::detail, 56, std::move(det)),
-        band(rep::band_kind::summary, 220,
-             {rule(1690, 4, 3370), text("Ukupna vrednost bez PDV:", 1600, 16, 1000, 52, R),
-              computed("c_vrednost", sum_all("fak_rob1_vrednost"), 2700, 16, 670, k_n),
-              text("Ukupan PDV:", 1600, 84, 1000, 52, R), computed("c_pdv", sum_all("fak_rob1_pdv"), 2700, 84, 670, k_n),
-              text("Ukupna vrednost sa PDV:", 1600, 152, 1000, 52, R),
-              computed("c_sa_pdv", sum_of("vrednost_sa_pdv"), 2700, 152, 670, k_n)}),
-    });
+    d.layout = advance_layout("Akontacija data u robi",
+                              {{"Datum", "fak_rob_datum", 0, 250, false},
+                               {"Dokument", "fak_rob_dokument", 260, 330, false},
+                               {"Roba", "rob_sif_roba", 600, 170, false},
+                               {"Roba Naziv:", "rob_sif_roba_naziv", 780, 800, false},
+                               {"Jm", "rob_sif_jm", 1590, 90, false},
+                               {"Količina", "fak_rob1_kolicina", 1690, 320, true},
+                               {"Cena", "fak_rob1_cena", 2020, 320, true},
+                               {"Vrednost", "fak_rob1_vrednost", 2350, 340, true},
+                               {"Pdv", "fak_rob1_pdv", 2700, 300, true},
+                               {"Cena sa PDV", "cena_sa_pdv", 3010, 360, true}},
+                              "fak_rob1_vrednost", "fak_rob1_pdv");
     return d;
 }
 
@@ -188,43 +202,18 @@ data_view_def make_d_otkup_zbirni6() {
     d.computed = {computed_field("cena_sa_pdv", price_with_vat("fak_usl1_vrednost", "fak_usl1_pdv", "fak_usl1_kolicina"), 6),
                   computed_field("vrednost_sa_pdv", with_vat("fak_usl1_vrednost", "fak_usl1_pdv"))};
 
-    const rep::font_def f8 = font(8), f8b = font(8, true);
-    struct place {
-        const char* heading;
-        const char* column;
-        int x, w;
-        bool number;
-        const char* format;
-    };
-    const place places[] = {{"Datum", "fak_usl_datum", 0, 250, false, "[general]"},
-                            {"Dokument", "fak_usl_dokument", 260, 330, false, "[general]"},
-                            {"Naziv usluge:", "fak_usl1_naz_usl", 600, 980, false, "[general]"},
-                            {"Jm", "fak_usl1_jm", 1590, 90, false, "[general]"},
-                            {"Količina", "fak_usl1_kolicina", 1690, 320, true, "[general]"},
-                            {"Cena", "fak_usl1_cena", 2020, 320, true, "[general]"},
-                            {"Vrednost", "fak_usl1_vrednost", 2350, 340, true, "[general]"},
-                            {"Pdv", "fak_usl1_pdv", 2700, 300, true, "[general]"},
-                            {"Cena sa PDV", "cena_sa_pdv", 3010, 360, true, k_n}};
-    std::vector<rep::item> head{bold_text("Akontacija usluge", 0, 0, 2000, rep::align::left, 10)}, det;
-    for (const place& p : places) {
-        const rep::align a = p.number ? R : rep::align::left;
-        head.push_back(text(p.heading, p.x, 80, p.w, 52, a, f8b));
-        rep::item i = field(p.column, p.x, 0, p.w, 52, a, p.format, f8);
-        if (std::string_view(p.column) == "fak_usl1_naz_usl") i.wrap = true;
-        det.push_back(std::move(i));
-    }
-    head.push_back(rule(0, 140, 3370));
     // the totals of the section, as the goods advances show theirs
-    d.layout = bands({
-        band(rep::band_kind::header, 150, std::move(head)),
-        band(rep::band_kind::detail, 56, std::move(det)),
-        band(rep::band_kind::summary, 220,
-             {rule(1690, 4, 3370), text("Ukupna vrednost bez PDV:", 1600, 16, 1000, 52, R),
-              computed("c_vrednost", sum_all("fak_usl1_vrednost"), 2700, 16, 670, k_n),
-              text("Ukupan PDV:", 1600, 84, 1000, 52, R), computed("c_pdv", sum_all("fak_usl1_pdv"), 2700, 84, 670, k_n),
-              text("Ukupna vrednost sa PDV:", 1600, 152, 1000, 52, R),
-              computed("c_sa_pdv", sum_of("vrednost_sa_pdv"), 2700, 152, 670, k_n)}),
-    });
+    d.layout = advance_layout("Akontacija usluge",
+                              {{"Datum", "fak_usl_datum", 0, 250, false, "[general]"},
+                               {"Dokument", "fak_usl_dokument", 260, 330, false, "[general]"},
+                               {"Naziv usluge:", "fak_usl1_naz_usl", 600, 980, false, "[general]", true},
+                               {"Jm", "fak_usl1_jm", 1590, 90, false, "[general]"},
+                               {"Količina", "fak_usl1_kolicina", 1690, 320, true, "[general]"},
+                               {"Cena", "fak_usl1_cena", 2020, 320, true, "[general]"},
+                               {"Vrednost", "fak_usl1_vrednost", 2350, 340, true, "[general]"},
+                               {"Pdv", "fak_usl1_pdv", 2700, 300, true, "[general]"},
+                               {"Cena sa PDV", "cena_sa_pdv", 3010, 360, true, k_n}},
+                              "fak_usl1_vrednost", "fak_usl1_pdv");
     return d;
 }
 
