@@ -18,4 +18,16 @@ void apply(w_help& w, const pick_list_def& d) {
     if (d.cb_tab_order) w.cb_izlaz->tab_order = *d.cb_tab_order;
 }
 
+void open_pallet_list(host::w_help& w, stru_azur_otkup_amb& pal_stru, std::string& m_roba, std::string& m_rj) {
+    if (const auto* s = received_stru_azur_otkup_amb()) {
+        pal_stru = *s;
+        m_roba = pal_stru.m_roba;
+        m_rj = pal_stru.m_rj;
+        host::message.object_parm.reset();
+    }
+    w.dw_browse->set_transaction(host::sqlca());
+    w.dw_browse->retrieve();
+    if (w.dw_browse->dv().row_count() > 0) w.dw_browse->set_row(1);
+}
+
 }  // namespace otkup::shell_detail

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "host/ui/w_help.h"
+#include "shell/stru_azur_otkup_amb.h"
 
 namespace otkup::shell_detail {
 
@@ -23,5 +24,9 @@ struct pick_list_def {
 
 // Applies `d` after the ancestor's create.
 void apply(host::w_help& w, const pick_list_def& d);
+
+// The open of the closed- and mixed-pallet lists: keep the received record (and release the
+// message's copy), then read the list and stand on its first row.
+void open_pallet_list(host::w_help& w, stru_azur_otkup_amb& pal_stru, std::string& m_roba, std::string& m_rj);
 
 }  // namespace otkup::shell_detail

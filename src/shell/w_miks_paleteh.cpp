@@ -38,15 +38,7 @@ void w_miks_paleteh::create() {
 }
 
 void w_miks_paleteh::open() {
-    if (const auto* s = received_stru_azur_otkup_amb()) {
-        pal_stru = *s;
-        m_roba = pal_stru.m_roba;
-        m_rj = pal_stru.m_rj;
-        message.object_parm.reset();
-    }
-    dw_browse->set_transaction(sqlca());
-    dw_browse->retrieve();
-    if (dw_browse->dv().row_count() > 0) dw_browse->set_row(1);
+    shell_detail::open_pallet_list(*this, pal_stru, m_roba, m_rj);
 }
 
 static window_registrar reg{"w_miks_paleteh", [] { return new w_miks_paleteh; }};
