@@ -9,3 +9,6 @@ SET client_min_messages = warning;
 \ir schema/08_processing.sql
 \ir schema/09_book.sql
 \ir schema/10_other.sql
+\ir schema/11_integrity.sql
+\ir schema/12_allocations.sql
+\ir schema/13_performance.sql

@@ -23,7 +23,7 @@ install_packages() {
 
 build() {
   cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-  cmake --build "$BUILD" -j"$(nproc)"
+  cmake --build "$BUILD" -j"${OTKUP_JOBS:-$(nproc)}"
 }
 
 # The server refuses to run as root: then it runs as postgres.

@@ -14,4 +14,4 @@ export OTKUP_TEST_HOST=$TMP OTKUP_TEST_USER=$(pg_user) OTKUP_TEST_TEMPLATE=otkup
 export OTKUP_TEST_DATA=$TMP/data OTKUP_PGBIN=$PGBIN
 export QT_QPA_PLATFORM=offscreen
 cd "$BUILD"
-ctest --output-on-failure -j"$(nproc)" "$@"
+ctest --output-on-failure -j"${OTKUP_JOBS:-$(nproc)}" "$@"

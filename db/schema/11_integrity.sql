@@ -1,0 +1,1 @@
+-- Rules the data keeps for every client: posted documents, keys that move as one.

@@ -1,0 +1,1 @@
+-- Allocations of crates to pallets: always a real pallet, never a negative count.

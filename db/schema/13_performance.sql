@@ -1,0 +1,1 @@
+-- Indexes and statements that keep every window fast at a season's data.
