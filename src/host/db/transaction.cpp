@@ -2,6 +2,8 @@
 
 #include <libpq-fe.h>
 
+#include <chrono>
+
 #include <cstring>
 #include <iostream>
 #include <unordered_set>
@@ -247,6 +249,19 @@ bool transaction::ensure_connection() {
     return true;
 }
 
+namespace {
+// Reports a batch's wall time to the transaction's trace, whichever way the batch ends.
+struct batch_timer {
+    const std::function<void(const std::vector<statement>&, double)>& trace;
+    const std::vector<statement>& stmts;
+    std::chrono::steady_clock::time_point t0 = std::chrono::steady_clock::now();
+    ~batch_timer() {
+        if (trace)
+            trace(stmts, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    }
+};
+}  // namespace
+
 bool transaction::send_statement(const std::string& sql, const std::vector<value>& params) {
     std::vector<std::optional<std::string>> texts;
     texts.reserve(params.size());
@@ -259,6 +274,7 @@ bool transaction::send_statement(const std::string& sql, const std::vector<value
 }
 
 bool transaction::exec_batch(const std::vector<statement>& stmts, std::vector<result>* results, int* failed_index) {
+    batch_timer timed(trace, stmts);
     if (failed_index) *failed_index = -1;
     if (results) results->clear();
     if (!ensure_connection()) return false;

@@ -118,6 +118,8 @@ public:
     } counters;
 
     void set_reporter(reporter r) { reporter_ = std::move(r); }
+    // Benchmarks: each batch sent, with its wall time in milliseconds (unset: no cost).
+    std::function<void(const std::vector<statement>& statements, double ms)> trace;
     pg_conn* handle() const { return conn_; }
     // Escape for the rare place that must build literal SQL text (narrowing conditions).
     std::string quote_literal(std::string_view text) const;
