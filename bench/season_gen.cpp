@@ -401,7 +401,8 @@ int main(int argc, char** argv) {
                     .dec(r.between(4000000, 11000000), 2).f("605").f(years[y]).dec(0, 3).dec(230000, 3).row();
             }
             const std::string mix = "MG01-" + pad6(++pal_no);
-            pal.f(mix).f("").f("200001").f(0).f(1).dec(2500, 2).row();
+            // earlier seasons' mixed pallets have shipped and are closed
+            pal.f(mix).f("").f("200001").f(y < 2 ? 1 : 0).f(1).dec(2500, 2).row();
             const int obtained = r.between(1, 2);
             for (int k = 0; k < obtained; ++k) {
                 const long long kol = r.between(300000, 900000);

@@ -104,6 +104,10 @@ public:
     // 0 only when the server committed (also when nothing was pending).
     int f_commit(std::string_view ignored = {});
     int rollback();
+    // Between user actions: ends the open transaction when it has only read (nothing written,
+    // no row locked), so that an open window holds no snapshot or lock while the user types.
+    // A transaction with pending work stays open for its own commit. True when one was ended.
+    bool end_read_only();
 
     int sqlcode = 0;
     int64_t sqlnrows = 0;
