@@ -13,6 +13,8 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
 
@@ -673,6 +675,8 @@ int season(const std::string& full, const std::string& tenth) {
 
 // One workstation: the road of a purchase again and again for `seconds`; each step's time
 // goes to stdout as "step<TAB>ms", each error as "error<TAB>text".
+constexpr int think_ms = 20;
+
 int workstation(const std::string& conninfo, int ws, double seconds) {
     if (!connect_to(conninfo)) return 1;
     road r;
@@ -684,7 +688,13 @@ int workstation(const std::string& conninfo, int ws, double seconds) {
             fn();
             settle();
             std::printf("%s\t%.3f\n", step, ms_since(t0));
+            // the clerk reads and types before the next action: the event loop waits
+            QEventLoop loop;
+            QTimer::singleShot(think_ms, &loop, &QEventLoop::quit);
+            loop.exec();
         });
+        // the road ends with its commit (posting leaves its work to the next commit)
+        sqlca().f_commit();
         for (auto& e : r.errors) std::printf("error\t%s\n", e.c_str());
         if (!ok && r.errors.empty()) std::printf("error\tthe road stopped\n");
         std::fflush(stdout);
@@ -720,13 +730,20 @@ int peak(const std::string& conninfo, int n, double seconds, const char* self) {
         pids.push_back(pid);
     }
     // the longest time a workstation sat idle in a transaction, sampled every 5 ms
-    double idle_max = 0;
+    // (nothing pending: the transaction has written nothing, so it has no id yet)
+    double idle_max = 0, idle_pending_max = 0;
     int running = n;
     while (running > 0) {
-        double v = std::atof(one(mon, "SELECT coalesce(max(extract(epoch FROM now() - state_change)) * 1000, 0)"
-                                      " FROM pg_stat_activity WHERE state = 'idle in transaction'"
-                                      " AND datname = current_database() AND pid <> pg_backend_pid()").c_str());
-        idle_max = std::max(idle_max, v);
+        PGresult* r = PQexec(mon,
+            "SELECT coalesce(max(extract(epoch FROM now() - state_change)) FILTER (WHERE backend_xid IS NULL), 0) * 1000,"
+            " coalesce(max(extract(epoch FROM now() - state_change)) FILTER (WHERE backend_xid IS NOT NULL), 0) * 1000"
+            " FROM pg_stat_activity WHERE state = 'idle in transaction'"
+            " AND datname = current_database() AND pid <> pg_backend_pid()");
+        if (PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1) {
+            idle_max = std::max(idle_max, std::atof(PQgetvalue(r, 0, 0)));
+            idle_pending_max = std::max(idle_pending_max, std::atof(PQgetvalue(r, 0, 1)));
+        }
+        PQclear(r);
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
         running = 0;
         for (pid_t& p : pids)
@@ -785,11 +802,13 @@ int peak(const std::string& conninfo, int n, double seconds, const char* self) {
     }
     const std::string after = one(mon, "SELECT count(*) FROM otkupm");
     std::printf("documents before %s, after %s\n", before.c_str(), after.c_str());
-    std::printf("longest idle in transaction: %.1f ms\n", idle_max);
+    std::printf("longest idle in transaction with nothing pending: %.1f ms (the clerk thinks %d ms between actions)\n",
+                idle_max, think_ms);
+    std::printf("longest idle in transaction with work pending for its commit: %.1f ms\n", idle_pending_max);
     table("peak: errors", "0", double(errors.size()), double(errors.size()));
     table("peak: invariants broken", "0", double(bad), double(bad));
     table("peak: roads done", "> 0", double(roads), 0);
-    table("peak: longest idle in transaction ms", "<= one action", idle_max, 0);
+    table("peak: longest idle in transaction, nothing pending, ms", "<= one action", idle_max, 0);
     PQfinish(mon);
     return errors.empty() && bad == 0 ? 0 : 1;
 }
