@@ -256,7 +256,7 @@ struct road {
         errors.clear();
         the_clerk().messages.clear();
         if (!list) {
-            list = dynamic_cast<w_otkupm*>(open_sheet("w_otkupm"));
+            timed("open the document list", [&] { list = dynamic_cast<w_otkupm*>(open_sheet("w_otkupm")); });
             if (!list) return false;
             opened.push_back(list);
             settle();
@@ -611,7 +611,7 @@ int season(const std::string& full, const std::string& tenth) {
                     t.trace = nullptr;
                     for (auto& x : trace_log())
                         if (x.ms > s.slowest.ms) s.slowest = x;
-                    if (i > 0) {  // the first purchase warms the caches
+                    if (i > 0 && std::string(step) != "open the document list") {  // the first warms the caches
                         if (!steps.count(step)) step_order.push_back(step);
                         steps[step].push_back(s);
                     }
@@ -710,7 +710,23 @@ std::string one(PGconn* c, const char* sql) {
     return v;
 }
 
-int peak(const std::string& conninfo, int n, double seconds, const char* self) {
+// The single-user times of the season run, from the table it wrote.
+std::map<std::string, double> single_user_times(const std::string& table_file) {
+    std::map<std::string, double> m;
+    std::ifstream in(table_file);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("season: ", 0) != 0) continue;
+        std::vector<std::string> f;
+        std::stringstream ss(line);
+        std::string x;
+        while (std::getline(ss, x, '\t')) f.push_back(x);
+        if (f.size() >= 3) m[f[0].substr(8)] = std::atof(f[2].c_str());
+    }
+    return m;
+}
+
+int peak(const std::string& conninfo, int n, double seconds, const char* self, const std::string& table_file) {
     PGconn* mon = PQconnectdb(conninfo.c_str());
     if (PQstatus(mon) != CONNECTION_OK) return 1;
     const std::string before = one(mon, "SELECT count(*) FROM otkupm");
@@ -769,12 +785,21 @@ int peak(const std::string& conninfo, int n, double seconds, const char* self) {
     }
     std::printf("\npeak: %d workstations for %.0f s\n%-44s %8s %9s %9s\n", n, seconds, "step", "done", "p50 ms", "p95 ms");
     long roads = 0;
+    double longest_action = 0;
+    const auto single = single_user_times(table_file);
     for (auto& [k, v] : times) {
         std::sort(v.begin(), v.end());
         double p50 = v[v.size() / 2], p95 = v[std::min(v.size() - 1, size_t(double(v.size()) * 0.95))];
-        std::printf("%-44s %8zu %9.2f %9.2f\n", k.c_str(), v.size(), p50, p95);
+        longest_action = std::max(longest_action, v.back());
+        auto it = single.find(k);
+        double one = it != single.end() ? it->second : 0;
+        std::printf("%-44s %8zu %9.2f %9.2f   single user %.2f\n", k.c_str(), v.size(), p50, p95, one);
         if (k == "post") roads = long(v.size());
-        table("peak: " + k + " p95", "<= 2x single", p95, 0);
+        if (one > 0) {
+            char g[64];
+            std::snprintf(g, sizeof g, "<= 2 x %.1f ms", one);
+            table("peak: " + k + " p95", g, p95, p95 / (2 * one));
+        }
     }
     std::printf("roads done: %ld, errors: %zu\n", roads, errors.size());
     for (size_t i = 0; i < errors.size() && i < 10; ++i) std::printf("  %s\n", errors[i].c_str());
@@ -808,7 +833,12 @@ int peak(const std::string& conninfo, int n, double seconds, const char* self) {
     table("peak: errors", "0", double(errors.size()), double(errors.size()));
     table("peak: invariants broken", "0", double(bad), double(bad));
     table("peak: roads done", "> 0", double(roads), 0);
-    table("peak: longest idle in transaction, nothing pending, ms", "<= one action", idle_max, 0);
+    {
+        char g[64];
+        std::snprintf(g, sizeof g, "<= longest action %.0f", longest_action);
+        table("peak: longest idle in transaction, nothing pending, ms", g, idle_max,
+              longest_action > 0 ? idle_max / longest_action : 0);
+    }
     PQfinish(mon);
     return errors.empty() && bad == 0 ? 0 : 1;
 }
@@ -834,7 +864,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "season_bench: set OTKUP_SEASON_FULL (and OTKUP_SEASON_TENTH)\n");
         return 2;
     }
-    if (peak_n > 0) return peak(full, peak_n, seconds, "/proc/self/exe");
+    if (peak_n > 0) return peak(full, peak_n, seconds, "/proc/self/exe", table_file);
     start_app();
     if (ws >= 0) return workstation(full, ws, seconds);
     return season(full, tenth);
