@@ -18,18 +18,15 @@ CREATE INDEX otkupm1_palete_sif_pal_auto_id_idx ON public.otkupm1_palete (sif_pa
 
 CREATE OR REPLACE VIEW public.otvorene_palete AS
 SELECT p.sif_pal,
-       coalesce(prva.roba, nullif(btrim(p.roba), '')) AS roba,
+       coalesce(s.prva_roba, nullif(btrim(p.roba), '')) AS roba,
        coalesce(s.kol_amb, 0) AS kol_amb,
        coalesce(s.kolicina, 0) AS kolicina
   FROM public.paleta_sif p
-  LEFT JOIN LATERAL (SELECT sum(o.kol_amb) AS kol_amb, sum(o.kolicina) AS kolicina
+  -- one probe a pallet: its sums and the goods of its first allocation
+  LEFT JOIN LATERAL (SELECT sum(o.kol_amb) AS kol_amb, sum(o.kolicina) AS kolicina,
+                            (array_agg(nullif(btrim(o.roba), '') ORDER BY o.auto_id))[1] AS prva_roba
                        FROM public.otkupm1_palete o
                       WHERE o.sif_pal = p.sif_pal) s ON true
-  LEFT JOIN LATERAL (SELECT nullif(btrim(o.roba), '') AS roba
-                       FROM public.otkupm1_palete o
-                      WHERE o.sif_pal = p.sif_pal
-                      ORDER BY o.auto_id
-                      LIMIT 1) prva ON true
  WHERE p.zatvorena = 0;
 
 -- The crate balances per partner sum a period per partner and kind first.
