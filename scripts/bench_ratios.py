@@ -34,10 +34,9 @@ for name, b in runs.items():
 
 sizes = {}
 for name, b in runs.items():
-    if "/" in name:
-        base, n = name.rsplit("/", 1)
-        if n.isdigit():
-            sizes.setdefault(base, []).append((int(n), b))
+    parts = name.split("/")
+    if len(parts) > 1 and parts[1].isdigit():
+        sizes.setdefault(parts[0], []).append((int(parts[1]), b))
 for base, lst in sizes.items():
     lst.sort(key=lambda x: x[0])
     (n0, b0), (n1, b1) = lst[0], lst[-1]
