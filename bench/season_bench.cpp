@@ -3,7 +3,7 @@
 // season_gen), with its round trips, statements and the plan of its slowest statement.
 //
 //   OTKUP_SEASON_FULL=<conninfo> OTKUP_SEASON_TENTH=<conninfo> season_bench [--table FILE]
-//   OTKUP_SEASON_FULL=<conninfo> season_bench --peak 20 --seconds 30 [--table FILE]
+//   OTKUP_SEASON_FULL=<conninfo> season_bench --peak 20 --seconds 30 [--think MS] [--table FILE]
 //
 // --table appends "measure<TAB>goal<TAB>value<TAB>ratio" lines for scripts/bench.sh.
 #include <libpq-fe.h>
@@ -675,7 +675,7 @@ int season(const std::string& full, const std::string& tenth) {
 
 // One workstation: the road of a purchase again and again for `seconds`; each step's time
 // goes to stdout as "step<TAB>ms", each error as "error<TAB>text".
-constexpr int think_ms = 20;
+int think_ms = 20;  // the clerk's pause between two actions (--think)
 
 int workstation(const std::string& conninfo, int ws, double seconds) {
     if (!connect_to(conninfo)) return 1;
@@ -740,7 +740,9 @@ int peak(const std::string& conninfo, int n, double seconds, const char* self, c
         if (pid == 0) {
             FILE* f = std::freopen(out.c_str(), "w", stdout);
             (void)f;
-            execl(self, self, "--workstation", ws.c_str(), "--seconds", secs.c_str(), (char*)nullptr);
+            std::string think = std::to_string(think_ms);
+            execl(self, self, "--workstation", ws.c_str(), "--seconds", secs.c_str(), "--think", think.c_str(),
+                  (char*)nullptr);
             _exit(127);
         }
         pids.push_back(pid);
@@ -855,6 +857,7 @@ int main(int argc, char** argv) {
         else if (a == "--peak") peak_n = std::atoi(argv[i + 1]);
         else if (a == "--seconds") seconds = std::atof(argv[i + 1]);
         else if (a == "--workstation") ws = std::atoi(argv[i + 1]);
+        else if (a == "--think") think_ms = std::atoi(argv[i + 1]);
     }
     if (!table_file.empty()) table_out.open(table_file, std::ios::app);
     const char* f = std::getenv("OTKUP_SEASON_FULL");
