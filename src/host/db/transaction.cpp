@@ -514,13 +514,17 @@ int transaction::rollback() {
 bool transaction::end_read_only() {
     if (!conn_ || lost_ || PQstatus(conn_) != CONNECTION_OK || PQtransactionStatus(conn_) != PQTRANS_INTRANS)
         return false;
+    if (pending_seen_at_ == counters.statements) return false;
     // A transaction that wrote anything or locked a row has an id; one that only read has none.
     PGresult* r = PQexec(conn_, "SELECT pg_catalog.pg_current_xact_id_if_assigned() IS NULL");
     ++counters.round_trips;
     bool read_only = r && PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1 &&
                      std::strcmp(PQgetvalue(r, 0, 0), "t") == 0;
     PQclear(r);
-    if (!read_only) return false;
+    if (!read_only) {
+        pending_seen_at_ = counters.statements;
+        return false;
+    }
     r = PQexec(conn_, "COMMIT");
     ++counters.round_trips;
     bool ok = r && PQresultStatus(r) == PGRES_COMMAND_OK;

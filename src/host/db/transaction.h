@@ -146,6 +146,9 @@ private:
     reporter reporter_;
     std::unordered_map<std::string, std::string> prepared_;  // sql -> statement name
     int64_t next_name_ = 0;
+    // end_read_only found work pending after this many statements; nothing sent since: no need
+    // to ask the server again each time the event loop waits
+    int64_t pending_seen_at_ = -1;
 };
 
 // The host's one transaction.

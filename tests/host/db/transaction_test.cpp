@@ -232,6 +232,9 @@ TEST_F(transaction_test, read_only_transaction_ends_and_pending_work_stays) {
     t.select_value("SELECT count(*) FROM tx_probe");
     EXPECT_FALSE(t.end_read_only());
     EXPECT_TRUE(t.in_transaction());
+    auto trips = t.counters.round_trips;
+    EXPECT_FALSE(t.end_read_only());
+    EXPECT_EQ(t.counters.round_trips, trips) << "nothing sent since: the server is not asked again";
     EXPECT_EQ(count_committed(), 0);
     ASSERT_EQ(t.f_commit(), 0);
     EXPECT_EQ(count_committed(), 1);
