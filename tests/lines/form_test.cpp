@@ -3,6 +3,7 @@
 #include "line_fixture.h"
 
 #include "host/ui/controls.h"
+#include "host/ui/w_proba_frame.h"
 #include "support/crate_invariants.h"
 
 namespace otkup::testing {
@@ -382,32 +383,49 @@ TEST_F(line_form, a_dropped_connection_at_izlaz_keeps_the_form_until_the_deletio
 // crates and allocations with it, an existing line keeps what is stored and its allocations
 // weigh what the stored line gives them.
 TEST_F(line_form, closed_by_the_frame_a_line_leaves_nothing_out_of_step_and_saves_no_edit) {
-    using close_way = std::function<void(w_otkupm1_d&)>;
-    struct way {
-        const char* name;
-        close_way close;
+    enum class way { close_box, window_menu, quitting, document_first };
+    const std::pair<way, const char*> ways[] = {
+        {way::close_box, "the frame's close box"},
+        {way::window_menu, "the window menu"},
+        {way::quitting, "quitting the program"},
+        {way::document_first, "its document closed first, then the form"},
     };
-    const way ways[] = {
-        {"the frame's close box", [](w_otkupm1_d& f) { f.container()->close(); }},
-        {"the window menu, closing the document or quitting", [](w_otkupm1_d& f) { f.close_window(); }},
-    };
-    for (const way& x : ways) {
-        SCOPED_TRACE(x.name);
+    for (auto [how, name] : ways) {
+        SCOPED_TRACE(name);
+        // opens the line (new when `line` is 0) in a frame of its own and closes it `how`
+        auto open_and_close = [&, how = how](long doc, long line, const std::function<void(w_otkupm1_d&)>& edit) {
+            w_proba_frame_t frame;
+            w_proba_frame() = &frame;
+            frame.show();
+            auto d = std::make_unique<document_controls>(doc);
+            scripted_user user;
+            window_ref w = line ? d->open_line(line) : d->open_new();
+            ASSERT_TRUE(w);
+            auto* f = static_cast<w_otkupm1_d*>(w.data());
+            edit(*f);
+            switch (how) {
+                case way::close_box: f->container()->close(); break;
+                case way::window_menu: frame.mdi()->closeActiveSubWindow(); break;
+                case way::quitting: EXPECT_TRUE(frame.close()); break;
+                case way::document_first:
+                    d.reset();
+                    f->close_window();
+                    break;
+            }
+            settle();
+            EXPECT_FALSE(is_open(w));
+            w_proba_frame() = nullptr;
+        };
         {
             SCOPED_TRACE("a new line");
             long doc = make_doc({});
-            document_controls d(doc);
-            scripted_user user;
-            window_ref w = d.open_new();
-            ASSERT_TRUE(w);
-            auto* f = static_cast<w_otkupm1_d*>(w.data());
-            const long id = f->otkupm1_auto_id;
-            type(*f, "roba", "100001");
-            type(*f, "bruto", "40");
-            add_rows(doc, id, {{"GPL", "8"}}, {{"PR01-000001", "GPL", "8"}});
-            x.close(*f);
-            settle();
-            EXPECT_FALSE(is_open(w));
+            long id = 0;
+            open_and_close(doc, 0, [&](w_otkupm1_d& f) {
+                id = f.otkupm1_auto_id;
+                type(f, "roba", "100001");
+                type(f, "bruto", "40");
+                add_rows(doc, id, {{"GPL", "8"}}, {{"PR01-000001", "GPL", "8"}});
+            });
             EXPECT_EQ(count_of("amb_promet", id), 0);
             EXPECT_EQ(count_of("otkupm1_palete", id), 0);
             EXPECT_EQ(seen("SELECT count(*) FROM otkupm1 WHERE auto_id = " + std::to_string(id)), "0");
@@ -418,22 +436,15 @@ TEST_F(line_form, closed_by_the_frame_a_line_leaves_nothing_out_of_step_and_save
             long doc = make_doc({});
             long line = make_line(doc, {.bruto = "20", .kolicina = "14", .crates = {{"GPL", "10"}},
                                         .allocations = {{"PR01-000001", "GPL", "10", "14.00"}}});
-            document_controls d(doc);
-            scripted_user user;
-            window_ref w = d.open_line(line);
-            ASSERT_TRUE(w);
-            auto* f = static_cast<w_otkupm1_d*>(w.data());
-            type(*f, "bruto", "30");
-            // the recomputation follows the edit at once
-            EXPECT_EQ(seen("SELECT kolicina::text FROM otkupm1_palete WHERE otkupm1_auto_id = " + std::to_string(line)),
-                      "24.00");
-            x.close(*f);
-            settle();
-            EXPECT_FALSE(is_open(w));
+            const std::string weight =
+                "SELECT kolicina::text FROM otkupm1_palete WHERE otkupm1_auto_id = " + std::to_string(line);
+            open_and_close(doc, line, [&](w_otkupm1_d& f) {
+                type(f, "bruto", "30");
+                EXPECT_EQ(seen(weight), "24.00") << "the recomputation follows the edit at once";
+            });
             EXPECT_EQ(seen("SELECT bruto || ' / ' || kolicina FROM otkupm1 WHERE auto_id = " + std::to_string(line)),
                       "20.000 / 14.000");
-            EXPECT_EQ(seen("SELECT kolicina::text FROM otkupm1_palete WHERE otkupm1_auto_id = " + std::to_string(line)),
-                      "14.00");
+            EXPECT_EQ(seen(weight), "14.00");
             EXPECT_EQ(crate_pallet_breaches(db_name(), {line}), std::vector<std::string>{});
         }
     }
