@@ -187,6 +187,7 @@ TEST_F(purchase_print, a_purchasers_form_lists_its_pallets_five_to_a_line_and_no
           "INSERT INTO otkupm1 (auto_id, dokument, vrsta, godina, roba, jm, stopa, bruto, kolicina, fakturna, s_pdv, "
           "s_fakt, fakt_cena_sa_pdv) VALUES (300, '30', '600', 2024, '100002', 'kg', 10, 210, 200, 172.73, 3454.55, "
           "34545.45, 190);"
+          "INSERT INTO paleta_sif (sif_pal, naz_pal, zatvorena) SELECT 'P-' || g, '', 0 FROM generate_series(1, 6) g;"
           "INSERT INTO otkupm1_palete (otkupm1_auto_id, nalog, vrsta, datum, sif_pal, sif_amb, kol_amb) "
           "SELECT 300, '30/600', '600', '2024-07-20', 'P-' || g, 'GPL', 10 FROM generate_series(1, 6) g;"
           "INSERT INTO otkupm1_palete (otkupm1_auto_id, nalog, vrsta, datum, sif_pal, sif_amb, kol_amb) "

@@ -39,8 +39,8 @@ void add_document(const std::string& dokument, int status, const std::string& da
                " ($$" + dokument + "$$, '600', 2024, '100001', 40, 10, 100);"
                "INSERT INTO amb_promet (datum, komitent, sif_amb, razduzenje, nalog, vrsta, otkupm1_auto_id)"
                " SELECT '" + datum + "', 'K00004', 'GPL', 4, $$" + n + "$$, '600', max(auto_id) FROM otkupm1;"
-               "INSERT INTO otkupm1_palete (otkupm1_auto_id, nalog, vrsta, datum, sif_amb, kol_amb)"
-               " SELECT max(auto_id), $$" + n + "$$, '600', '" + datum + "', 'GPL', 4 FROM otkupm1;");
+               "INSERT INTO otkupm1_palete (otkupm1_auto_id, nalog, vrsta, datum, sif_pal, sif_amb, kol_amb)"
+               " SELECT max(auto_id), $$" + n + "$$, '600', '" + datum + "', 'PR01-000001', 'GPL', 4 FROM otkupm1;");
 }
 
 class purchase_window : public db_test {
