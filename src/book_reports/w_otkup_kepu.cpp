@@ -2,6 +2,7 @@
 
 #include "book_reports/book_build.h"
 #include "host/db/transaction.h"
+#include "host/report/engine.h"
 #include "host/ui/layout_units.h"
 
 namespace otkup {
@@ -141,7 +142,13 @@ data_view_def trade_book_form(const form_cfg& f) {
 
     rep::item heading = nested("dw_firma", "d_firma_zg_malo", 0, 0, 1700, 170);
     rep::item mark = boxed(text(f.mark, 2860, 0, 500, 64, rep::align::center, font(10, true)));
-    rep::item rj = field("rj", 1550, 330, 200, 52, rep::align::left, "", f10);
+    // the unit of the first row that starts on the page; none on a page without rows
+    rep::item rj = computed("rj",
+                            [](const row_ctx& x) {
+                                const long first = rep::first_row_on_page(x);
+                                return first > 0 ? x.dv().get_item(first, "rj") : value();
+                            },
+                            1550, 330, 200, "", rep::align::left, f10);
     rj.font.underline = true;
     std::vector<rep::item> ph{
         heading,

@@ -270,13 +270,16 @@ public:
         if (!on_pages()) return cumulative_sum(c);
         return s_.range_sum(c, pg_->first_row, row());
     }
+    // 0 on a page where no row starts.
     long first_on_page() const {
         touch();
-        return on_pages() ? pg_->first_row : row();
+        if (!on_pages()) return row();
+        return pg_->last_row >= pg_->first_row ? pg_->first_row : 0;
     }
     long last_on_page() const {
         touch();
-        return on_pages() ? pg_->last_row : row();
+        if (!on_pages()) return row();
+        return pg_->last_row >= pg_->first_row ? pg_->last_row : 0;
     }
 
 private:
@@ -862,6 +865,8 @@ struct report_engine::impl {
             }
             i = j;
         }
+        std::vector<long> rows_before(pages.size(), 0);
+        for (size_t i = 1; i < pages.size(); ++i) rows_before[i] = std::max(rows_before[i - 1], pages[i - 1].last_row);
         for (const placement& pl : pag->placements()) {
             const deferred_rec& rec = deferred[size_t(pl.deferred)];
             page& p = pages[size_t(pl.page_index)];
@@ -869,12 +874,21 @@ struct report_engine::impl {
             pi.owner = src.get();
             pi.number = number[size_t(pl.page_index)];
             pi.count = count[size_t(pl.page_index)];
-            pi.first_row = p.first_row > 0 ? p.first_row : pag->top_row(pl.page_index);
-            pi.last_row = p.last_row > 0 ? p.last_row : pag->bottom_row(pl.page_index);
+            long top_row = pi.first_row = p.first_row, bottom_row = pi.last_row = p.last_row;
+            if (p.first_row <= 0) {
+                // No row starts on this page (a summary or the rest of a tall row spilled onto
+                // it): its rows are the empty range after the rows of the pages before, so page
+                // sums are 0 and the running sums stand where the previous page left them.
+                const long before = rows_before[size_t(pl.page_index)];
+                pi.first_row = before + 1;
+                pi.last_row = before;
+                top_row = std::max(before, pag->top_row(pl.page_index));
+                bottom_row = before;
+            }
             long row = rec.row;
             band_kind k = rec.plan->b.kind;
-            if (k == band_kind::header || k == band_kind::page_header) row = pi.first_row;
-            else if (k == band_kind::footer) row = pi.last_row;
+            if (k == band_kind::header || k == band_kind::page_header) row = top_row;
+            else if (k == band_kind::footer) row = bottom_row;
             std::optional<block> b = lay->evaluate(*rec.plan, row, &pi, rec.x0, rec.width);
             if (!b) continue;
             for (primitive& it : b->items) {
