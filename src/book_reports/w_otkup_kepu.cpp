@@ -155,9 +155,9 @@ data_view_def trade_book_form(const form_cfg& f) {
         mark,
         text(f.title, 0, 190, right_edge, 72, rep::align::center, font(12, true)),
         text("za period od", 950, 270, 330, 56, R, f10),
-        computed("c_od", argument_of("dat1"), 1300, 270, 300, "[SHORTDATE]", rep::align::left, f10),
-        text("do", 1610, 270, 80, 56, rep::align::left, f10),
-        computed("c_do", argument_of("dat2"), 1700, 270, 300, "[SHORTDATE]", rep::align::left, f10),
+        computed("c_od", argument_of("dat1"), 1300, 270, 380, "[SHORTDATE]", rep::align::left, f10),
+        text("do", 1700, 270, 80, 56, rep::align::left, f10),
+        computed("c_do", argument_of("dat2"), 1800, 270, 380, "[SHORTDATE]", rep::align::left, f10),
         text("Rj:", 1440, 330, 100, 52, rep::align::left, f10),
         rj,
         bold_text("Rb", x_rb, 420, 140),
@@ -226,10 +226,12 @@ data_view_def trade_book_form(const form_cfg& f) {
                             },
                             2560, 160, 800, "", R, f9));
 
-    std::vector<rep::item> closing{rule(0, 4, right_edge)};
+    std::vector<rep::item> closing{rule(0, 0, right_edge)};
     for (rep::item& i : carried_forward(f, 16, "c_uk_", f9b)) closing.push_back(std::move(i));
 
-    d.layout = bands({band(rep::band_kind::page_header, 624, std::move(ph)), band(rep::band_kind::detail, 64, std::move(det)),
+    // The rule under the carry-over line ends the page header, so the rule above the first row
+    // and the closing band's rule are drawn on it, not as a second rule just below.
+    d.layout = bands({band(rep::band_kind::page_header, 612, std::move(ph)), band(rep::band_kind::detail, 64, std::move(det)),
                       band(rep::band_kind::summary, 150, std::move(closing)),
                       band(rep::band_kind::footer, 220, std::move(foot))});
     d.layout->title = f.mark;
