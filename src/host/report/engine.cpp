@@ -521,6 +521,56 @@ std::string column_text(const source& s, const item& it, const report_ctx& ctx) 
     return {};
 }
 
+// A check-box column prints as a box without caption, ticked when the value is the "on" code.
+bool ticked(const column_def& c, const value& v) {
+    if (v.is_null()) return false;
+    const value& on = c.codes[0].data;
+    if (on.is_null()) return false;
+    if (c.type == col_type::integer || c.type == col_type::number || on.type() == value_type::integer ||
+        on.type() == value_type::number)
+        return v.num() == on.num();
+    return v.str() == on.str();
+}
+
+block check_box_block(const item& it, bool on) {
+    // a square on paper: units across are smaller than units down
+    const int side_down = std::max(12, std::min(40, it.height - 8));
+    const int side_across = int(side_down * unit::pt_down / unit::pt_across + 0.5);
+    int bx = 0;
+    if (it.alignment == align::center) bx = (it.width - side_across) / 2;
+    else if (it.alignment == align::right) bx = it.width - side_across;
+    const int by = std::max(0, (it.height - side_down) / 2);
+    block b;
+    primitive box;
+    box.kind = prim_kind::rectangle;
+    box.name = it.name;
+    box.band = band_kind::detail;
+    box.x = bx;
+    box.y = by;
+    box.width = side_across;
+    box.height = side_down;
+    box.color = it.color;
+    b.items.push_back(box);
+    if (on) {
+        auto stroke = [&](double x1, double y1, double x2, double y2) {
+            primitive l;
+            l.kind = prim_kind::line;
+            l.name = it.name + "_tick";
+            l.x = bx + int(x1 * side_across);
+            l.y = by + int(y1 * side_down);
+            l.x2 = bx + int(x2 * side_across);
+            l.y2 = by + int(y2 * side_down);
+            l.color = it.color;
+            l.pen_width = 2;
+            b.items.push_back(l);
+        };
+        stroke(0.2, 0.5, 0.42, 0.78);
+        stroke(0.42, 0.78, 0.82, 0.2);
+    }
+    b.height = it.height;
+    return b;
+}
+
 std::optional<block> layouter::evaluate(const band_plan& plan, long row, const page_info* pg, int x0, int width) {
     (void)width;
     const band& b = plan.b;
@@ -535,7 +585,8 @@ std::optional<block> layouter::evaluate(const band_plan& plan, long row, const p
         int height = 0;  // as laid out
         int shift = 0;
         primitive prim;
-        block nested;
+        block nested;        // nested lists and check boxes: primitives relative to the item
+        bool compound = false;
         bool grows = false;
     };
     std::vector<state> st(n);
@@ -583,9 +634,24 @@ std::optional<block> layouter::evaluate(const band_plan& plan, long row, const p
                 break;
             }
             case item_kind::picture:
-                x.vis = false;  // pictures are not printed
+                p.kind = prim_kind::picture;
+                p.text = it.text;  // the picture's file
+                p.height = it.height;
+                p.fill.reset();
                 break;
             default: {
+                if (it.kind == item_kind::column) {
+                    const column_def* cd = s_.def.column(it.column);
+                    if (cd && cd->check_box && cd->codes.size() >= 2) {
+                        x.nested = check_box_block(it, ticked(*cd, ctx.get(it.column)));
+                        for (primitive& q : x.nested.items) {
+                            q.band = b.kind;
+                            q.row = row;
+                        }
+                        x.compound = true;
+                        break;
+                    }
+                }
                 p.kind = prim_kind::text;
                 p.font = it.font;
                 if (it.font_expr)
@@ -661,7 +727,7 @@ std::optional<block> layouter::evaluate(const band_plan& plan, long row, const p
         const item& it = b.items[size_t(i)];
         const int top = item_top(it) + x.shift;
         if (x.grows) height = std::max(height, top + x.height);
-        if (it.kind == item_kind::nested) {
+        if (it.kind == item_kind::nested || x.compound) {
             for (primitive& p : x.nested.items) {
                 p.x += x0 + it.x;
                 p.y += top;
