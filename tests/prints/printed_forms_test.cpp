@@ -1,6 +1,6 @@
 // Every printed form of the module laid out over the demo company and read as a reader reads it:
-// the company heading where the form nests one, no two texts overlapping or touching, no double
-// rules, and totals equal to what the database sums over the form's own joins.
+// the company heading where the form nests one, no two texts overlapping or touching, none off
+// the sheet, no double rules, and totals equal to what the database sums over the form's own joins.
 //
 // With OTKUP_PRINT_DIR set, each form is also written there as a PDF to look at.
 #include <gtest/gtest.h>
@@ -196,6 +196,7 @@ TEST_F(printed_forms, each_form_shows_its_heading_keeps_its_texts_apart_and_sums
                 ADD_FAILURE() << o;
             }
             for (const std::string& d : double_rules(p)) ADD_FAILURE() << d;
+            for (const std::string& o : texts_off_the_page(p)) ADD_FAILURE() << o;
             for (auto [left, right] : f.apart)
                 EXPECT_GE(gap_between(p, left, right), 40) << left << " and " << right << " on page " << p.number;
         }

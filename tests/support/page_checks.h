@@ -99,6 +99,19 @@ inline double gap_between(const host::report::page& pg, std::string_view left, s
     return best;
 }
 
+// Texts whose print runs off the sheet.
+inline std::vector<std::string> texts_off_the_page(const host::report::page& pg) {
+    namespace rep = host::report;
+    std::vector<std::string> out;
+    for (const rep::primitive& p : pg.items) {
+        if (p.kind != rep::prim_kind::text || blank(p.text)) continue;
+        const ink_box b = ink_of(p);
+        if (b.x0 < 0 || b.y0 < 0 || b.x1 > pg.width || b.y1 > pg.height)
+            out.push_back("page " + std::to_string(pg.number) + ": " + describe(p) + " runs off the page");
+    }
+    return out;
+}
+
 // Horizontal rules that run side by side closer than `min_distance` units down: a double rule.
 inline std::vector<std::string> double_rules(const host::report::page& pg, int min_distance = 24) {
     namespace rep = host::report;
