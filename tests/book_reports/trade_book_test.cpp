@@ -387,7 +387,7 @@ protected:
     }
 };
 
-TEST_F(trade_book_carry_over, every_page_brings_forward_what_the_page_before_carried_for_1_to_130_rows) {
+TEST_F(trade_book_carry_over, every_page_brings_forward_what_the_page_before_carried_for_no_rows_and_1_to_130) {
     struct form {
         const char* name;
         const char* c;
@@ -398,7 +398,7 @@ TEST_F(trade_book_carry_over, every_page_brings_forward_what_the_page_before_car
         for (int year : {2024, 2025}) {
             data_view dv(find_data_view(f.name));
             dv.set_transaction(sqlca());
-            for (long n = 1; n <= 130; ++n) {
+            for (long n = 0; n <= 130; ++n) {  // none: the period ends before it starts
                 SCOPED_TRACE(std::string(f.name) + " " + std::to_string(year) + ", " + std::to_string(n) + " rows");
                 ASSERT_EQ(dv.retrieve({value(day(year, 1, 2)), value(day(year, 1, 1).add_days(int(n))), value(0),
                                        value(0), value("20")}),
