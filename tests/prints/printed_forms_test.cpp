@@ -165,6 +165,9 @@ TEST_F(printed_forms, each_form_shows_its_heading_keeps_its_texts_apart_and_sums
         {"d_otkup_kartice_ambalaze", {}},
         {"d_paletne_liste", {}},
         {"d_palete_zatvorene_koriscene", {}},
+        // grids printed as lists: generated bands with the grid's striping and check boxes
+        {"d_amb_promet", {}},
+        {"d_paleta_sif", {}},
     };
     auto check = [&](const form& f) {
         auto def = find_data_view(f.name);

@@ -572,7 +572,6 @@ block check_box_block(const item& it, bool on) {
 }
 
 std::optional<block> layouter::evaluate(const band_plan& plan, long row, const page_info* pg, int x0, int width) {
-    (void)width;
     const band& b = plan.b;
     if (b.height <= 0) return std::nullopt;
     report_ctx ctx(s_, row, pg);
@@ -591,6 +590,8 @@ std::optional<block> layouter::evaluate(const band_plan& plan, long row, const p
     };
     std::vector<state> st(n);
     bool any_nested = false;
+    // a grid's rows print in the grid's row colours
+    const bool grid_row = b.kind == band_kind::detail && s_.def.presentation == presentation_kind::grid;
     for (int i : plan.order) {
         const item& it = b.items[size_t(i)];
         state& x = st[size_t(i)];
@@ -606,8 +607,11 @@ std::optional<block> layouter::evaluate(const band_plan& plan, long row, const p
         p.y = item_top(it);
         p.width = it.width;
         p.color = it.color;
-        if (it.color_expr)
+        if (it.color_expr) {
             if (auto c = it.color_expr(ctx)) p.color = *c;
+        } else if (grid_row && s_.def.row_color) {
+            if (auto c = s_.def.row_color(ctx)) p.color = *c;
+        }
         p.fill = it.background;
         if (it.background_expr) p.fill = it.background_expr(ctx);
         p.pen_width = it.pen_width;
@@ -721,11 +725,13 @@ std::optional<block> layouter::evaluate(const band_plan& plan, long row, const p
     block out;
     out.row = row;
     out.splittable = any_nested;
+    std::vector<size_t> spanning;
     for (int i : plan.order) {
         state& x = st[size_t(i)];
         if (!x.vis) continue;
         const item& it = b.items[size_t(i)];
         const int top = item_top(it) + x.shift;
+        if (it.full_height && !x.compound && it.kind != item_kind::nested) spanning.push_back(out.items.size());
         if (x.grows) height = std::max(height, top + x.height);
         if (it.kind == item_kind::nested || x.compound) {
             for (primitive& p : x.nested.items) {
@@ -749,6 +755,31 @@ std::optional<block> layouter::evaluate(const band_plan& plan, long row, const p
         out.items.push_back(std::move(p));
     }
     out.height = std::max(0, height);
+    if (grid_row && s_.def.row_background) {
+        if (auto c = s_.def.row_background(ctx)) {
+            primitive bg;  // first, so the cells print over it
+            bg.kind = prim_kind::text;
+            bg.name = "r_row";
+            bg.band = b.kind;
+            bg.row = row;
+            bg.x = x0;
+            bg.width = width;
+            bg.height = out.height;
+            bg.fill = *c;
+            out.items.insert(out.items.begin(), std::move(bg));
+            for (size_t& k : spanning) ++k;
+        }
+    }
+    for (size_t k : spanning) {
+        primitive& p = out.items[k];
+        if (p.kind == prim_kind::line) {
+            p.y = 0;
+            p.y2 = out.height;
+        } else {
+            p.y = 0;
+            p.height = out.height;
+        }
+    }
     return out;
 }
 

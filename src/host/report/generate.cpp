@@ -112,22 +112,11 @@ std::shared_ptr<layout> generated_layout(const data_view_def& def) {
         v.width = h.width;
         v.height = lh;
         v.alignment = h.alignment;
-        v.color_expr = def.row_color;
+        v.wrap = c->type == col_type::text;  // a long text grows its row instead of running into the next column
         d.items.push_back(v);
         x += w;
     }
-    // the row's colours behind its cells
-    if (def.row_background) {
-        item stripe;
-        stripe.kind = item_kind::text;
-        stripe.name = "r_row";
-        stripe.x = 0;
-        stripe.y = 0;
-        stripe.width = x;
-        stripe.height = lh + 8;
-        stripe.background_expr = def.row_background;
-        d.items.insert(d.items.begin(), stripe);
-    }
+
     item rule;
     rule.kind = item_kind::line;
     rule.name = "l_header";
@@ -154,7 +143,9 @@ std::shared_ptr<layout> generated_layout(const data_view_def& def) {
             if (h.kind == item_kind::text) edges.push_back(edges.back() + (h.width + pad));
         for (int e : edges) {
             ph.items.push_back(line("l_grid_col", e, 0, e, ph.height));
-            d.items.push_back(line("l_grid_col", e, 0, e, d.height));
+            item col = line("l_grid_col", e, 0, e, d.height);
+            col.full_height = true;
+            d.items.push_back(col);
         }
     }
     const int portrait = unit::a4_across - l->margin_left - l->margin_right;
