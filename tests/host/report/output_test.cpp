@@ -325,6 +325,19 @@ TEST(report_output, printed_grids_draw_check_boxes_row_colours_grid_lines_and_pi
     const QColor mid = sheet.pixelColor(int((110 + 100) * k), int((96 + 100) * unit::pt_down));
     EXPECT_GT(mid.red(), 200);
     EXPECT_LT(mid.green(), 60);
+    // a picture whose file is missing or no picture prints nothing
+    for (const char* bad : {"/nonexistent/znak.png", "", "/etc/hostname"}) {
+        page broken = pp[0];
+        for (primitive& it : broken.items)
+            if (it.kind == prim_kind::picture) it.text = bad;
+        QImage blank(600, 800, QImage::Format_RGB32);
+        blank.fill(Qt::white);
+        {
+            QPainter painter(&blank);
+            paint_page(painter, broken, 72, 72);
+        }
+        EXPECT_EQ(blank.pixelColor(int((110 + 100) * k), int((96 + 100) * unit::pt_down)), QColor(Qt::white)) << bad;
+    }
     if (const char* out = std::getenv("OTKUP_PRINT_DIR")) {
         std::vector<page> both = pages;
         both.push_back(pp[0]);
