@@ -4,11 +4,15 @@
 
 #include <QLineEdit>
 
+#include <cstdlib>
+
 #include "book_fixture.h"
 #include "host/dataview/format.h"
+#include "host/report/paint.h"
 #include "book_reports/w_otkup_kepu.h"
 #include "book_reports/w_otkup_kepu2_d.h"
 #include "host/services/host_data_views.h"
+#include "support/page_checks.h"
 #include "support/scripted_user.h"
 
 namespace otkup::testing::book {
@@ -430,6 +434,17 @@ TEST_F(trade_book_carry_over, every_page_brings_forward_what_the_page_before_car
                     }
                 }
                 EXPECT_EQ(rows_seen, n);
+                if (const char* out = std::getenv("OTKUP_PRINT_DIR"); out && (n == 52 || n == 130))
+                    report::write_pdf(pages, std::string(out) + "/" + f.name + "_" + std::to_string(year) + "_" +
+                                                 std::to_string(n) + ".pdf",
+                                      f.name);
+                if (n == 52 || n == 130) {  // a reader's look at a long book
+                    for (const report::page& p : pages) {
+                        for (const std::string& o : overlapping_texts(p)) ADD_FAILURE() << o;
+                        for (const std::string& o : double_rules(p)) ADD_FAILURE() << o;
+                        for (const std::string& o : texts_off_the_page(p)) ADD_FAILURE() << o;
+                    }
+                }
                 if (year == 2025 && n >= 77) {
                     int parts = 0;
                     for (const report::page& p : pages)

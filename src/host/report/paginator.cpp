@@ -76,6 +76,21 @@ int line_cut(const primitive& it, int cut) {
     return it.top() + std::max(0, k) * it.line_height;
 }
 
+// Whether a cut at `cut` keeps the block's first line of text (every text that starts highest,
+// or its first line) above it.
+bool first_line_above(const block& b, int cut) {
+    int first = INT_MAX;
+    for (const primitive& it : b.items)
+        if (it.kind == prim_kind::text) first = std::min(first, it.top());
+    if (first == INT_MAX) return true;
+    for (const primitive& it : b.items) {
+        if (it.kind != prim_kind::text || it.top() != first) continue;
+        const int need = breaks_by_line(it) ? it.top() + it.line_height : it.bottom();
+        if (need > cut) return false;
+    }
+    return true;
+}
+
 std::string joined(const std::vector<std::string>& lines) {
     std::string s;
     for (size_t i = 0; i < lines.size(); ++i) s += (i ? "\n" : "") + lines[i];
@@ -118,9 +133,9 @@ void paginator::add(block b) {
         }
         const int room = limit_ - flow_top_;  // what an empty page holds
         bool split = b.splittable || b.height > room;
-        // A plain block taller than a page starts on a page of its own, so that its first lines
-        // stay together.
-        if (!split || avail <= 0 || (!b.splittable && has_flow_ && !b.continued)) {
+        // A plain block taller than a page starts where its first line fits, else on the next page.
+        const bool first_fits = b.splittable || b.continued || avail <= 0 || first_line_above(b, find_cut(b, avail));
+        if (!split || avail <= 0 || (has_flow_ && !first_fits)) {
             if (has_flow_) {
                 close_page();
                 open_page(b.row);

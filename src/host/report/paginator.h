@@ -2,8 +2,8 @@
 // Breaks a flow of blocks (laid-out band instances) into pages: the page top (header, page
 // header) on every page, the footer's height kept free at the bottom, blocks that do not fit
 // moved to the next page, and blocks taller than a page (or holding nested lists) split where no
-// item straddles the cut (texts of several lines may break between lines). A split block's rows
-// belong to the page it starts on. In continuous mode (the screen) there is one page that grows.
+// item straddles the cut (texts of several lines may break between lines; a block starts on a
+// page only when its first line fits there). A split block's rows belong to the page it starts on. In continuous mode (the screen) there is one page that grows.
 // Knows nothing of data views: the engine hands it blocks and callbacks.
 #include <functional>
 #include <vector>
