@@ -22,6 +22,7 @@ class trade_book : public book_world {
 protected:
     void SetUp() override {
         book_world::SetUp();
+        host::register_host_data_views();  // the forms' company heading
         // TA and TB are of type "20", TC of type "10", ZZ is no unit
         exec_all({"INSERT INTO public.kepu (datum, rj, nalog, opis, duguje, potrazuje, duguje_bezpdv, potrazuje_bezpdv,"
                   " uplata) VALUES"
@@ -276,6 +277,7 @@ TEST_F(trade_book_forms, three_pages_carry_their_totals_over_and_number_their_ro
             SCOPED_TRACE("page " + std::to_string(n + 1));
             ASSERT_GT(p.first_row, 0);
             EXPECT_TRUE(p.contains_text(c.mark));
+            EXPECT_EQ(texts(p, "c_naziv").size(), 1u) << "the company heading";
             EXPECT_EQ(texts(p, "c_strana"), std::vector<std::string>{"Strana " + std::to_string(n + 1) + " od 3"});
             EXPECT_EQ(texts(p, "c_rb").front(), std::to_string(p.first_row) + ".") << "numbers run on";
             EXPECT_EQ(texts(p, "rj"), std::vector<std::string>{p.first_row % 2 ? "TA" : "TB"}) << "the first row's unit";
@@ -356,7 +358,7 @@ class trade_book_carry_over : public book_world {
 protected:
     void SetUp() override {
         book_world::SetUp();
-        host::register_host_data_views();
+        host::register_host_data_views();  // the forms' company heading
         exec_all({"DELETE FROM public.kepu",
                   "INSERT INTO public.kepu (datum, rj, nalog, opis, duguje, potrazuje, duguje_bezpdv, potrazuje_bezpdv,"
                   " uplata) SELECT date '2024-01-01' + i, CASE WHEN i % 2 = 1 THEN 'TA' ELSE 'TB' END, 'N' || i,"

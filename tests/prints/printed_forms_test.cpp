@@ -141,7 +141,11 @@ TEST_F(printed_forms, each_form_shows_its_heading_keeps_its_texts_apart_and_sums
         {"d_otkup_kepu2p_bez", {}, "c_uk_prenos_pot",
          "SELECT coalesce(sum(kepu.potrazuje_bezpdv), 0) FROM public.rj JOIN public.kepu ON kepu.rj = rj.rj"
          " WHERE kepu.datum BETWEEN $1 AND $2 AND rj.tip_rj = $3", {0, 1, 4}},
-        {"d_otkup_zbirni_list", {}},
+        {"d_otkup_zbirni_list", {}, "c_ukupno",
+         "SELECT sum(l.s_fakt + l.s_pdv) FROM public.otkupm h JOIN public.otkupm1 l ON l.dokument = h.dokument"
+         " AND l.godina = h.godina AND l.vrsta = h.vrsta JOIN public.rob_sif ON rob_sif.roba = l.roba"
+         " WHERE h.status = 0 AND h.komitent = $1 AND h.datum BETWEEN $2 AND $3",
+         {0, 1, 2}},
         {"d_otkup_promet_robe_po_komitentima", {}},
         {"d_otkup_promet_robe_po_komitentu_detail", {}, "c_neto",
          "SELECT sum(b.kolicina) FROM public.otkupm a JOIN public.otkupm1 b ON b.dokument = a.dokument"
