@@ -78,6 +78,7 @@ struct data_view_def {
     // Row colours in grids: striping and status colours.
     std::function<std::optional<report::rgb>(const row_ctx&)> row_color;
     std::function<std::optional<report::rgb>(const row_ctx&)> row_background;
+    bool grid_lines = false;     // grids: lines between rows and columns on paper
     std::vector<std::pair<std::string, bool>> sort;  // client-side sort after retrieve (asc = true)
 
     int column_index(std::string_view column) const;  // -1 when missing
