@@ -255,6 +255,7 @@ bool transaction::send_statement(const std::string& sql, const std::vector<value
     for (auto& p : params) texts.push_back(p.to_sql_text());
     for (auto& t : texts) ptrs.push_back(t ? t->c_str() : nullptr);
     auto it = prepared_.find(sql);
+    if (it == prepared_.end()) return false;
     return PQsendQueryPrepared(conn_, it->second.c_str(), int(ptrs.size()), ptrs.data(), nullptr, nullptr, 0) == 1;
 }
 
@@ -311,11 +312,12 @@ bool transaction::exec_batch(const std::vector<statement>& stmts, std::vector<re
                     bad = k >= 0 ? int(k) : (k <= -2 ? int(-2 - k) : -1);
                 }
                 if (k >= 0 && results) results->emplace_back();
-                if (k >= 0 || k <= -2) {
-                    // a statement that fails may be stale in the cache
-                    long idx = k >= 0 ? k : -2 - k;
-                    auto it = prepared_.find(stmts[size_t(idx)].sql);
-                    if (it != prepared_.end() && k >= 0) prepared_.erase(it);
+                if (k >= 0) {
+                    // a statement that fails may be stale in the cache; it is prepared afresh
+                    // next time (the provisional entry of one prepared in this batch goes too)
+                    const auto& sql = stmts[size_t(k)].sql;
+                    prepared_.erase(sql);
+                    preparing.erase(sql);
                 }
                 PQclear(r);
             } else if (st == PGRES_PIPELINE_ABORTED) {
@@ -357,12 +359,14 @@ bool transaction::exec_batch(const std::vector<statement>& stmts, std::vector<re
             sent_ok = PQpipelineSync(conn_) == 1;
             ++syncs;
             if (sent_ok) io_ok = read_results();
-            if (!io_ok) break;
+            // the transaction is aborted: the rest would only be refused
+            if (!io_ok || failed) break;
         }
     }
-    if (sent_ok && io_ok) sent_ok = send_control(k_release);
-    if (sent_ok && io_ok) sent_ok = PQpipelineSync(conn_) == 1;
-    if (sent_ok && io_ok) io_ok = read_results();
+    bool stopped = failed && kinds.empty();
+    if (sent_ok && io_ok && !stopped) sent_ok = send_control(k_release);
+    if (sent_ok && io_ok && !stopped) sent_ok = PQpipelineSync(conn_) == 1;
+    if (sent_ok && io_ok && !stopped) io_ok = read_results();
     (void)syncs;
 
     if (!sent_ok || !io_ok || PQstatus(conn_) != CONNECTION_OK) {

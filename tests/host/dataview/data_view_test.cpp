@@ -299,6 +299,48 @@ TEST_F(data_view_test, many_rows_are_written_in_one_round_trip) {
     EXPECT_EQ(db("SELECT count(*) FROM dv_probe WHERE sifra LIKE 'M%' AND naziv = 'Red ' || substr(sifra, 2)"), "293");
 }
 
+// Large saves are sent in chunks; a refused row in any chunk, at its edges or in the last one
+// fails the whole save cleanly, and the same rows save once the bad one is mended.
+TEST_F(data_view_test, a_refused_row_in_any_chunk_of_a_large_save_fails_it_cleanly) {
+    struct {
+        long rows;
+        std::vector<long> bad;  // the new row that duplicates an existing code
+    } cases[] = {
+        {1, {1}},
+        {505, {1, 505}},
+        {510, {1, 255, 509, 510}},
+        {511, {1, 300, 510, 511}},
+        {512, {1, 509, 510, 511, 512}},
+        {513, {1, 510, 511, 512, 513}},
+        {600, {1, 300, 509, 510, 511, 512, 600}},
+        {1100, {1, 511, 600, 1020, 1021, 1022, 1030, 1100}},
+        {2000, {1, 300, 510, 511, 700, 1021, 1022, 1100, 1532, 1533, 1600, 2000}},
+    };
+    for (auto& c : cases) {
+        for (long bad : c.bad) {
+            SCOPED_TRACE(std::to_string(c.rows) + " rows, bad row " + std::to_string(bad));
+            data_view dv(probe_def());
+            ASSERT_EQ(retrieve(dv), 3);
+            for (long i = 1; i <= c.rows; ++i)
+                ASSERT_TRUE(dv.set_item(dv.insert_row(0), "sifra", value(i == bad ? "A1" : "N" + std::to_string(i))));
+            EXPECT_EQ(dv.update(), -1);
+            EXPECT_EQ(sqlca().sqlstate, "23505");
+            EXPECT_EQ(dv.row_count(), c.rows + 3);
+            EXPECT_EQ(dv.modified_count(), c.rows);
+            EXPECT_TRUE(dv.get_item(3 + bad, "auto_id").is_null());
+            ASSERT_EQ(sqlca().f_commit(), 0);
+            EXPECT_EQ(db("SELECT count(*) FROM dv_probe"), "3");
+            ASSERT_TRUE(dv.set_item(3 + bad, "sifra", value("N" + std::to_string(bad))));
+            ASSERT_EQ(dv.update(), 1) << sqlca().sqlerrtext;
+            ASSERT_EQ(sqlca().f_commit(), 0);
+            EXPECT_EQ(db("SELECT count(*) FROM dv_probe"), std::to_string(c.rows + 3));
+            sqlca().exec("DELETE FROM dv_probe WHERE sifra LIKE 'N%'");
+            ASSERT_EQ(sqlca().f_commit(), 0);
+        }
+    }
+    EXPECT_LE(sqlca().prepared_count(), 512u);
+}
+
 TEST_F(data_view_test, update_keeping_flags_can_be_written_again_after_a_failed_commit) {
     data_view dv(probe_def());
     ASSERT_EQ(retrieve(dv), 3);
