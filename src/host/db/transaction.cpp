@@ -2,6 +2,8 @@
 
 #include <libpq-fe.h>
 
+#include "host/db/parse.h"
+
 #include <cstring>
 #include <iostream>
 #include <unordered_set>
@@ -21,6 +23,8 @@ const char* const k_lost_text =
     "Veza sa bazom podataka je prekinuta. Podaci koji nisu snimljeni su izgubljeni; "
     "veza se ponovo uspostavlja pri sledećem radu sa bazom.";
 const char* const k_no_connection = "Nema veze sa bazom podataka.";
+const char* const k_nul_text = "Tekst sadrži nedozvoljen znak (NUL).";
+const char* const k_utf8_text = "Tekst nije ispravno zapisan (UTF-8).";
 
 db_error error_of(const PGresult* r, PGconn* c) {
     db_error e;
@@ -262,6 +266,20 @@ bool transaction::send_statement(const std::string& sql, const std::vector<value
 bool transaction::exec_batch(const std::vector<statement>& stmts, std::vector<result>* results, int* failed_index) {
     if (failed_index) *failed_index = -1;
     if (results) results->clear();
+    // parameters go as C strings: a NUL would cut the text short without a word
+    for (size_t i = 0; i < stmts.size(); ++i)
+        for (const auto& p : stmts[i].params) {
+            auto t = p.text();
+            if (!t) continue;
+            const char* why = t->find('\0') != std::string::npos ? k_nul_text
+                              : !valid_utf8(*t)                  ? k_utf8_text
+                                                                 : nullptr;
+            if (why) {
+                set_error({"22021", why, {}});
+                if (failed_index) *failed_index = int(i);
+                return false;
+            }
+        }
     if (!ensure_connection()) return false;
     // bound the server's prepared statements: start afresh when the new texts would overflow
     size_t fresh = 0;
@@ -416,6 +434,28 @@ bool transaction::exec_batch(const std::vector<statement>& stmts, std::vector<re
     }
     set_ok(rows, select);
     return true;
+}
+
+bool transaction::describe(std::string_view sql, std::vector<column_info>& out) {
+    out.clear();
+    if (!conn_ || lost_ || PQstatus(conn_) != CONNECTION_OK || PQpipelineStatus(conn_) != PQ_PIPELINE_OFF)
+        return false;
+    // the unnamed statement: nothing is cached and nothing runs
+    std::string text(sql);
+    PGresult* r = PQprepare(conn_, "", text.c_str(), 0, nullptr);
+    ++counters.round_trips;
+    bool ok = r && PQresultStatus(r) == PGRES_COMMAND_OK;
+    PQclear(r);
+    if (ok) {
+        r = PQdescribePrepared(conn_, "");
+        ++counters.round_trips;
+        ok = r && PQresultStatus(r) == PGRES_COMMAND_OK;
+        if (ok)
+            for (int f = 0; f < PQnfields(r); ++f) out.push_back({PQfname(r, f), PQftype(r, f), PQfmod(r, f)});
+        PQclear(r);
+    }
+    if (PQstatus(conn_) != CONNECTION_OK) lost_connection();
+    return ok;
 }
 
 result transaction::exec(std::string_view sql, const std::vector<value>& params) {

@@ -407,7 +407,7 @@ TEST_F(data_view_test, typed_text_is_checked_before_it_is_stored) {
     ASSERT_EQ(retrieve(dv), 3);
     struct {
         const char* column;
-        const char* text;
+        std::string text;
         bool ok;
         value stored;  // when accepted
         const char* message;
@@ -436,6 +436,18 @@ TEST_F(data_view_test, typed_text_is_checked_before_it_is_stored) {
         {"aktivan", "0", true, value(false), ""},
         {"sat", "7:05", true, value(datetime(date(), (7 * 60 + 5) * 60000000LL)), ""},
         {"nema", "1", false, {}, "Nepoznata kolona nema."},
+        // what the table's column cannot hold is refused at once, not at the save
+        {"kom", "2147483648", false, {}, "Broj je van dozvoljenog opsega."},
+        {"kom", "-2147483649", false, {}, "Broj je van dozvoljenog opsega."},
+        {"kom", "-2147483648", true, value(-2147483648LL), ""},
+        {"kol", "9223372036854775807", false, {}, "Broj je prevelik (najviše 12 cifara pre zareza)."},
+        {"kol", "999999999999,99", true, num("999999999999.99"), ""},
+        {"velik", "9223372036854775807", true, num("9223372036854775807.00"), ""},
+        {"naziv", std::string("1\0 2", 4), false, {}, "Tekst sadrži nedozvoljen znak."},
+        {"naziv", "ab\xC3\x28", false, {}, "Tekst sadrži neispravne znakove."},
+        {"naziv", "\xED\xA0\x80", false, {}, "Tekst sadrži neispravne znakove."},  // a surrogate
+        {"naziv", "\xC0\xAF", false, {}, "Tekst sadrži neispravne znakove."},      // overlong
+        {"naziv", "\xF0\x9F\x8D\x8E", true, value("\xF0\x9F\x8D\x8E"), ""},
     };
     for (auto& c : cases) {
         value before = dv.get_item(1, c.column);
@@ -445,6 +457,18 @@ TEST_F(data_view_test, typed_text_is_checked_before_it_is_stored) {
         EXPECT_EQ(dv.get_item(1, c.column), c.ok ? c.stored : before) << c.column << " '" << c.text << "'";
     }
     EXPECT_FALSE(dv.accept_text(9, "kol", "1").accepted);
+    // what was accepted is what the save stores
+    dv.accept_text(1, "kom", "-2147483648");
+    dv.accept_text(1, "kol", "999999999999,99");
+    ASSERT_EQ(dv.update(), 1) << sqlca().sqlerrtext;
+    ASSERT_EQ(sqlca().f_commit(), 0);
+    EXPECT_EQ(db("SELECT kom || ' ' || kol || ' ' || naziv FROM dv_probe WHERE auto_id = 1"),
+              "-2147483648 999999999999.990 \xF0\x9F\x8D\x8E");
+    // a new row before any retrieve knows the table's limits too
+    data_view fresh(probe_def());
+    fresh.insert_row(0);
+    EXPECT_EQ(fresh.accept_text(1, "kom", "2147483648").message, "Broj je van dozvoljenog opsega.");
+    EXPECT_TRUE(fresh.accept_text(1, "kom", "2147483647").accepted);
 
     // a required column refuses empty text; the rule sees the typed text
     auto d = probe_def();
