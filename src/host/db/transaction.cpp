@@ -151,6 +151,13 @@ void transaction::report(const std::string& msg) {
     else std::cerr << msg << '\n';
 }
 
+void wipe_secret(std::string& s) {
+    s.resize(s.capacity());
+    volatile char* p = s.data();  // volatile: the stores are not dropped as dead
+    for (size_t i = 0; i < s.size(); ++i) p[i] = 0;
+    s.clear();
+}
+
 bool transaction::connect(const std::string& conninfo, password_prompt prompt) {
     disconnect();
     const char* keys[] = {"dbname", "fallback_application_name", nullptr, nullptr};
@@ -160,14 +167,16 @@ bool transaction::connect(const std::string& conninfo, password_prompt prompt) {
     while (conn_ && PQstatus(conn_) == CONNECTION_BAD && PQconnectionNeedsPassword(conn_) && prompt) {
         auto p = prompt(PQerrorMessage(conn_));
         if (!p) break;
+        wipe_secret(password);
         password = *p;
+        wipe_secret(*p);
         PQfinish(conn_);
         keys[2] = "password";
         vals[2] = password.c_str();
         conn_ = PQconnectdbParams(keys, vals, 1);
     }
     // the password lives on only inside libpq's connection, for reconnects
-    std::fill(password.begin(), password.end(), '\0');
+    wipe_secret(password);
     if (!conn_ || PQstatus(conn_) != CONNECTION_OK) {
         db_error e;
         e.message = conn_ ? PQerrorMessage(conn_) : "out of memory";

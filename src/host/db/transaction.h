@@ -151,6 +151,9 @@ private:
     int64_t next_name_ = 0;
 };
 
+// Overwrites a secret's bytes (its whole capacity) before the string lets them go.
+void wipe_secret(std::string& s);
+
 // The host's one transaction.
 transaction& sqlca();
 
