@@ -98,6 +98,15 @@ public:
     bool exec_batch(const std::vector<statement>& statements, std::vector<result>* results = nullptr,
                     int* failed_index = nullptr);
 
+    // The result columns a select would give, without running it: name, type oid and type
+    // modifier. Quiet (sqlcode untouched); false when it cannot be described.
+    struct column_info {
+        std::string name;
+        unsigned oid = 0;
+        int typmod = -1;
+    };
+    bool describe(std::string_view sql, std::vector<column_info>& out);
+
     // Shows the last error through the reporter; returns sqlcode. Errors already reported
     // (a lost connection) are not shown twice.
     int of_check();
@@ -150,6 +159,9 @@ private:
     // to ask the server again each time the event loop waits
     int64_t pending_seen_at_ = -1;
 };
+
+// Overwrites a secret's bytes (its whole capacity) before the string lets them go.
+void wipe_secret(std::string& s);
 
 // The host's one transaction.
 transaction& sqlca();
