@@ -220,6 +220,9 @@ int main(int argc, char** argv) {
          " otkup_obr_rob_palete, obr_rob, obr_rob1, obr_rob2, obr_robi, obr_robk, roba, kepu, komit,"
          " fak_rob, fak_rob1, fak_usl, fak_usl1, kn_pis, kn_pisusl, vp_kal, vp_kal1, vp_kalu, vp_kalk, vp_kalav,"
          " vp_kal_car, k_pdvu, k_pdvu_temp, k_pdvi");
+    // Allocations and their pallets arrive on separate connections, each in its own transaction:
+    // the allocation's pallet check could not see the pallet yet. It is checked once at the end.
+    exec(admin, "ALTER TABLE otkupm1_palete DISABLE TRIGGER otkupm1_palete_provera");
     exec(admin, "DELETE FROM rj WHERE rj LIKE 'S%'");
     exec(admin, "DELETE FROM kom_sif WHERE komitent LIKE 'P%' OR komitent LIKE 'U%'");
 
@@ -486,6 +489,18 @@ int main(int argc, char** argv) {
                 " setval('otkup_obr_rob_palete_auto_id_seq', " + std::to_string(obp_id + 1) + ", false),"
                 " setval('otkup_obr_rob2_auto_id_seq', " + std::to_string(ob2_id + 1) + ", false),"
                 " setval('paleta_sif_broj_seq', " + std::to_string(pal_no + 1) + ", false)");
+    exec(admin, "ALTER TABLE otkupm1_palete ENABLE TRIGGER otkupm1_palete_provera");
+    {
+        PGresult* q = PQexec(admin,
+                             "SELECT count(*) FROM otkupm1_palete a WHERE a.kol_amb < 0 OR NOT EXISTS"
+                             " (SELECT 1 FROM paleta_sif p WHERE p.sif_pal = a.sif_pal)");
+        if (PQresultStatus(q) != PGRES_TUPLES_OK) fail(admin, "allocation check");
+        if (std::strcmp(PQgetvalue(q, 0, 0), "0") != 0) {
+            std::fprintf(stderr, "season_gen: %s allocations without their pallet\n", PQgetvalue(q, 0, 0));
+            return 1;
+        }
+        PQclear(q);
+    }
     exec(admin, "VACUUM ANALYZE");
     PQfinish(admin);
 

@@ -327,12 +327,15 @@ bool transaction::exec_batch(const std::vector<statement>& stmts, std::vector<re
     bool failed = false;
     bool sent_ok = PQenterPipelineMode(conn_) == 1;
     bool began = PQtransactionStatus(conn_) == PQTRANS_IDLE;
+    // A batch that opens the transaction has nothing before it to keep: on failure the whole
+    // transaction is rolled back, so it needs no savepoint.
+    const bool guarded = !began;
     auto send_control = [&](const char* sql) {
         kinds.push_back(-1);
         return PQsendQueryParams(conn_, sql, 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
     };
     if (sent_ok && began) sent_ok = send_control("BEGIN");
-    if (sent_ok) sent_ok = send_control(k_savepoint);
+    if (sent_ok && guarded) sent_ok = send_control(k_savepoint);
 
     db_error err;
     int bad = -1;
@@ -407,7 +410,7 @@ bool transaction::exec_batch(const std::vector<statement>& stmts, std::vector<re
         }
     }
     bool stopped = failed && kinds.empty();
-    if (sent_ok && io_ok && !stopped) sent_ok = send_control(k_release);
+    if (sent_ok && io_ok && !stopped && guarded) sent_ok = send_control(k_release);
     if (sent_ok && io_ok && !stopped) sent_ok = PQpipelineSync(conn_) == 1;
     if (sent_ok && io_ok && !stopped) io_ok = read_results();
     (void)syncs;
@@ -428,7 +431,7 @@ bool transaction::exec_batch(const std::vector<statement>& stmts, std::vector<re
     if (failed) {
         // prepares that did not happen must not stay in the cache
         for (auto& s : preparing) prepared_.erase(s);
-        PGresult* r = PQexec(conn_, bad >= 0 || !began ? k_undo : "ROLLBACK");
+        PGresult* r = PQexec(conn_, guarded ? k_undo : "ROLLBACK");
         ++counters.round_trips;
         bool undone = r && PQresultStatus(r) == PGRES_COMMAND_OK;
         PQclear(r);

@@ -1,7 +1,8 @@
 #pragma once
 // The one database transaction (`sqlca`): a libpq connection with autocommit off.
 // Every statement runs inside its own savepoint, sent in the same round trip, so a failed
-// statement is rolled back alone and earlier pending work stays committable.
+// statement is rolled back alone and earlier pending work stays committable. One that opens
+// the transaction needs none: on its failure the whole transaction is rolled back.
 #include <cstdint>
 #include <functional>
 #include <memory>

@@ -152,6 +152,46 @@ TEST_F(transaction_test, batch_is_all_or_nothing) {
     EXPECT_EQ(count_committed(), 1200);
 }
 
+// A statement or batch that opens the transaction runs without a savepoint: its failure rolls
+// the whole transaction back, leaving nothing open and the connection usable.
+TEST_F(transaction_test, failure_of_what_opened_the_transaction_leaves_nothing) {
+    auto& t = sqlca();
+    std::vector<statement> long_batch;
+    for (int i = 0; i < 700; ++i) long_batch.push_back({"INSERT INTO tx_probe (id) VALUES ($1)", {i}});
+    long_batch.push_back({"INSERT INTO tx_probe (id) VALUES ($1)", {3}});  // past the first sync
+    const struct {
+        const char* name;
+        std::vector<statement> batch;
+        int failed;
+    } cases[] = {
+        {"syntax", {{"SELEC 1", {}}}, 0},
+        {"runtime", {{"SELECT 1 / $1::int", {0}}}, 0},
+        {"second of two", {{"INSERT INTO tx_probe (id) VALUES (1)", {}}, {"INSERT INTO tx_probe (id) VALUES (1)", {}}}, 1},
+        {"long batch", long_batch, 700},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(t.in_transaction());
+        auto rt = t.counters.round_trips;
+        int failed = -1;
+        EXPECT_FALSE(t.exec_batch(c.batch, nullptr, &failed));
+        EXPECT_EQ(failed, c.failed);
+        EXPECT_EQ(t.sqlcode, -1);
+        EXPECT_FALSE(t.sqlerrtext.empty());
+        EXPECT_FALSE(t.in_transaction());
+        EXPECT_EQ(t.counters.round_trips - rt, c.batch.size() > 512 ? 3 : 2);
+        EXPECT_EQ(t.select_value("SELECT count(*) FROM tx_probe").whole(), 0);
+        EXPECT_EQ(t.sqlcode, 0);
+        EXPECT_EQ(t.f_commit(), 0);
+    }
+    // success is unchanged: the work stays pending for its commit
+    t.exec("INSERT INTO tx_probe (id) VALUES (1)");
+    ASSERT_EQ(t.sqlcode, 0);
+    EXPECT_TRUE(t.in_transaction());
+    EXPECT_EQ(t.f_commit(), 0);
+    EXPECT_EQ(count_committed(), 1);
+}
+
 TEST_F(transaction_test, lost_connection_is_reported_once_then_reconnected) {
     auto& t = sqlca();
     t.exec("INSERT INTO tx_probe (id) VALUES (1)");
