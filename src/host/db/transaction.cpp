@@ -312,6 +312,8 @@ bool transaction::exec_batch(const std::vector<statement>& stmts, std::vector<re
         std::unordered_set<std::string_view> seen;
         for (const auto& st : stmts)
             if (!prepared_.count(st.sql) && seen.insert(st.sql).second) ++fresh;
+        for (const char* c : {k_savepoint, k_release})
+            if (!prepared_.count(c)) ++fresh;
     }
     if (fresh && prepared_.size() + fresh > k_max_prepared) {
         PGresult* r = PQexec(conn_, "DEALLOCATE ALL");
@@ -331,6 +333,19 @@ bool transaction::exec_batch(const std::vector<statement>& stmts, std::vector<re
     // transaction is rolled back, so it needs no savepoint.
     const bool guarded = !began;
     auto send_control = [&](const char* sql) {
+        if (sql == k_savepoint || sql == k_release) {
+            // sent with every statement: prepared once like one, so the server parses it once
+            auto it = prepared_.find(sql);
+            if (it == prepared_.end()) {
+                std::string name = "otkup_" + std::to_string(++next_name_);
+                kinds.push_back(-1);
+                if (PQsendPrepare(conn_, name.c_str(), sql, 0, nullptr) != 1) return false;
+                it = prepared_.emplace(sql, name).first;
+                preparing.insert(sql);
+            }
+            kinds.push_back(-1);
+            return PQsendQueryPrepared(conn_, it->second.c_str(), 0, nullptr, nullptr, nullptr, 0) == 1;
+        }
         kinds.push_back(-1);
         return PQsendQueryParams(conn_, sql, 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
     };
