@@ -50,11 +50,12 @@ TEST_F(line_form, new_line_opens_with_the_document_defaults_and_a_fresh_key) {
     settle();
     w_otkupm1_d* second = d.open_new();
     ASSERT_NE(second, nullptr);
-    EXPECT_GT(second->otkupm1_auto_id, id) << "every new line draws its own key";
+    const long id2 = second->otkupm1_auto_id;
+    EXPECT_GT(id2, id) << "every new line draws its own key";
     second->cb_cancel->press();
     settle();
     EXPECT_EQ(seen("SELECT count(*) FROM otkupm1 WHERE auto_id IN (" + std::to_string(id) + ", " +
-                   std::to_string(second->otkupm1_auto_id) + ")"),
+                   std::to_string(id2) + ")"),
               "0");
 }
 
@@ -162,7 +163,7 @@ TEST_F(line_form, crate_form_opened_from_the_line_closes_before_the_line) {
     auto* f = static_cast<w_otkupm1_d*>(w.data());
     f->cb_amb_plus->press();
     settle();
-    if (!window_registered("w_otkup_amb_d")) GTEST_SKIP() << "the crate form is not built yet";
+    ASSERT_TRUE(window_registered("w_otkup_amb_d"));
     ASSERT_EQ(f->open_children().size(), 1u);
     window_ref child = f->open_children().front().data();
     EXPECT_EQ(child->class_name(), "w_otkup_amb_d");

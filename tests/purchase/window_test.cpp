@@ -248,6 +248,7 @@ TEST_F(purchase_window, bad_header_input_is_refused_and_an_unknown_partner_is_pi
         std::string message;
     } cases[] = {
         {"datum", "01.01.2150", "Datum nije ispravan!"},
+        {"datum", "32.13.2026", "Datum nije ispravan!"},
         {"datum", "31.02.2024", ""},
         {"dokument", "12345678901", "Tekst je duži od dozvoljenih 10 znakova."},
         {"dokument", "", "Unesite podatak!"},

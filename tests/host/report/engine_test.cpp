@@ -412,7 +412,8 @@ TEST(report_engine, items_read_colours_fonts_formats_and_visibility_from_the_row
     auto def = make_def("d_expr", {col("duguje", col_type::number, 2)}, {make_band(band_kind::detail, 60, {c})});
     data_view dv(def);
     fill(dv, {{decimal::of("1234.5")}, {decimal(0)}, {decimal::of("-2")}, {value()}});
-    auto t = lay_out(dv)[0].find_all("duguje");
+    auto pages = lay_out(dv);  // the items found point into the pages
+    auto t = pages[0].find_all("duguje");
     ASSERT_EQ(t.size(), 4u);
     EXPECT_EQ(t[0]->text, "1.234,50");
     EXPECT_TRUE(t[0]->font.bold);
