@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "host/dataview/collation.h"
 #include "host/db/parse.h"
 #include "host/ui/d_grid.h"
 #include "host/ui/dw_control.h"
@@ -276,7 +277,7 @@ drop_down_list_box::drop_down_list_box(QWidget* parent, std::string name) : QWid
 
 void drop_down_list_box::set_options(options o) {
     opt_ = o;
-    if (opt_.sorted) std::stable_sort(items_.begin(), items_.end());
+    if (opt_.sorted) sort_items();
     rebuild();
 }
 
@@ -306,13 +307,19 @@ void drop_down_list_box::rebuild() {
         setFocusProxy(field_);
         watch_focus_of(field_);
         watch_focus_of(list_);
+        list_->viewport()->installEventFilter(this);
         connect(list_, &QListWidget::currentRowChanged, this, [this](int r) {
-            if (!quiet_ && r >= 0) user_chose(r);
+            if (quiet_ || r < 0) return;
+            chosen_by_press_ = true;
+            user_chose(r);
         });
         connect(list_, &QListWidget::itemClicked, this, [this](QListWidgetItem* it) {
-            // a click on the item already current chooses it again
+            // a click on the item already current chooses it again; one that made it current
+            // has chosen it already
             int r = list_->row(it);
-            if (!quiet_ && r >= 0 && qs(items_[size_t(r)]) == field_->text() && r == list_->currentRow()) user_chose(r);
+            bool chosen = chosen_by_press_;
+            chosen_by_press_ = false;
+            if (!quiet_ && !chosen && r >= 0 && r == list_->currentRow()) user_chose(r);
         });
         connect(field_, &QLineEdit::editingFinished, this, [this] {
             if (on_modified) on_modified();
@@ -335,10 +342,19 @@ void drop_down_list_box::rebuild() {
     quiet_ = false;
 }
 
+void drop_down_list_box::sort_items() {
+    std::stable_sort(items_.begin(), items_.end(), [](const std::string& a, const std::string& b) { return collate(a, b) < 0; });
+}
+
+bool drop_down_list_box::eventFilter(QObject* o, QEvent* e) {
+    if (list_ && o == list_->viewport() && e->type() == QEvent::MouseButtonPress) chosen_by_press_ = false;
+    return QWidget::eventFilter(o, e);
+}
+
 void drop_down_list_box::add_item(std::string_view t) {
     items_.emplace_back(t);
     if (opt_.sorted) {
-        std::stable_sort(items_.begin(), items_.end());
+        sort_items();
         rebuild();
         return;
     }
@@ -354,7 +370,7 @@ void drop_down_list_box::add_item(std::string_view t) {
 
 void drop_down_list_box::set_items(const std::vector<std::string>& items) {
     items_ = items;
-    if (opt_.sorted) std::stable_sort(items_.begin(), items_.end());
+    if (opt_.sorted) sort_items();
     rebuild();
 }
 

@@ -209,9 +209,14 @@ public:
     std::function<void(int index)> on_selectionchanged;
     std::function<void()> on_modified;
 
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override;
+
 private:
     void rebuild();
     void user_chose(int index0);
+    void sort_items();
+    bool chosen_by_press_ = false;  // the press that made an item current chose it
     options opt_;
     std::vector<std::string> items_;
     QComboBox* combo_ = nullptr;

@@ -41,7 +41,7 @@ TEST_F(dw_freeform_test, units_scale_with_the_screen) {
     EXPECT_EQ(a.right() + 1, b.left());
     EXPECT_EQ(units::family("Arial"), "Liberation Sans");
     EXPECT_EQ(units::family("courier new"), "Liberation Mono");
-    EXPECT_EQ(units::family("Tahoma"), "DejaVu Sans");
+    EXPECT_EQ(units::family("Tahoma"), "Tahoma");
     EXPECT_EQ(QFontInfo(units::font({"Arial", 10, true})).family(), "Liberation Sans");
 }
 
