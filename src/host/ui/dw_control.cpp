@@ -140,9 +140,17 @@ protected:
     void paintEvent(QPaintEvent* e) override {
         QTableView::paintEvent(e);
         QModelIndex cur = currentIndex();
-        if (!p_.row_marker || !cur.isValid() || !model() || model()->columnCount() == 0) return;
+        if (!cur.isValid() || !model() || model()->columnCount() == 0) return;
         QRect r = visualRect(model()->index(cur.row(), 0)).united(visualRect(model()->index(cur.row(), model()->columnCount() - 1)));
         QPainter g(viewport());
+        // The current row is tinted, not filled, so the row's own colours still show through it.
+        QColor tint = palette().color(QPalette::Highlight);
+        tint.setAlpha(56);
+        g.fillRect(r, tint);
+        g.setPen(QPen(palette().color(QPalette::Highlight), 1));
+        g.drawLine(r.topLeft(), r.topRight());
+        g.drawLine(r.bottomLeft(), r.bottomRight());
+        if (!p_.row_marker) return;
         g.setPen(QPen(palette().color(QPalette::Text), 1, Qt::DotLine));
         g.drawRect(r.adjusted(0, 0, -1, -1));
     }
@@ -685,7 +693,7 @@ void dw_control::impl::build_grid() {
                          if (closing_ || !cur.isValid()) return;
                          const long row = long(cur.row()) + 1;
                          if (!syncing && cur.row() != prev.row() && dv().current_row() != row) dv().set_current_row(row);
-                         if (row_marker && cur.row() != prev.row()) grid->viewport()->update();
+                         if (cur.row() != prev.row()) grid->viewport()->update();
                          item_focus(row, model->columns()[size_t(cur.column())].column);
                      });
     v->addWidget(grid);

@@ -233,6 +233,15 @@ void window::finish() {
     }
 }
 
+void window::discard() {
+    if (closed_) return;
+    closed_ = true;
+    detach_controls();
+    if (timer_) timer_->stop();
+    container()->hide();
+    container()->deleteLater();
+}
+
 void window::set_title(std::string t) { container()->setWindowTitle(qs(t)); widget_->setWindowTitle(qs(t)); }
 
 std::string window::title() const { return us(widget_->windowTitle()); }
@@ -318,6 +327,15 @@ bool window_registered(std::string_view class_name) {
     return r.factories.find(class_name) != r.factories.end();
 }
 
+std::vector<std::string> registered_windows() {
+    register_host_windows();
+    auto& r = registry();
+    std::lock_guard lock(r.m);
+    std::vector<std::string> out;
+    for (auto& [n, f] : r.factories) out.push_back(n);
+    return out;
+}
+
 window_registrar::window_registrar(std::string class_name, window_factory make) {
     register_window(std::move(class_name), std::move(make));
 }
@@ -365,6 +383,16 @@ void wire_cancel_shortcut(window* w) {
 }
 
 }  // namespace
+
+window* create_window(std::string_view class_name) {
+    window* w = make_window(class_name);
+    if (w) w->build();
+    return w;
+}
+
+void discard_window(window* w) {
+    if (w) w->discard();
+}
 
 window* open_sheet(std::string_view class_name, std::any parm, int arrangement,
                    const std::function<void(window&)>& before_open) {
