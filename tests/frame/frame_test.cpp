@@ -7,13 +7,18 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QTableView>
+#include <QFileDialog>
+#include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
+#include <QTimer>
 
 #include <string>
 #include <vector>
 
 #include "host/dataview/collation.h"
 #include "host/dataview/data_view.h"
+#include "host/report/print.h"
 #include "host/services/startup.h"
 #include "host/ui/controls.h"
 #include "host/ui/d_grid.h"
@@ -293,6 +298,53 @@ TEST(controls, a_grid_marks_its_current_row_over_its_own_colours) {
     };
     EXPECT_LT(dist(cur, own), dist(cur, hl));
     units::set_dpi_override(0);
+}
+
+TEST(controls, the_print_preview_reads_across_the_page_zooms_and_turns_pages) {
+    qt_app();
+    data_view dv(lines_view());
+    for (int i = 0; i < 150; ++i) {
+        long r = dv.insert_row();
+        dv.set_item(r, "roba_naziv", value("Malina " + std::to_string(i)));
+        dv.set_item(r, "s_pdv", value(decimal(i)));
+    }
+    report::w_print_dialog d(dv, 2);
+    d.show();
+    settle();
+    ASSERT_GT(d.pages().size(), 1u);
+    const int page_px = d.page_widget()->width();
+    // across the whole preview, not squeezed to fit its height
+    EXPECT_GE(page_px, d.findChild<QScrollArea*>()->viewport()->width() * 9 / 10);
+    EXPECT_GE(page_px, 500) << "an A4 page wide enough to read";
+    const double fitted = d.zoom();
+    QTest::keyClick(&d, Qt::Key_Plus, Qt::ControlModifier);
+    EXPECT_NEAR(d.zoom(), fitted * 1.25, 1e-9);
+    EXPECT_GT(d.page_widget()->width(), page_px);
+    QTest::keyClick(&d, Qt::Key_0, Qt::ControlModifier);
+    EXPECT_NEAR(d.zoom(), fitted, 1e-9);
+    QTest::keyClick(&d, Qt::Key_PageDown);
+    EXPECT_EQ(d.shown_page(), 2);
+    QTest::keyClick(&d, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(d.shown_page(), int(d.pages().size()));
+    QTest::keyClick(&d, Qt::Key_PageUp);
+    EXPECT_EQ(d.shown_page(), int(d.pages().size()) - 1);
+
+    // the save-as-PDF dialog speaks Serbian
+    std::vector<std::string> texts;
+    d.on_pdf_dialog = [&](QFileDialog& f) {
+        QTimer::singleShot(0, &f, [&f, &texts] {
+            for (auto* b : f.findChildren<QPushButton*>())
+                if (b->isVisible()) texts.push_back(b->text().toStdString());
+            texts.push_back(f.labelText(QFileDialog::FileName).toStdString());
+            f.reject();
+        });
+    };
+    d.ask_pdf();
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "Sačuvaj"), texts.end());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "Otkaži"), texts.end());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "Naziv datoteke:"), texts.end());
+    for (const std::string& t : texts)
+        for (const char* english : {"Save", "Cancel", "File name", "Open"}) EXPECT_EQ(t.find(english), std::string::npos) << t;
 }
 
 TEST(controls, the_processing_document_window_has_a_title) {
