@@ -50,6 +50,14 @@ std::shared_ptr<const data_view_def> find_data_view(std::string_view name) {
     return it == r.defs.end() ? nullptr : it->second;
 }
 
+std::vector<std::string> registered_data_views() {
+    auto& r = reg();
+    std::lock_guard lock(r.m);
+    std::vector<std::string> out;
+    for (auto& [n, d] : r.defs) out.push_back(n);
+    return out;
+}
+
 data_view_registrar::data_view_registrar(std::function<data_view_def()> make) {
     register_data_view(std::make_shared<const data_view_def>(make()));
 }

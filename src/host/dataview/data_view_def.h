@@ -89,6 +89,8 @@ struct data_view_def {
 // throws std::logic_error (at start-up, so the clash is seen at once).
 void register_data_view(std::shared_ptr<const data_view_def> def);
 std::shared_ptr<const data_view_def> find_data_view(std::string_view name);
+// Every name registered, in name order.
+std::vector<std::string> registered_data_views();
 
 // Registers a definition from a static initialiser: `static data_view_registrar r{make_d_x};`
 struct data_view_registrar {

@@ -59,6 +59,7 @@ void control::place(int x, int y, int width, int height) {
     w_ = width;
     h_ = height;
     self_->setGeometry(units::rect_px(x, y, width, height));
+    placed();
 }
 void control::move_to(int x, int y) { place(x, y, w_, h_); }
 void control::resize_to(int width, int height) { place(x_, y_, width, height); }
@@ -67,7 +68,10 @@ void control::set_visible(bool on) { self_->setHidden(!on); }
 bool control::visible() const { return !self_->isHidden(); }
 void control::set_enabled(bool on) { self_->setEnabled(on); }
 bool control::enabled() const { return !self_->testAttribute(Qt::WA_ForceDisabled); }
-void control::set_font(const report::font_def& f) { self_->setFont(units::font(f)); }
+void control::set_font(const report::font_def& f) {
+    self_->setFont(units::font(f));
+    placed();
+}
 void control::set_focus() { self_->setFocus(Qt::OtherFocusReason); }
 void control::watch_focus_of(QWidget* inner) {
     if (inner) inner->installEventFilter(watch_);
@@ -102,7 +106,14 @@ static_text::static_text(QWidget* parent, std::string name) : QLabel(parent), co
     setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 }
 std::string static_text::get_text() const { return us(text()); }
-void static_text::set_text(std::string_view t) { setText(qs(t)); }
+void static_text::set_text(std::string_view t) {
+    setText(qs(t));
+    placed();
+}
+void static_text::placed() {
+    if (frameShape() != QFrame::NoFrame || autoFillBackground() || wordWrap()) return;
+    setGeometry(units::fit_text(units::rect_px(x_lu(), y_lu(), width_lu(), height_lu()), font(), text(), alignment()));
+}
 void static_text::set_colors(report::rgb text, std::optional<report::rgb> background) {
     QPalette p = palette();
     p.setColor(QPalette::WindowText, QColor(text.r, text.g, text.b));
@@ -118,6 +129,7 @@ void static_text::set_alignment(report::align a) {
                       : a == report::align::right ? Qt::AlignRight
                                                   : Qt::AlignLeft;
     setAlignment(h | Qt::AlignVCenter);
+    placed();
 }
 void static_text::mousePressEvent(QMouseEvent* e) {
     QLabel::mousePressEvent(e);

@@ -69,6 +69,10 @@ public:
     std::function<void()> on_losefocus;
     std::function<void()> on_destructor;
 
+protected:
+    // After the control's box or font changed.
+    virtual void placed() {}
+
 private:
     class focus_watch;
     QWidget* self_;
@@ -114,6 +118,7 @@ public:
 
 protected:
     void mousePressEvent(QMouseEvent* e) override;
+    void placed() override;  // a plain text grows to show itself whole
 };
 
 // A one-line entry with an edit mask: date masks ("dd.mm.yy", "dd/mm/yyyy"; "" with

@@ -685,8 +685,16 @@ void dw_control::impl::build_grid() {
     hh->setStretchLastSection(false);
     QFontMetrics hm(hh->font());
     const auto& cols = model->columns();
-    for (size_t i = 0; i < cols.size(); ++i)
-        hh->resizeSection(int(i), std::max(units::x_px(cols[i].width_units), hm.horizontalAdvance(cols[i].header) + 12));
+    const int cell_margin = 2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1) + 2;
+    for (size_t i = 0; i < cols.size(); ++i) {
+        int px = std::max(units::x_px(cols[i].width_units), hm.horizontalAdvance(cols[i].header) + 12);
+        // a date column is never narrower than a date in its own format
+        if (cols[i].column >= 0 && d.columns[size_t(cols[i].column)].type == col_type::date) {
+            const std::string widest = format_value(value(*date::from_ymd(2088, 8, 28)), col_type::date, d.columns[size_t(cols[i].column)].format);
+            px = std::max(px, QFontMetrics(cols[i].font.value_or(grid->font())).horizontalAdvance(QString::fromStdString(widest)) + cell_margin);
+        }
+        hh->resizeSection(int(i), px);
+    }
 
     QObject::connect(grid->selectionModel(), &QItemSelectionModel::currentChanged, grid,
                      [this](const QModelIndex& cur, const QModelIndex& prev) {

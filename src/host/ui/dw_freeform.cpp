@@ -133,6 +133,16 @@ struct dw_freeform::field {
     bool dddw_loaded = false;
 };
 
+namespace {
+// A plain text item grows so that its text shows whole; framed or painted ones keep their box.
+void fit_label(QLabel* lab, const report::item& it) {
+    const QRect box = lab->property("otkup_box").toRect();
+    if (!box.isValid()) return;
+    if (it.border || it.background || it.background_expr || it.wrap) return;
+    lab->setGeometry(units::fit_text(box, lab->font(), lab->text(), lab->alignment()));
+}
+}  // namespace
+
 dw_freeform::dw_freeform(data_view& dv, dw_editing& host, QWidget* parent)
     : QWidget(parent), dv_(dv), host_(host) {
     setFocusPolicy(Qt::NoFocus);
@@ -223,6 +233,8 @@ void dw_freeform::build() {
             if (it->border) lab->setFrameShape(QFrame::Panel), lab->setFrameShadow(QFrame::Sunken);
             if (own_color(*it) || it->background) paint_item(lab, *it, nullptr);
             if (it->kind == report::item_kind::text) lab->setText(without_accelerator(it->text));
+            lab->setProperty("otkup_box", r);
+            fit_label(lab, *it);
             lab->installEventFilter(this);
             if (it->kind == report::item_kind::computed || it->visible || it->color_expr || it->background_expr)
                 texts_.push_back({lab, it});
@@ -407,6 +419,7 @@ void dw_freeform::refresh_texts() {
                 }
             }
             t.label->setText(qs(text));
+            fit_label(t.label, it);
         }
         if (r > 0 && (it.color_expr || it.background_expr)) paint_item(t.label, it, &ctx);
     }
