@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -26,6 +28,9 @@
 #include "host/ui/settings.h"
 #include "host/ui/w_proba_frame.h"
 #include "host/ui/window.h"
+#include "host/ui/dv_model.h"
+#include "host/ui/dw_control.h"
+#include "host/ui_dw/sample_views.h"
 #include "support/qt_app.h"
 #include "support/scripted_user.h"
 
@@ -345,6 +350,58 @@ TEST(controls, the_print_preview_reads_across_the_page_zooms_and_turns_pages) {
     EXPECT_NE(std::find(texts.begin(), texts.end(), "Naziv datoteke:"), texts.end());
     for (const std::string& t : texts)
         for (const char* english : {"Save", "Cancel", "File name", "Open"}) EXPECT_EQ(t.find(english), std::string::npos) << t;
+}
+
+// The marks of required fields explain themselves, and the crate grid's headings keep their colours.
+TEST(controls, required_marks_carry_their_hint_and_grid_headings_their_colours) {
+    qt_app();
+    scripted_user user;
+    for (const char* cls : {"w_otkupm_d", "w_otkupm1_d"}) {
+        QPointer<window> w = create_window(cls);
+        ASSERT_TRUE(w) << cls;
+        int marks = 0;
+        for (auto* l : w->widget()->findChildren<QLabel*>())
+            if (l->text() == "*") {
+                ++marks;
+                EXPECT_EQ(l->toolTip().toStdString(), "Polja koja imaju zvezdicu su obavezna za unos") << cls;
+            }
+        EXPECT_GE(marks, 5) << cls;
+        if (std::string(cls) == "w_otkupm1_d") {
+            auto* dw_amb = w->get<dw_control>("dw_amb");
+            ASSERT_NE(dw_amb, nullptr);
+            auto* m = qobject_cast<dv_model*>(dw_amb->findChild<QTableView*>()->model());
+            ASSERT_NE(m, nullptr);
+            auto heading = [&](const char* column) {
+                QVariant v = m->headerData(m->column_of(column), Qt::Horizontal, Qt::ForegroundRole);
+                return v.value<QBrush>().color();
+            };
+            EXPECT_EQ(heading("razduzenje"), QColor(0, 128, 128));
+            EXPECT_EQ(heading("zaduzenje"), QColor(128, 0, 0));
+            EXPECT_FALSE(m->headerData(m->column_of("naz_amb"), Qt::Horizontal, Qt::ForegroundRole).isValid());
+        }
+        discard_window(w);
+        settle();
+    }
+}
+
+TEST(controls, select_text_selects_in_the_current_field) {
+    qt_app();
+    dw_control dw(nullptr, "dw_1");
+    dw.set_data_object(header_form());
+    dw.dv().insert_row();
+    dw.show();
+    settle();
+    ASSERT_TRUE(dw.set_column("kom_naziv") || dw.set_column("komitent"));
+    dw.set_column("komitent");
+    dw.set_text("K00004");
+    EXPECT_EQ(dw.select_text(1, 6), 6);
+    auto* e = qobject_cast<QLineEdit*>(dw.findChild<QWidget*>("komitent"));
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->selectedText().toStdString(), "K00004");
+    EXPECT_EQ(dw.select_text(3, 100), 4) << "up to the end of the text";
+    EXPECT_EQ(e->selectedText().toStdString(), "0004");
+    EXPECT_EQ(dw.select_text(0, 2), 0);
+    EXPECT_EQ(dw.select_text(9, 1), 0);
 }
 
 TEST(controls, the_processing_document_window_has_a_title) {

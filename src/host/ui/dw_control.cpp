@@ -829,6 +829,20 @@ std::string dw_control::get_text() const {
     return dv_->edit_text(row, dv_->def().columns[size_t(c)].name);
 }
 
+long dw_control::select_text(long start, long length) {
+    if (start < 1 || length < 0) return 0;
+    if (p_->form) return p_->form->select_editor_text(int(start - 1), int(std::min<long>(length, 1 << 30)));
+    if (p_->delegate && p_->delegate->editor)
+        if (auto* e = qobject_cast<QLineEdit*>(p_->delegate->editor.data())) {
+            const long n = e->text().size();
+            if (start - 1 > n) return 0;
+            length = std::min(length, n - (start - 1));
+            e->setSelection(int(start - 1), int(length));
+            return length;
+        }
+    return 0;
+}
+
 void dw_control::set_text(std::string_view text) {
     const int c = p_->current_column();
     if (p_->change.active && c == p_->change.column) p_->change.set_text = std::string(text);

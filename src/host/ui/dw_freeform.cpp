@@ -234,6 +234,7 @@ void dw_freeform::build() {
             if (own_color(*it) || it->background) paint_item(lab, *it, nullptr);
             if (it->kind == report::item_kind::text) lab->setText(without_accelerator(it->text));
             lab->setProperty("otkup_box", r);
+            if (!it->tooltip.empty()) lab->setToolTip(qs(it->tooltip));
             fit_label(lab, *it);
             lab->installEventFilter(this);
             if (it->kind == report::item_kind::computed || it->visible || it->color_expr || it->background_expr)
@@ -463,6 +464,18 @@ void dw_freeform::set_editor_text(const std::string& text) {
         if (f.edit) f.edit->setText(qs(text));
         else f.pending_text = text;
     }
+}
+
+int dw_freeform::select_editor_text(int start, int length) {
+    for (field& f : fields_) {
+        if (f.column != current_ || !f.edit) continue;
+        const int n = int(f.edit->text().size());
+        if (start < 0 || start > n || length < 0) return 0;
+        length = std::min(length, n - start);
+        f.edit->setSelection(start, length);
+        return length;
+    }
+    return 0;
 }
 
 bool dw_freeform::commit_current() {
