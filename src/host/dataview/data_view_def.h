@@ -40,7 +40,6 @@ struct column_def {
     std::string format;          // display format
     std::string edit_mask;       // edit mask while editing
     std::string header;          // grid header / label text
-    std::optional<report::rgb> header_color;  // grid heading's text colour (none: the system's)
     int display_width = 0;       // layout units in a grid (0: from width)
     std::vector<code_item> codes;  // code list: display texts for stored values
     bool check_box = false;      // codes[0] = on, codes[1] = off
@@ -50,6 +49,9 @@ struct column_def {
     std::function<bool(const row_ctx&)> rule;
     std::string rule_message;    // empty: the general message
     bool visible = true;
+    // Grid heading's text colour (none: the system's). Last, so that the designated
+    // initialisers of the definitions never skip over it.
+    std::optional<report::rgb> header_color;
 };
 
 struct computed_def {
