@@ -105,6 +105,13 @@ TEST_F(frame_test, a_closed_sheet_gives_way_to_the_sheet_the_clerk_came_from) {
     t_sheet* crates = sheet("t_ambalaza");
     ASSERT_TRUE(crates);
     EXPECT_EQ(active_class(), "t_ambalaza");
+    // the frame minimised and back keeps the history
+    frame->hide();
+    settle();
+    frame->show();
+    QApplication::setActiveWindow(frame);
+    settle();
+    frame->mdi()->setActiveSubWindow(static_cast<QMdiSubWindow*>(crates->container()));
     crates->close_window();
     settle();
     EXPECT_EQ(active_class(), "t_stavka") << "the line form, not the main window";

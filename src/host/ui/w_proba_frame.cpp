@@ -131,24 +131,26 @@ void w_proba_frame_t::sheet_gone(QMdiSubWindow* s) {
 
 bool w_proba_frame_t::eventFilter(QObject* o, QEvent* e) {
     if (e->type() == QEvent::Hide) {
-        if (auto* s = qobject_cast<QMdiSubWindow*>(o); s && s->mdiArea() == mdi_) sheet_gone(s);
+        // only a sheet hidden itself is gone (not one hidden with the minimised frame)
+        if (auto* s = qobject_cast<QMdiSubWindow*>(o); s && s->mdiArea() == mdi_ && s->isHidden()) sheet_gone(s);
         return false;
     }
     // Alt+letter presses the button of the active sheet that has that accelerator, even when
     // another open sheet has the same one or the focus is not inside the sheet.
     if (e->type() == QEvent::ShortcutOverride || e->type() == QEvent::KeyPress) {
         auto* ke = static_cast<QKeyEvent*>(e);
-        if ((ke->modifiers() & ~Qt::KeypadModifier) != Qt::AltModifier || ke->text().isEmpty()) return false;
+        if ((ke->modifiers() & ~Qt::KeypadModifier) != Qt::AltModifier) return false;
         auto* target = qobject_cast<QWidget*>(o);
         if (!target || target->window() != this || QApplication::activeModalWidget() ||
             QApplication::activePopupWidget())
             return false;
         QMdiSubWindow* active = mdi_->activeSubWindow();
         if (!active || !active->isVisible()) return false;
-        QChar key = ke->text().at(0);
+        // the letter typed (Š, Ž ... too); some platforms give only the key code with Alt
+        QChar key = ke->text().isEmpty() ? QChar() : ke->text().at(0);
         if (!key.isLetterOrNumber()) {
-            // Alt+key arrives as the key code on some platforms
             if (ke->key() >= Qt::Key_A && ke->key() <= Qt::Key_Z) key = QChar('A' + (ke->key() - Qt::Key_A));
+            else if (ke->key() >= Qt::Key_0 && ke->key() <= Qt::Key_9) key = QChar('0' + (ke->key() - Qt::Key_0));
             else return false;
         }
         button* b = sheet_accelerator(active->widget(), key);
