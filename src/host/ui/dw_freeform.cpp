@@ -9,6 +9,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextCursor>
 #include <QPointer>
 #include <QTimer>
 
@@ -125,6 +127,9 @@ struct dw_freeform::field {
     kind k = kind::line;
     QWidget* w = nullptr;
     QLineEdit* edit = nullptr;       // line edits and the drop-down's own line
+    // A text that wraps is edited on several lines (Ctrl+Enter breaks a line): this editor
+    // shows it, `edit` (never shown) holds its text for the rest of the form.
+    QPlainTextEdit* multi = nullptr;
     QComboBox* combo = nullptr;
     QCheckBox* check = nullptr;
     bool editing = false;            // shows the edit text: it has the focus
@@ -302,13 +307,31 @@ void dw_freeform::build() {
                             break;
                         }
                 });
+            } else if (it->wrap && c.type == col_type::text && c.codes.empty()) {
+                f.k = field::kind::line;
+                f.edit = new QLineEdit(this);
+                f.edit->hide();
+                f.multi = new QPlainTextEdit(this);
+                f.multi->setTabChangesFocus(true);
+                if (!(it->border || can_enter)) f.multi->setFrameShape(QFrame::NoFrame);
+                QLineEdit* line = f.edit;
+                QPlainTextEdit* multi = f.multi;
+                connect(multi, &QPlainTextEdit::textChanged, line, [line, multi] {
+                    if (line->text() == multi->toPlainText()) return;
+                    line->setText(multi->toPlainText());
+                    line->setModified(true);
+                });
+                connect(line, &QLineEdit::textChanged, multi, [multi](const QString& t) {
+                    if (multi->toPlainText() != t) multi->setPlainText(t);
+                });
+                f.w = f.multi;
             } else {
                 f.k = c.codes.empty() ? field::kind::line : field::kind::shown_codes;
                 f.edit = new QLineEdit(this);
                 f.edit->setFrame(it->border || can_enter);
                 f.w = f.edit;
             }
-            if (f.edit) f.edit->setAlignment(qalign(it->alignment));
+            if (f.edit && !f.multi) f.edit->setAlignment(qalign(it->alignment));
             f.w->setObjectName(qs(c.name));
             f.w->setGeometry(r);
             f.w->setFont(units::font(it->font));
@@ -366,6 +389,7 @@ void dw_freeform::refresh_field(field& f) {
     case field::kind::line:
     case field::kind::dddw:
         f.edit->setReadOnly(!enter);
+        if (f.multi) f.multi->setReadOnly(!enter);
         if (f.combo) f.combo->setEnabled(enter || r == 0);
         if (!f.pending && !typing) {
             f.edit->setText(r == 0 ? QString() : qs(f.editing ? dv_.edit_text(r, c.name) : dv_.display_text(r, c.name)));
@@ -473,6 +497,12 @@ int dw_freeform::select_editor_text(int start, int length) {
         if (start < 0 || start > n || length < 0) return 0;
         length = std::min(length, n - start);
         f.edit->setSelection(start, length);
+        if (f.multi) {
+            QTextCursor c = f.multi->textCursor();
+            c.setPosition(start);
+            c.setPosition(start + length, QTextCursor::KeepAnchor);
+            f.multi->setTextCursor(c);
+        }
         return length;
     }
     return 0;
@@ -538,7 +568,10 @@ bool dw_freeform::eventFilter(QObject* o, QEvent* e) {
         if (!f->editing) {
             f->editing = true;
             show_edit_text(*f);
-            if (f->edit && static_cast<QFocusEvent*>(e)->reason() == Qt::TabFocusReason) f->edit->selectAll();
+            if (f->edit && static_cast<QFocusEvent*>(e)->reason() == Qt::TabFocusReason) {
+                f->edit->selectAll();
+                if (f->multi) f->multi->selectAll();
+            }
         }
         break;
     case QEvent::FocusOut: {
@@ -578,6 +611,10 @@ bool dw_freeform::eventFilter(QObject* o, QEvent* e) {
         }
         case Qt::Key_Return:
         case Qt::Key_Enter:
+            if (f->multi && (k->modifiers() & Qt::ControlModifier)) {
+                if (!f->multi->isReadOnly()) f->multi->insertPlainText(QStringLiteral("\n"));
+                return true;
+            }
             commit_field(*f);  // the field may be gone after it: touch nothing
             return true;
         case Qt::Key_Escape:
