@@ -56,6 +56,9 @@ struct data_view::impl {
     // Keys read back by an update that kept the flags (until reset_update): slot -> columns.
     std::unordered_map<uint32_t, std::vector<int>> assigned;
     std::vector<value> last_args;
+    // The database type of each column (oid, type modifier), from the last retrieve or, before
+    // one, from a description of the select; empty until known.
+    std::vector<std::pair<unsigned, int>> db_types;
     std::string select;
     bool select_set = false;
     std::vector<data_view_observer*> observers;

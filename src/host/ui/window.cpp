@@ -233,15 +233,6 @@ void window::finish() {
     }
 }
 
-void window::discard() {
-    if (closed_) return;
-    closed_ = true;
-    detach_controls();
-    if (timer_) timer_->stop();
-    container()->hide();
-    container()->deleteLater();
-}
-
 void window::set_title(std::string t) { container()->setWindowTitle(qs(t)); widget_->setWindowTitle(qs(t)); }
 
 std::string window::title() const { return us(widget_->windowTitle()); }
@@ -332,7 +323,8 @@ std::vector<std::string> registered_windows() {
     auto& r = registry();
     std::lock_guard lock(r.m);
     std::vector<std::string> out;
-    for (auto& [n, f] : r.factories) out.push_back(n);
+    for (const auto& [name, make] : r.factories)
+        if (make) out.push_back(name);
     return out;
 }
 
@@ -361,6 +353,10 @@ window* make_window(std::string_view class_name) {
     if (w->class_name().empty()) w->set_class_name(std::string(class_name));
     return w;
 }
+
+}  // namespace
+
+namespace {
 
 void hand_over(std::any parm) {
     message.string_parm.clear();
@@ -391,7 +387,15 @@ window* create_window(std::string_view class_name) {
 }
 
 void discard_window(window* w) {
-    if (w) w->discard();
+    if (!w) return;
+    // no event of a window that never opened runs while it is taken down
+    w->detach_controls();
+    QWidget* c = w->container();
+    if (w->widget_) QObject::disconnect(w->widget_.data(), nullptr, w, nullptr);
+    w->container_ = nullptr;
+    w->widget_ = nullptr;
+    delete c;  // the widgets go first, while the window is whole
+    delete w;
 }
 
 window* open_sheet(std::string_view class_name, std::any parm, int arrangement,

@@ -139,8 +139,7 @@ public:
     void attach_modal(QWidget* dialog);
     // Runs create() once and applies the tab order.
     void build();
-    // Takes a window that never opened down: no closequery, close or destroy.
-    void discard();
+    friend void discard_window(window* w);
     // Called when the container is asked to close (user or program); false keeps it open.
     bool query_close_from_container();
 
@@ -170,10 +169,10 @@ private:
 using window_factory = std::function<window*()>;
 void register_window(std::string class_name, window_factory make);
 bool window_registered(std::string_view class_name);
-// Every class name registered, in name order.
+// Every registered class with a factory, in order (the host's own windows included).
 std::vector<std::string> registered_windows();
-// A window of the class with its controls made (create) and not opened, outside any container;
-// null when the class is not registered. discard_window takes it down without its events.
+// A window of the class with its controls made (create ran) but not opened or shown, for
+// inspection; the caller disposes of it with discard_window. Null when the class is not registered.
 window* create_window(std::string_view class_name);
 void discard_window(window* w);
 
