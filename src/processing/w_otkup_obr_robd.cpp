@@ -419,7 +419,10 @@ void w_otkup_obr_robd::cb_snimi_clicked() {
         std::optional<date> d = h.get_item_date(r, "datum");
         h.set_item(r, "godina", d ? value(d->year()) : value());
     }
-    if (f_snimi(*dw_1) != 0) return;  // not stored: reported, nothing unlocks
+    if (f_snimi(*dw_1) != 0) {  // not stored: reported, nothing unlocks
+        if (sqlca().posted_meanwhile()) f_samo_pregled();
+        return;
+    }
 
     snimljen = true;
     m_godina = int(h.get_item(r, "godina").whole(0));
@@ -457,7 +460,7 @@ void w_otkup_obr_robd::cb_brisi_clicked() {
     d_grid* g = dw_current;
     if (!g || g->get_row() < 1 || g->get_row() > g->dv().row_count()) return;
     if (f_pitanje("Brisati slog?") != 1) return;
-    f_brisi(*g);
+    if (f_brisi(*g) != 1 && g->dv().tx().posted_meanwhile()) f_samo_pregled();
 }
 
 void w_otkup_obr_robd::tab_1_selectionchanged(int oldindex, int newindex) {

@@ -443,7 +443,10 @@ void w_otkupm_d::cb_snimi_clicked() {
         std::optional<date> d = h.get_item_date(r, "datum");
         h.set_item(r, "godina", d ? value(d->year()) : value());
     }
-    if (f_snimi(*dw_1) != 0) return;  // not stored: reported, nothing unlocks
+    if (f_snimi(*dw_1) != 0) {  // not stored: reported, nothing unlocks
+        if (sqlca().posted_meanwhile()) f_samo_pregled();
+        return;
+    }
 
     snimljen = true;
     m_godina = int(h.get_item(r, "godina").whole(0));
@@ -503,6 +506,7 @@ void w_otkupm_d::cb_brisi_clicked() {
         break;
     case brisanje::proknjizen:
         f_poruka("Ne možete brisati proknjižen dokument, možete ga stornirati!!!");
+        f_samo_pregled();
         break;
     case brisanje::nema:
         g->retrieve();  // someone else deleted it: show what is there

@@ -36,7 +36,12 @@ protected:
     void SetUp() override {
         db_test::SetUp();
         dw_control::message_sink = [](const std::string& m) { ui().message(m, false); };
-        // each test starts without the demo's pallets and allocations
+        // each test starts without the demo's pallets and allocations, and without its posted
+        // document, whose lines would refuse the allocations the tests make
+        exec("SET session_replication_role = replica");
+        exec("DELETE FROM public.otkupm1 WHERE dokument = '1' AND vrsta = '600' AND godina = 2024");
+        exec("DELETE FROM public.otkupm WHERE dokument = '1' AND vrsta = '600' AND godina = 2024");
+        exec("SET session_replication_role = DEFAULT");
         exec("DELETE FROM public.otkupm1_palete");
         exec("DELETE FROM public.paleta_sif");
         commit();

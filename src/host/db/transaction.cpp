@@ -447,7 +447,8 @@ value transaction::select_value(std::string_view sql, const std::vector<value>& 
 int transaction::of_check() {
     if (sqlcode == sql_error && !error_reported_) {
         error_reported_ = true;
-        report("Greška u radu sa bazom podataka:\n" + sqlerrtext);
+        // the rules the data keeps (class OT) speak to the user in their own words
+        report(sqlstate.rfind("OT", 0) == 0 ? sqlerrtext : "Greška u radu sa bazom podataka:\n" + sqlerrtext);
     }
     return sqlcode;
 }

@@ -109,6 +109,8 @@ public:
     int64_t sqlnrows = 0;
     std::string sqlerrtext;
     std::string sqlstate;
+    // The database refused to change a document that another workstation posted meanwhile.
+    bool posted_meanwhile() const { return sqlcode == sql_error && sqlstate == "OT001"; }
 
     // Counters read by tests and benchmarks.
     struct counters_t {
