@@ -443,6 +443,20 @@ void w_otkupm_d::cb_snimi_clicked() {
         std::optional<date> d = h.get_item_date(r, "datum");
         h.set_item(r, "godina", d ? value(d->year()) : value());
     }
+    // posted meanwhile, also from another workstation: told so, and nothing more is written here
+    if (snimljen) {
+        transaction& t = sqlca();
+        value st = t.select_value("SELECT status FROM public.otkupm WHERE auto_id = $1", {h.get_item(r, "auto_id")});
+        if (t.sqlcode == sql_error) {
+            t.of_check();
+            return;
+        }
+        if (t.sqlcode == sql_ok && st.whole(-1) == 0) {
+            f_poruka("Dokument je u međuvremenu proknjižen. Izmene nisu snimljene.");
+            f_samo_pregled();
+            return;
+        }
+    }
     if (f_snimi(*dw_1) != 0) {  // not stored: reported, nothing unlocks
         if (sqlca().posted_meanwhile()) f_samo_pregled();
         return;

@@ -193,10 +193,10 @@ TEST_F(actions, a_reversal_without_stock_rows_draws_a_number_and_one_that_fails_
     t.rollback();
     ddl("ALTER TABLE obr_robk ADD CONSTRAINT t_bez_minusa CHECK (vrednost >= 0)");
     storno_ishod f = storniraj(t, k10, *date::from_ymd(2024, 8, 1));
-    ddl("ALTER TABLE obr_robk DROP CONSTRAINT t_bez_minusa");
     EXPECT_EQ(f.rezultat, ishod::greska);
     EXPECT_EQ(t.sqlcode, sql_error);
-    t.rollback();
+    t.rollback();  // the number's check read the tables: DDL would wait for it
+    ddl("ALTER TABLE obr_robk DROP CONSTRAINT t_bez_minusa");
     EXPECT_EQ(count("SELECT count(*) FROM obr_rob"), 1);  // only the reversed document's own
     EXPECT_EQ(count("SELECT count(*) FROM obr_rob1"), 1);
 }
