@@ -117,10 +117,11 @@ ishod obrisi_dokument(transaction& t, const obr_kljuc& k) {
 
 storno_ishod storniraj(transaction& t, const obr_kljuc& k, const date& datum) {
     storno_ishod out;
-    // A reversal shares the kind of processing documents: its number must be one that no
-    // processing document and no row of either uses, or the two would share rows.
+    // A reversal shares the kind of processing documents: it draws from their counter, so that no
+    // number proposed to a processing document (saved or not yet) is drawn again, and skips a
+    // number that a document or a leftover row of either uses.
     for (int pokusaj = 0; pokusaj < 1000 && out.dokument.empty(); ++pokusaj) {
-        value broj = t.select_value("SELECT public.f_sledeci('obr_rob', 'dokument') FROM public.dummy");
+        value broj = t.select_value("SELECT public.f_sledeci('otkup_obr_rob', 'dokument') FROM public.dummy");
         if (t.sqlcode != sql_ok || !broj.integer()) {
             if (t.sqlcode == sql_not_found) t.sqlcode = sql_error;
             return out;

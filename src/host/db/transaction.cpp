@@ -137,9 +137,19 @@ int64_t result::affected() const {
 transaction::transaction() = default;
 transaction::~transaction() { disconnect(); }
 
+namespace {
+transaction* g_workstation = nullptr;
+}
+
 transaction& sqlca() {
     static transaction t;
-    return t;
+    return g_workstation ? *g_workstation : t;
+}
+
+transaction* use_sqlca(transaction* t) {
+    transaction* before = g_workstation;
+    g_workstation = t;
+    return before;
 }
 
 void transaction::report(const std::string& msg) {

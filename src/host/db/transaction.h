@@ -146,5 +146,8 @@ private:
 
 // The host's one transaction.
 transaction& sqlca();
+// Makes sqlca() answer `t` (nullptr: the program's own) and returns the one before. The program
+// has one; tests play a second workstation on its own connection in the same process.
+transaction* use_sqlca(transaction* t);
 
 }  // namespace otkup::host
