@@ -30,32 +30,58 @@ BEGIN
 END;
 $$;
 
--- True when the purchase document is posted and was not inserted posted in this transaction.
-CREATE FUNCTION public.otkupm_zakljucan(a_dokument text, a_vrsta text, a_godina integer) RETURNS boolean
-LANGUAGE sql STABLE
+-- The status of a document's header, or -1 when there is none. The header is locked against a
+-- posting, a new key or a delete until the asking transaction ends, so that what it writes under
+-- the document is settled before the document is posted, moved or deleted.
+CREATE FUNCTION public.otkupm_status(a_dokument text, a_vrsta text, a_godina integer) RETURNS bigint
+LANGUAGE sql VOLATILE
 SET search_path = public, pg_temp
 AS $$
-    SELECT EXISTS (SELECT 1 FROM otkupm h
-                    WHERE h.dokument = a_dokument AND h.vrsta = a_vrsta AND h.godina = a_godina
-                      AND h.status = 0)
+    SELECT coalesce((SELECT coalesce(h.status, 1) FROM otkupm h
+                      WHERE h.dokument = a_dokument AND h.vrsta = a_vrsta AND h.godina = a_godina
+                        FOR SHARE), -1)
+$$;
+
+CREATE FUNCTION public.otkup_obr_rob_status(a_dokument text, a_vrsta text, a_godina integer) RETURNS bigint
+LANGUAGE sql VOLATILE
+SET search_path = public, pg_temp
+AS $$
+    SELECT coalesce((SELECT coalesce(h.status, 1) FROM otkup_obr_rob h
+                      WHERE h.dokument = a_dokument AND h.vrsta = a_vrsta AND h.godina = a_godina
+                        FOR SHARE), -1)
+$$;
+
+-- True when the purchase document is posted and was not inserted posted in this transaction.
+CREATE FUNCTION public.otkupm_zakljucan(a_dokument text, a_vrsta text, a_godina integer) RETURNS boolean
+LANGUAGE sql VOLATILE
+SET search_path = public, pg_temp
+AS $$
+    SELECT otkupm_status(a_dokument, a_vrsta, a_godina) = 0
        AND NOT otkup_unet_proknjizen(otkup_kljuc_teksta('otkupm', a_dokument, a_vrsta, a_godina))
 $$;
 
 CREATE FUNCTION public.otkup_obr_rob_zakljucan(a_dokument text, a_vrsta text, a_godina integer) RETURNS boolean
-LANGUAGE sql STABLE
+LANGUAGE sql VOLATILE
 SET search_path = public, pg_temp
 AS $$
-    SELECT EXISTS (SELECT 1 FROM otkup_obr_rob h
-                    WHERE h.dokument = a_dokument AND h.vrsta = a_vrsta AND h.godina = a_godina
-                      AND h.status = 0)
+    SELECT otkup_obr_rob_status(a_dokument, a_vrsta, a_godina) = 0
        AND NOT otkup_unet_proknjizen(otkup_kljuc_teksta('otkup_obr_rob', a_dokument, a_vrsta, a_godina))
+$$;
+
+CREATE FUNCTION public.otkup_odbij_bez_dokumenta() RETURNS void
+LANGUAGE plpgsql
+AS $$
+BEGIN
+    RAISE EXCEPTION 'Dokument je u međuvremenu obrisan. Izmene nisu snimljene.'
+        USING ERRCODE = 'OT004';
+END;
 $$;
 
 -- A crate movement or an allocation belongs to a posted document through its line
 -- (otkupm1_auto_id) or, before the line is stored, through the document's nalog, vrsta, datum.
 CREATE FUNCTION public.otkupm_red_zakljucan(a_otkupm1_auto_id bigint, a_nalog text, a_vrsta text, a_datum date)
 RETURNS boolean
-LANGUAGE sql STABLE
+LANGUAGE sql VOLATILE
 SET search_path = public, pg_temp
 AS $$
     SELECT EXISTS (SELECT 1 FROM otkupm1 l
@@ -120,6 +146,13 @@ BEGIN
            OR (NOT v_obrada AND otkupm_zakljucan(NEW.dokument, NEW.vrsta, NEW.godina)) THEN
             PERFORM otkup_odbij_proknjizen();
         END IF;
+        -- a purchase line is written only under a stored document (not by a stale form of a
+        -- deleted one)
+        IF NOT v_obrada
+           AND (TG_OP = 'INSERT' OR (NEW.dokument, NEW.vrsta, NEW.godina) IS DISTINCT FROM (OLD.dokument, OLD.vrsta, OLD.godina))
+           AND otkupm_status(NEW.dokument, NEW.vrsta, NEW.godina) = -1 THEN
+            PERFORM otkup_odbij_bez_dokumenta();
+        END IF;
     END IF;
     IF TG_OP = 'DELETE' THEN
         RETURN OLD;
@@ -160,6 +193,13 @@ BEGIN
     IF TG_OP IN ('UPDATE', 'INSERT')
        AND otkupm_red_zakljucan(NEW.otkupm1_auto_id, NEW.nalog, NEW.vrsta, NEW.datum) THEN
         PERFORM otkup_odbij_proknjizen();
+    END IF;
+    -- a purchase line's movement or allocation needs its line or its document (the line form
+    -- stores them before the line itself)
+    IF TG_OP = 'INSERT' AND NEW.otkupm1_auto_id IS NOT NULL AND NEW.vrsta IS NOT NULL
+       AND NOT EXISTS (SELECT 1 FROM otkupm1 l WHERE l.auto_id = NEW.otkupm1_auto_id)
+       AND NOT EXISTS (SELECT 1 FROM otkupm h WHERE h.nalog = NEW.nalog FOR SHARE) THEN
+        PERFORM otkup_odbij_bez_dokumenta();
     END IF;
     IF TG_OP = 'DELETE' THEN
         RETURN OLD;

@@ -126,6 +126,7 @@ TEST_F(purchase_rules_db, conditions_with_quotes_match_exactly_that_document) {
 
 TEST_F(purchase_rules_db, the_lines_list_leaves_out_lines_whose_goods_are_unknown) {
     admin_exec(db_name(), R"(
+        INSERT INTO otkupm (dokument, vrsta, godina, status) VALUES ('9', '600', 2024, 1);
         INSERT INTO otkupm1 (dokument, vrsta, godina, roba, kolicina, s_pdv, s_fakt) VALUES
             ('9', '600', 2024, '100001', 10, 1.5, 100), ('9', '600', 2024, 'NEMA', 11, 0, 5),
             ('9', '600', 2024, '100002', 12, NULL, 20);
