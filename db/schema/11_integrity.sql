@@ -146,11 +146,12 @@ BEGIN
            OR (NOT v_obrada AND otkupm_zakljucan(NEW.dokument, NEW.vrsta, NEW.godina)) THEN
             PERFORM otkup_odbij_proknjizen();
         END IF;
-        -- a purchase line is written only under a stored document (not by a stale form of a
-        -- deleted one)
-        IF NOT v_obrada
+        -- a purchase line or an obtained-goods line is written only under a stored document (not
+        -- by a stale form of a deleted one)
+        IF TG_TABLE_NAME <> 'otkup_obr_rob_palete'
            AND (TG_OP = 'INSERT' OR (NEW.dokument, NEW.vrsta, NEW.godina) IS DISTINCT FROM (OLD.dokument, OLD.vrsta, OLD.godina))
-           AND otkupm_status(NEW.dokument, NEW.vrsta, NEW.godina) = -1 THEN
+           AND ((NOT v_obrada AND otkupm_status(NEW.dokument, NEW.vrsta, NEW.godina) = -1)
+                OR (v_obrada AND otkup_obr_rob_status(NEW.dokument, NEW.vrsta, NEW.godina) = -1)) THEN
             PERFORM otkup_odbij_bez_dokumenta();
         END IF;
     END IF;
@@ -199,6 +200,15 @@ BEGIN
     IF TG_OP = 'INSERT' AND NEW.otkupm1_auto_id IS NOT NULL AND NEW.vrsta IS NOT NULL
        AND NOT EXISTS (SELECT 1 FROM otkupm1 l WHERE l.auto_id = NEW.otkupm1_auto_id)
        AND NOT EXISTS (SELECT 1 FROM otkupm h WHERE h.nalog = NEW.nalog FOR SHARE) THEN
+        PERFORM otkup_odbij_bez_dokumenta();
+    END IF;
+    -- a new line's movement stored with the date its document no longer has (a form opened
+    -- before the document was re-dated) would hang on no document
+    IF TG_OP = 'INSERT' AND NEW.otkupm1_auto_id IS NOT NULL AND NEW.vrsta IS NOT NULL
+       AND NOT EXISTS (SELECT 1 FROM otkupm1 l WHERE l.auto_id = NEW.otkupm1_auto_id)
+       AND EXISTS (SELECT 1 FROM otkupm h WHERE h.nalog = NEW.nalog AND h.vrsta = NEW.vrsta)
+       AND NOT EXISTS (SELECT 1 FROM otkupm h
+                        WHERE h.nalog = NEW.nalog AND h.vrsta = NEW.vrsta AND h.datum = NEW.datum) THEN
         PERFORM otkup_odbij_bez_dokumenta();
     END IF;
     IF TG_OP = 'DELETE' THEN
@@ -304,8 +314,11 @@ BEGIN
 END;
 $$;
 
-CREATE TRIGGER otkupm_stavke_prate_kljuc
+-- Deferred to the commit: a row another workstation stored under the document while this
+-- statement waited for the header is seen then, and moves too.
+CREATE CONSTRAINT TRIGGER otkupm_stavke_prate_kljuc
     AFTER UPDATE OF dokument, vrsta, godina, nalog, datum ON public.otkupm
+    DEFERRABLE INITIALLY DEFERRED
     FOR EACH ROW
     WHEN ((OLD.dokument, OLD.vrsta, OLD.godina, OLD.nalog, OLD.datum)
           IS DISTINCT FROM (NEW.dokument, NEW.vrsta, NEW.godina, NEW.nalog, NEW.datum))
@@ -334,7 +347,8 @@ BEGIN
 END;
 $$;
 
-CREATE TRIGGER otkupm_brisanje_stavki AFTER DELETE ON public.otkupm
+CREATE CONSTRAINT TRIGGER otkupm_brisanje_stavki AFTER DELETE ON public.otkupm
+    DEFERRABLE INITIALLY DEFERRED
     FOR EACH ROW EXECUTE FUNCTION public.otkupm_brisanje();
 
 -- Goods processing. A number is refused while rows of another document stand under it: the
@@ -371,11 +385,20 @@ BEGIN
                 USING ERRCODE = 'OT003';
         END IF;
     END IF;
-    IF obr_rob_ima_redove(NEW.dokument, NEW.vrsta, NEW.godina)
-       OR EXISTS (SELECT 1 FROM otkup_obr_rob2 l
-                   WHERE l.dokument = NEW.dokument AND l.vrsta = NEW.vrsta AND l.godina = NEW.godina)
-       OR EXISTS (SELECT 1 FROM otkup_obr_rob_palete p
-                   WHERE p.dokument = NEW.dokument AND p.vrsta = NEW.vrsta AND p.godina = NEW.godina) THEN
+    -- rows under the number that no stored document owns, in any year (a reversal's are dated
+    -- in the year of the reversal)
+    IF EXISTS (SELECT 1 FROM (SELECT godina FROM obr_rob WHERE dokument = NEW.dokument AND vrsta = NEW.vrsta
+                              UNION ALL SELECT godina FROM obr_rob1 WHERE dokument = NEW.dokument AND vrsta = NEW.vrsta
+                              UNION ALL SELECT godina FROM obr_rob2 WHERE dokument = NEW.dokument AND vrsta = NEW.vrsta
+                              UNION ALL SELECT godina FROM obr_robi WHERE dokument = NEW.dokument AND vrsta = NEW.vrsta
+                              UNION ALL SELECT godina FROM obr_robk WHERE dokument = NEW.dokument AND vrsta = NEW.vrsta
+                              UNION ALL SELECT godina FROM otkup_obr_rob2
+                                         WHERE dokument = NEW.dokument AND vrsta = NEW.vrsta
+                              UNION ALL SELECT godina FROM otkup_obr_rob_palete
+                                         WHERE dokument = NEW.dokument AND vrsta = NEW.vrsta) r
+                WHERE NOT EXISTS (SELECT 1 FROM otkup_obr_rob h
+                                   WHERE h.dokument = NEW.dokument AND h.vrsta = NEW.vrsta AND h.godina = r.godina
+                                     AND h.auto_id IS DISTINCT FROM NEW.auto_id)) THEN
         PERFORM otkup_odbij_broj();
     END IF;
     RETURN NEW;
@@ -398,8 +421,19 @@ BEGIN
 END;
 $$;
 
-CREATE TRIGGER otkup_obr_rob_brisanje_stavki AFTER DELETE ON public.otkup_obr_rob
+CREATE CONSTRAINT TRIGGER otkup_obr_rob_brisanje_stavki AFTER DELETE ON public.otkup_obr_rob
+    DEFERRABLE INITIALLY DEFERRED
     FOR EACH ROW EXECUTE FUNCTION public.otkup_obr_rob_brisanje();
+
+-- The lines follow a new number at the commit, for the same reason.
+DROP TRIGGER otkup_obr_rob_stavke_prate_kljuc ON public.otkup_obr_rob;
+CREATE CONSTRAINT TRIGGER otkup_obr_rob_stavke_prate_kljuc
+    AFTER UPDATE OF dokument, vrsta, godina ON public.otkup_obr_rob
+    DEFERRABLE INITIALLY DEFERRED
+    FOR EACH ROW
+    WHEN (OLD.dokument IS DISTINCT FROM NEW.dokument OR OLD.vrsta IS DISTINCT FROM NEW.vrsta
+          OR OLD.godina IS DISTINCT FROM NEW.godina)
+    EXECUTE FUNCTION public.otkup_obr_rob_novi_kljuc();
 
 -- Processing documents and reversals share the number space of (dokument, vrsta): a number is
 -- free when no document of either, nor a leftover row, uses it in any year.

@@ -45,7 +45,7 @@ protected:
         exec("DELETE FROM public.otkupm1_palete");
         // the document the allocations below belong to
         exec("INSERT INTO public.otkupm (dokument, vrsta, godina, datum, nalog, status)"
-             " VALUES ('T', '600', 2024, '2024-07-09', 'T/600', 1) ON CONFLICT DO NOTHING");
+             " VALUES ('T', 'TP', 2024, '2024-07-09', 'T/600', 1) ON CONFLICT DO NOTHING");
         exec("DELETE FROM public.paleta_sif");
         commit();
     }
