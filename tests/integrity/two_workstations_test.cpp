@@ -8,6 +8,7 @@
 #include "processing/w_otkup_obr_rob.h"
 #include "processing/w_otkup_obr_rob_palete_d.h"
 #include "processing/w_otkup_obr_robd.h"
+#include "lines/w_otkupm1_d.h"
 #include "purchase/w_otkupm.h"
 #include "purchase/w_otkupm_d.h"
 #include "support/workstation.h"
@@ -129,6 +130,36 @@ TEST_F(two_workstations, a_purchase_document_posted_on_one_is_not_changed_from_t
     EXPECT_EQ(b->tx().sqlcode, sql_ok) << b->tx().sqlerrtext;
     EXPECT_EQ(b->tx().f_commit(), 0);
     EXPECT_EQ(admin("SELECT razduzenje FROM amb_promet WHERE nalog = 'P1/600'"), "5.00");
+}
+
+TEST_F(two_workstations, a_line_form_opened_before_the_posting_turns_read_only_at_its_first_refusal) {
+    purchase("P3");
+    const std::string line = admin("SELECT row(l.*)::text FROM otkupm1 l WHERE dokument = 'P3'");
+    scripted_user user;
+    w_otkupm_d* a = open_purchase("P3");
+    w_otkupm1_d* form = b->run([&]() -> w_otkupm1_d* {
+        w_otkupm_d* wb = open_purchase("P3");
+        if (!wb || wb->dw_grid1->dv().row_count() < 1) return nullptr;
+        wb->dw_grid1->set_row(1);
+        return press_for<w_otkupm1_d>(wb->cb_izmena);
+    });
+    ASSERT_TRUE(a && form);
+    a->cb_knjizi->press();
+    user.verify();
+    b->run([&] {
+        user.expect_message(k_posted);
+        type(*form->dw_1, "bruto", "55");
+        if (form->cb_ok->isEnabled()) form->cb_ok->press();
+        settle();
+        user.verify();
+        EXPECT_TRUE(form->read_only);
+        EXPECT_FALSE(form->dw_1->isEnabled() || form->cb_ok->isEnabled());
+        // the next recomputation writes nothing and meets no refusal
+        form->azur_nerasporedjeno();
+        user.verify();
+    });
+    EXPECT_EQ(admin("SELECT row(l.*)::text FROM otkupm1 l WHERE dokument = 'P3'"), line);
+    EXPECT_EQ(purchase_rows("P3"), "P3|2024-07-15|0|1|1|1");
 }
 
 TEST_F(two_workstations, the_second_save_of_one_row_fails_and_writes_nothing) {
