@@ -9,6 +9,7 @@
 #include "processing/w_otkup_obr_rob_palete_d.h"
 #include "processing/w_otkup_obr_robd.h"
 #include "lines/w_otkupm1_d.h"
+#include "packaging/w_otkup_amb_d.h"
 #include "purchase/w_otkupm.h"
 #include "purchase/w_otkupm_d.h"
 #include "support/workstation.h"
@@ -160,6 +161,31 @@ TEST_F(two_workstations, a_line_form_opened_before_the_posting_turns_read_only_a
     });
     EXPECT_EQ(admin("SELECT row(l.*)::text FROM otkupm1 l WHERE dokument = 'P3'"), line);
     EXPECT_EQ(purchase_rows("P3"), "P3|2024-07-15|0|1|1|1");
+}
+
+TEST_F(two_workstations, a_crate_form_opened_before_the_posting_stores_nothing) {
+    purchase("P4");
+    scripted_user user;
+    w_otkupm_d* a = open_purchase("P4");
+    w_otkup_amb_d* crates = b->run([&]() -> w_otkup_amb_d* {
+        w_otkupm_d* wb = open_purchase("P4");
+        if (!wb || wb->dw_grid1->dv().row_count() < 1) return nullptr;
+        wb->dw_grid1->set_row(1);
+        auto* line = press_for<w_otkupm1_d>(wb->cb_izmena);
+        return line ? press_for<w_otkup_amb_d>(line->cb_amb_plus) : nullptr;
+    });
+    ASSERT_TRUE(a && crates);
+    a->cb_knjizi->press();
+    user.verify();
+    b->run([&] {
+        type(*crates->dw_1, "sif_amb", "GDR");
+        type(*crates->dw_1, "razduzenje", "2");
+        user.expect_message(k_posted);
+        crates->cb_ok->press();
+        user.verify();
+        EXPECT_FALSE(crates->dw_1->isEnabled() || crates->cb_ok->isEnabled());
+    });
+    EXPECT_EQ(admin("SELECT count(*) FROM amb_promet WHERE nalog = 'P4/600'"), "1");
 }
 
 TEST_F(two_workstations, the_second_save_of_one_row_fails_and_writes_nothing) {
