@@ -481,6 +481,11 @@ void w_otkupm_d::cb_snimi_clicked() {
     if (page == 1 || page == 2) tab_1_selectionchanged(page, page);
 }
 
+void w_otkupm_d::f_samo_pregled() {
+    w_azur_doc1::f_samo_pregled();
+    cb_izmena->set_text("Pregled");
+}
+
 void w_otkupm_d::cb_dodaj_clicked() {
     w_azur_doc1::cb_dodaj_clicked();
     a_stru.dw = dw_current;

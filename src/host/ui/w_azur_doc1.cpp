@@ -139,7 +139,6 @@ void w_azur_doc1::f_samo_pregled() {
     cb_dodaj->set_enabled(false);
     cb_brisi->set_enabled(false);
     cb_izmena->set_enabled(true);
-    cb_izmena->set_text("Pregled");
 }
 
 void w_azur_doc1::cb_stampa_clicked() { dw_1->accept_text(); }
