@@ -21,9 +21,14 @@ install_packages() {
   fi
 }
 
-build() {
-  cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-  cmake --build "$BUILD" -j"${OTKUP_JOBS:-$(nproc)}"
+build() { build_in "$BUILD" "$@"; }
+
+# build_in DIR [cmake args]: configures and builds in DIR (the compiler launcher, e.g. ccache,
+# comes from CMAKE_CXX_COMPILER_LAUNCHER when it is set).
+build_in() {
+  local dir=$1; shift
+  cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+  cmake --build "$dir" -j"${OTKUP_JOBS:-$(nproc)}"
 }
 
 # The server refuses to run as root: then it runs as postgres.

@@ -2,6 +2,7 @@
 
 #include "book_reports/book_build.h"
 #include "host/db/transaction.h"
+#include "host/report/engine.h"
 #include "host/ui/layout_units.h"
 
 namespace otkup {
@@ -141,16 +142,22 @@ data_view_def trade_book_form(const form_cfg& f) {
 
     rep::item heading = nested("dw_firma", "d_firma_zg_malo", 0, 0, 1700, 170);
     rep::item mark = boxed(text(f.mark, 2860, 0, 500, 64, rep::align::center, font(10, true)));
-    rep::item rj = field("rj", 1550, 330, 200, 52, rep::align::left, "", f10);
+    // the unit of the first row that starts on the page; none on a page without rows
+    rep::item rj = computed("rj",
+                            [](const row_ctx& x) {
+                                const long first = rep::first_row_on_page(x);
+                                return first > 0 ? x.dv().get_item(first, "rj") : value();
+                            },
+                            1550, 330, 200, "", rep::align::left, f10);
     rj.font.underline = true;
     std::vector<rep::item> ph{
         heading,
         mark,
         text(f.title, 0, 190, right_edge, 72, rep::align::center, font(12, true)),
         text("za period od", 950, 270, 330, 56, R, f10),
-        computed("c_od", argument_of("dat1"), 1300, 270, 300, "[SHORTDATE]", rep::align::left, f10),
-        text("do", 1610, 270, 80, 56, rep::align::left, f10),
-        computed("c_do", argument_of("dat2"), 1700, 270, 300, "[SHORTDATE]", rep::align::left, f10),
+        computed("c_od", argument_of("dat1"), 1300, 270, 380, "[SHORTDATE]", rep::align::left, f10),
+        text("do", 1700, 270, 80, 56, rep::align::left, f10),
+        computed("c_do", argument_of("dat2"), 1800, 270, 380, "[SHORTDATE]", rep::align::left, f10),
         text("Rj:", 1440, 330, 100, 52, rep::align::left, f10),
         rj,
         bold_text("Rb", x_rb, 420, 140),
@@ -219,10 +226,12 @@ data_view_def trade_book_form(const form_cfg& f) {
                             },
                             2560, 160, 800, "", R, f9));
 
-    std::vector<rep::item> closing{rule(0, 4, right_edge)};
+    std::vector<rep::item> closing{rule(0, 0, right_edge)};
     for (rep::item& i : carried_forward(f, 16, "c_uk_", f9b)) closing.push_back(std::move(i));
 
-    d.layout = bands({band(rep::band_kind::page_header, 624, std::move(ph)), band(rep::band_kind::detail, 64, std::move(det)),
+    // The rule under the carry-over line ends the page header, so the rule above the first row
+    // and the closing band's rule are drawn on it, not as a second rule just below.
+    d.layout = bands({band(rep::band_kind::page_header, 612, std::move(ph)), band(rep::band_kind::detail, 64, std::move(det)),
                       band(rep::band_kind::summary, 150, std::move(closing)),
                       band(rep::band_kind::footer, 220, std::move(foot))});
     d.layout->title = f.mark;

@@ -94,7 +94,7 @@ data_view_def make_d_otkup_promet_robe_po_komitentu_detail() {
 
     const rep::font_def b = font(9, true);
     rep::font_def naslov = font(12, true);
-    const int x_dat = 0, x_dok = 350, x_rob = 690, x_naz = 920, x_neto = 2030, x_rj = 2450, x_tip = 2620;
+    const int x_dat = 0, x_dok = 350, x_rob = 690, x_naz = 920, x_neto = 2030, x_rj = 2490, x_tip = 2700;
     const std::string g = "[general]";
     d.layout = bands({
         band(rep::band_kind::page_header, 500,
@@ -106,13 +106,13 @@ data_view_def make_d_otkup_promet_robe_po_komitentu_detail() {
               text("Dokument", x_dok, 430, 330, 52, rep::align::left, b),
               text("Roba", x_rob, 430, 220, 52, rep::align::left, b),
               text("Roba", x_naz, 430, 1100, 52, rep::align::left, b),
-              text("Neto količina", x_neto, 430, 400, 52, R, b), text("Rj", x_rj, 430, 160, 52, rep::align::left, b),
-              text("Tip rj", x_tip, 430, 700, 52, rep::align::left, b)}),
+              text("Neto količina", x_neto, 430, 400, 52, R, b), text("Rj", x_rj, 430, 190, 52, rep::align::left, b),
+              text("Tip rj", x_tip, 430, 660, 52, rep::align::left, b)}),
         band(rep::band_kind::detail, 56,
              {field("datum", x_dat, 0, 340, 52, rep::align::left, g), field("dokument", x_dok, 0, 330, 52, rep::align::left, g),
               field("roba", x_rob, 0, 220, 52, rep::align::left, g),
               field("roba_naziv", x_naz, 0, 1100, 52, rep::align::left, g), field("neto", x_neto, 0, 400, 52, R, g),
-              field("rj", x_rj, 0, 160, 52, rep::align::left, g), field("tip_rj", x_tip, 0, 700, 52, rep::align::left, g)}),
+              field("rj", x_rj, 0, 190, 52, rep::align::left, g), field("tip_rj", x_tip, 0, 660, 52, rep::align::left, g)}),
         band(rep::band_kind::summary, 260,
              {rule(x_neto, 4, x_neto + 400), computed("c_neto", sum_all("neto"), x_neto, 16, 400, "#,##0.00"),
               nested("dw_tip_rj", "d_otkup_roba_po_komitentu_spec_tip_rj", 0, 100, 3300, 60,

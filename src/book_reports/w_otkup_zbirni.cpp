@@ -12,6 +12,10 @@ using namespace otkup::book_reports_dv;
 
 namespace {
 
+// A section without rows shows its totals under the heading's rule; a second rule just below it
+// would print as a double rule.
+bool has_rows(const row_ctx& x) { return x.row_count() > 0; }
+
 const rep::align R = rep::align::right;
 constexpr const char* k_n = "#,##0.00";
 const std::vector<argument_def> k_partner_period{
@@ -88,7 +92,7 @@ data_view_def make_d_otkup_zbirni2() {
               field("otkupm1_fakt_cena_sa_pdv", x_cpdv, 0, w, 52, R, k_n),
               field("vrednost_sa_pdv", x_vr, 0, wv, 52, R, k_n)}),
         band(rep::band_kind::summary, 220,
-             {rule(0, 4, x_vr + wv),
+             {shown_if(rule(0, 4, x_vr + wv), has_rows),
               text("Obračunati PDV na isporučena dobra (8%):", 0, 16, 1000),
               computed("c_pdv", sum_all("pdv"), 1000, 16, 380, k_n),
               text("Knjižna odobrenja - PDV(8%):", 0, 84, 1000),
@@ -133,7 +137,7 @@ std::shared_ptr<rep::layout> advance_layout(const char* title, const std::vector
         band(rep::band_kind::header, 150, std::move(head)),
         band(rep::band_kind::detail, 56, std::move(det)),
         band(rep::band_kind::summary, 220,
-             {rule(1690, 4, 3370), text("Ukupna vrednost bez PDV:", 1600, 16, 1000, 52, R),
+             {shown_if(rule(1690, 4, 3370), has_rows), text("Ukupna vrednost bez PDV:", 1600, 16, 1000, 52, R),
               computed("c_vrednost", sum_all(vrednost), 2700, 16, 670, k_n),
               text("Ukupan PDV:", 1600, 84, 1000, 52, R), computed("c_pdv", sum_all(pdv), 2700, 84, 670, k_n),
               text("Ukupna vrednost sa PDV:", 1600, 152, 1000, 52, R),
@@ -236,7 +240,7 @@ data_view_def make_d_otkup_zbirni_4() {
         band(rep::band_kind::detail, 56,
              {field("datum", 0, 0, 300), field("nalog", 320, 0, 600), field("vrednost", 940, 0, 500, 52, R, k_n)}),
         band(rep::band_kind::summary, 84,
-             {rule(940, 4, 1440), computed("c_vrednost", sum_all("vrednost"), 940, 16, 500, k_n)}),
+             {shown_if(rule(940, 4, 1440), has_rows), computed("c_vrednost", sum_all("vrednost"), 940, 16, 500, k_n)}),
     });
     return d;
 }

@@ -217,6 +217,15 @@ namespace {
 
 constexpr const char* k_nije_rasporedjeno = "Nije uradjena sva raspodela po paletama!";
 
+// The allocation weights of a line from its stored net weight, over the crates brought back as
+// the crate panel counts them; a line without crates or net weight keeps its weights.
+constexpr const char* k_stored_weights_sql =
+    "UPDATE public.otkupm1_palete p SET dug = true, kolicina = round(p.kol_amb * round(l.kolicina / s.razduz, 6), 2)"
+    " FROM public.otkupm1 l,"
+    " (SELECT sum(a.razduzenje) AS razduz FROM public.amb_promet a"
+    " JOIN public.ambalaza ON ambalaza.sif_amb = a.sif_amb WHERE a.otkupm1_auto_id = $1) s"
+    " WHERE p.otkupm1_auto_id = $1 AND l.auto_id = $1 AND l.kolicina IS NOT NULL AND s.razduz <> 0";
+
 }  // namespace
 
 w_otkupm1_d::w_otkupm1_d() : w_azur1("w_otkupm1_d") { kljuc = "auto_id"; }
@@ -369,6 +378,8 @@ void w_otkupm1_d::ue_postopen() {
 
 int w_otkupm1_d::closequery() {
     if (w_azur1::closequery() == 1) return 1;
+    // Closed another way than "Izlaz": the count comes from what the child forms stored.
+    if (!leaving_ && !refresh_from_store()) return 1;
     if (!rasporedjeno()) {
         f_poruka(k_nije_rasporedjeno);
         return 1;
@@ -376,14 +387,47 @@ int w_otkupm1_d::closequery() {
     // The crate and allocation forms work on this form's lists: they close first.
     for (const QPointer<window>& c : open_children())
         if (c && !c->close_window()) return 1;
+    if (!leaving_ && !read_only && !leave_unsaved()) return 1;
     return 0;
 }
 
 void w_otkupm1_d::close() {
-    // Only a queued "Izlaz": it is dropped with the form, so closing by the frame saves nothing.
-    post_event(cb_cancel, [b = QPointer<button>(cb_cancel)] {
-        if (b) b->press();
-    });
+    // Whatever closed the form, closequery has ended it as "Izlaz" would have or kept it open.
+}
+
+bool w_otkupm1_d::refresh_from_store() {
+    const value key(static_cast<long long>(otkupm1_auto_id));
+    for (d_grid* panel : {dw_amb, dw_pal})
+        if (retrieve_reported(*panel, {key}) < 0) return false;
+    azur_nerasporedjeno();
+    return true;
+}
+
+bool w_otkupm1_d::leave_unsaved() {
+    transaction& t = sqlca();
+    const value key(static_cast<long long>(otkupm1_auto_id));
+    if (otkupm1_auto_id == 0) return true;
+    if (izbor == 1 && snimljeno == 0) {
+        // a new line that never reached the database takes its crates and pallets with it
+        if (!t.exec_batch({{"DELETE FROM public.amb_promet WHERE otkupm1_auto_id = $1", {key}},
+                           {"DELETE FROM public.otkupm1_palete WHERE otkupm1_auto_id = $1", {key}}})) {
+            t.of_check();
+            return false;
+        }
+    } else {
+        // The recomputation wrote the weights from the edits being dropped: back to the line as
+        // it is stored.
+        t.exec(k_stored_weights_sql, {key});
+        if (t.sqlcode == sql_error) {
+            t.of_check();
+            return false;
+        }
+    }
+    if (t.f_commit() != 0) {
+        t.of_check();
+        return false;
+    }
+    return true;
 }
 
 line_keys w_otkupm1_d::keys() const {
@@ -421,6 +465,8 @@ int w_otkupm1_d::azur_slog() {
 }
 
 void w_otkupm1_d::cb_cancel_clicked() {
+    // what the child forms stored meanwhile, whether or not they re-read the panels
+    if (!refresh_from_store()) return;
     if (!rasporedjeno()) {
         f_poruka(k_nije_rasporedjeno);
         return;
@@ -451,20 +497,22 @@ void w_otkupm1_d::cb_cancel_clicked() {
         snimljeno = 1;
     }
     f_parent_position(*dw_1, dw_parent, kljuc, izbor);
-    if (!arg.is_null() && is_modal()) {
-        const value a = arg;
-        if (a.type() == value_type::text || a.type() == value_type::integer || a.type() == value_type::number)
-            close_with_return(a);
-        else
-            close_window();
-        return;
-    }
-    close_window();
+    leaving_ = true;
+    bool closed;
+    const value a = arg;
+    if (!a.is_null() && is_modal() &&
+        (a.type() == value_type::text || a.type() == value_type::integer || a.type() == value_type::number))
+        closed = close_with_return(a);
+    else
+        closed = close_window();
+    if (!closed) leaving_ = false;
 }
 
 void w_otkupm1_d::cb_ok_clicked() {
     if (read_only) return;
     check_connection();
+    // the net weight and the count as stored, not as the panels last showed them
+    if (!refresh_from_store()) return;
     if (!rasporedjeno()) {
         f_poruka(k_nije_rasporedjeno);
         return;

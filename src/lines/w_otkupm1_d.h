@@ -88,6 +88,14 @@ private:
     void goods_changed(const std::string& data, long row);
     void to_crate_button();
     void remember_child();
+    // Re-reads both panels and recomputes; false (reported) when a panel could not be read.
+    bool refresh_from_store();
+    // The end of a form closed without "Izlaz": a new line's crates and allocations go, an
+    // existing line's allocation weights follow the stored line; committed. False (reported)
+    // when that failed, and the form stays open.
+    bool leave_unsaved();
+
+    bool leaving_ = false;  // "Izlaz" has done its work and is closing the form
 
     std::vector<QPointer<host::window>> children_;
 };

@@ -57,14 +57,14 @@ data_view_def make_d_amb_promet() {
     auto right = rep::align::right;
     d.layout = bands({
         band(rep::band_kind::header, 80,
-             {text("Datum", 10, 8, 330), text("Komitent", 350, 8, 260), text("Naziv", 620, 8, 900),
-              text("Ambalaža", 1530, 8, 330), text("Opis", 1870, 8, 900), text("Nalog", 2780, 8, 500),
-              text("Razduženje", 3290, 8, 380, 64, right), text("Zaduženje", 3680, 8, 380, 64, right)}),
+             {text("Datum", 10, 8, 330), text("Komitent", 350, 8, 260), text("Naziv", 620, 8, 1200),
+              text("Ambalaža", 1840, 8, 330), text("Opis", 2180, 8, 1200), text("Nalog", 3400, 8, 500),
+              text("Razduženje", 3910, 8, 380, 64, right), text("Zaduženje", 4300, 8, 380, 64, right)}),
         band(rep::band_kind::detail, 76,
-             {field("datum", 10, 4, 330), field("amb_promet_komitent", 350, 4, 260), field("kom_sif_naziv", 620, 4, 900),
-              field("sif_amb", 1530, 4, 330), field("naz_amb", 1870, 4, 900), field("nalog", 2780, 4, 500),
-              field("razduzenje", 3290, 4, 380, 64, 0, right, "#,##0"),
-              field("zaduzenje", 3680, 4, 380, 64, 0, right, "#,##0")}),
+             {field("datum", 10, 4, 330), field("amb_promet_komitent", 350, 4, 260), field("kom_sif_naziv", 620, 4, 1200),
+              field("sif_amb", 1840, 4, 330), field("naz_amb", 2180, 4, 1200), field("nalog", 3400, 4, 500),
+              field("razduzenje", 3910, 4, 380, 64, 0, right, "#,##0"),
+              field("zaduzenje", 4300, 4, 380, 64, 0, right, "#,##0")}),
     });
     d.layout->landscape = true;
     return d;

@@ -46,8 +46,8 @@ data_view_def make_d_amb_promet_print() {
     d.layout = bands({
         band(rep::band_kind::header, 660,
              {company_heading(), title, text("Komitent:", 1900, 140, 280, 64, rep::align::left, true),
-              field("komitent", 2190, 140, 250), field("naziv", 2450, 140, 930),
-              text("Pib:", 1900, 230, 280), field("pib", 2190, 230, 500),
+              field("komitent", 2240, 140, 250), field("naziv", 2500, 140, 880),
+              text("Pib:", 1900, 230, 280), field("pib", 2240, 230, 450),
               text("BPG:", 2700, 230, 160), field("bpg", 2870, 230, 510),
               heading("Datum", x_dat, 380, rep::align::left), heading("Ambalaža", x_amb, 1700, rep::align::center),
               heading("Razduženo", x_razd, w_num, right), heading("Zaduženo", x_zad, w_num, right)}),

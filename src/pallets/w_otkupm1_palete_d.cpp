@@ -13,6 +13,8 @@ using namespace otkup::pallets_dv;
 
 namespace {
 
+constexpr const char* k_bez_palete = "Paleta nije izabrana!";
+
 data_view_def make_d_otkupm1_palete_d() {
     data_view_def d;
     d.name = "d_otkupm1_palete_d";
@@ -74,7 +76,36 @@ void w_otkupm1_palete_d::create() {
     dw_1->setGeometry(units::x_px(37), units::y_px(40), units::x_px(2200), units::y_px(500));
     cb_ok->place(37, 620, 402, 112);
     cb_cancel->place(480, 620, 402, 112);
+    st_paleta = add<static_text>("st_paleta");
+    st_paleta->place(930, 640, 1300, 72);
+    st_paleta->set_colors(rep::rgb{255, 0, 0});
     dw_1->set_data_object("d_otkupm1_palete_d");
+    // Crates saved onto no pallet would count as distributed and lie nowhere: "Snimi" waits
+    // for the pallet, whatever else was entered first.
+    wire_item_change(*dw_1, [this] { snimi_state(); });
+}
+
+bool w_otkupm1_palete_d::has_pallet() const {
+    const data_view& v = dw_1->dv();
+    const long r = dw_1->get_row();
+    if (r < 1 || r > v.row_count()) return false;
+    return !trim(v.get_item_string(r, "sif_pal")).empty();
+}
+
+void w_otkupm1_palete_d::snimi_state() {
+    const bool pallet = has_pallet();
+    if (dw_1->isEnabled()) cb_ok->set_enabled(pallet);
+    st_paleta->set_text(pallet ? "" : k_bez_palete);
+}
+
+void w_otkupm1_palete_d::cb_ok_clicked() {
+    dw_1->accept_text();
+    if (!has_pallet()) {
+        f_poruka(k_bez_palete);
+        snimi_state();
+        return;
+    }
+    otkupm1_child_form::cb_ok_clicked();
 }
 
 void w_otkupm1_palete_d::record_taken() {
@@ -85,6 +116,8 @@ void w_otkupm1_palete_d::record_taken() {
     m_roba = pal_stru.m_roba;
     m_rj = pal_stru.m_rj;
 }
+
+void w_otkupm1_palete_d::new_row_opened(long) { st_paleta->set_text(has_pallet() ? "" : k_bez_palete); }
 
 void w_otkupm1_palete_d::new_row_appended(long row) {
     data_view& v = dw_1->dv();
@@ -106,9 +139,9 @@ int w_otkupm1_palete_d::of_valid(dw_control& dw, const std::string& data, const 
 void w_otkupm1_palete_d::pallet_changed(dw_control& dw, const std::string& data, long row) {
     data_view& v = dw.dv();
     m_roba = v.get_item_string(row, "roba");
-    // The check passes a typed code with blanks around it; stored so, the crates would lie on a
-    // pallet that is not there.
-    m_sif_pal = trim(check_otvorene_palete(data, m_roba, m_rj));
+    // The typed code is trimmed once; an answer of the open-pallet list is a stored code, taken
+    // as it is (trimmed, it could name a pallet that is not there).
+    m_sif_pal = check_otvorene_palete(trim(data), m_roba, m_rj);
     dw.set_text(m_sif_pal);
     v.set_item(row, "sif_pal", value(m_sif_pal));
     transaction& t = sqlca();
@@ -126,6 +159,13 @@ void w_otkupm1_palete_d::crate_kind_changed(dw_control& dw, long row) {
     const auto* answer = std::any_cast<stru_azur_otkup_amb>(&message.object_parm);
     if (!answer) {
         // the list did not open: the field keeps what it held
+        reject_value();
+        return;
+    }
+    if (answer->kol_amb < decimal(0)) {
+        // more of the kind on pallets than brought back: no crates are left to put on this one
+        message.object_parm.reset();
+        f_poruka("Količina ambalaže ne može biti 0 ili manja!");
         reject_value();
         return;
     }

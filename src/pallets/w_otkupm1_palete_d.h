@@ -24,13 +24,20 @@ public:
     int of_valid(host::dw_control& dw, const std::string& data, const std::string& dwo, long row) override;
     // Re-reads the line's pallet panel and closes; saves nothing.
     void cb_cancel_clicked() override;
+    // Saves only an allocation that names a pallet.
+    void cb_ok_clicked() override;
+
+    host::static_text* st_paleta = nullptr;  // why "Snimi" is off: no pallet yet
 
 protected:
     stru_azur_otkup_amb& record() override { return pal_stru; }
     void record_taken() override;
     void new_row_appended(long row) override;
+    void new_row_opened(long row) override;
 
 private:
+    bool has_pallet() const;
+    void snimi_state();
     void pallet_changed(host::dw_control& dw, const std::string& data, long row);
     void crate_kind_changed(host::dw_control& dw, long row);
     void crates_changed(host::dw_control& dw, long row);

@@ -1,5 +1,6 @@
 #include "pallets/w_otvorene_paleteh.h"
 
+#include "host/db/parse.h"
 #include "host/db/transaction.h"
 #include "host/services/messages.h"
 #include "host/services/records.h"
@@ -64,6 +65,8 @@ data_view_def make_d_otvorene_paleteh() {
 
 data_view_registrar reg_dv{make_d_otvorene_paleteh};
 window_registrar reg{"w_otvorene_paleteh", [] { return new w_otvorene_paleteh; }};
+
+constexpr const char* k_prazna_sifra = "Šifra palete ne može biti prazna!";
 
 // The goods filter of a retrieval: an empty code lists only pallets without goods.
 value goods_argument(const std::string& m_roba) { return m_roba.empty() ? value() : value(m_roba); }
@@ -146,7 +149,13 @@ void w_otvorene_paleteh::em_nova_paleta_modified() { nova_paleta = em_nova_palet
 void w_otvorene_paleteh::cb_potvrdi_clicked() {
     // the field is what the user sees: a click straight from typing must not insert an older code
     nova_paleta = em_nova_paleta->get_text();
-    if (!nova_paleta.empty()) {
+    // Stored with blanks, a code would never match the code a clerk types or a form trims.
+    const std::string typed = nova_paleta;
+    nova_paleta = trim(typed);
+    if (nova_paleta != typed) em_nova_paleta->set_text(nova_paleta);
+    if (nova_paleta.empty() && !typed.empty()) {
+        f_poruka(k_prazna_sifra);
+    } else if (!nova_paleta.empty()) {
         transaction& t = sqlca();
         t.exec("insert into public.paleta_sif (sif_pal, naz_pal, zatvorena) select $1, '', 0", {value(nova_paleta)});
         if (t.sqlcode == sql_error) {

@@ -1,6 +1,8 @@
 // The pallet register: the form of one pallet. A new pallet gets the code the database proposes;
 // a stored pallet's code cannot be changed.
+#include "host/db/parse.h"
 #include "host/db/transaction.h"
+#include "host/services/messages.h"
 #include "host/services/records.h"
 #include "host/services/sql_text.h"
 #include "host/ui/w_azur1.h"
@@ -22,7 +24,8 @@ data_view_def make_d_paleta_sif1() {
     column_def sif = text_col("sif_pal", 14, true);
     sif.key = true;
     // only a typed code is tested: the proposed one is written by the form
-    sif.rule = [](const row_ctx& x) { return !f_seek(value(x.gettext()), "sif_pal", "paleta_sif"); };
+    // the code is stored trimmed, so it is tested trimmed
+    sif.rule = [](const row_ctx& x) { return !f_seek(value(trim(x.gettext())), "sif_pal", "paleta_sif"); };
     sif.rule_message = "Šifra već postoji!";
     column_def zatvorena = switch_col("zatvorena", "Zatvorena", true);
     zatvorena.initial = "0";
@@ -68,7 +71,19 @@ public:
             f_disable(*dw_1, "sif_pal");
         }
     }
-    int of_valid(dw_control&, const std::string&, const std::string&, long) override { return 0; }
+    int of_valid(dw_control& dw, const std::string& data, const std::string& dwo, long row) override {
+        if (dwo != "sif_pal") return 0;
+        // Trimmed once here: a code with blanks would never match the code a clerk types.
+        const std::string code = trim(data);
+        if (code.empty()) {
+            f_poruka("Šifra palete ne može biti prazna!");
+            reject_value();
+        } else if (code != data) {
+            dw.set_text(code);
+            dw.dv().set_item(row, "sif_pal", value(code));
+        }
+        return 0;
+    }
 };
 
 data_view_registrar reg_dv{make_d_paleta_sif1};

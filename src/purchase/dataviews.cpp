@@ -220,7 +220,7 @@ data_view_def make_d_otkupm_amb_print() {
         return s.is_null() || s.num() != decimal();
     };
     const rep::align R = rep::align::right;
-    const int xz = 920, xr = 1180, xs = 1440, xu = 1700, wn = 250;
+    const int xz = 920, xr = 1200, xs = 1480, xu = 1760, wn = 270;
     rep::item h_uku = text_at("Uku.Saldo", xu, 0, 280, 46, arial(8, true, true), R);
     h_uku.visible = uku_saldo;
     rep::item uku = column_at("amb_kol_po_komitentu_saldo", xu, 0, 280, 44, arial(8, true), R, "#,##0");
@@ -349,7 +349,7 @@ data_view_def make_d_otkupm_print() {
     const rep::align R = rep::align::right, C = rep::align::center;
     // columns, left to right
     const int x_sif = 0, x_naz = 210, x_jm = 980, x_bru = 1100, x_neto = 1380, x_cena = 1670, x_st = 1950,
-              x_osn = 2170, x_pdv = 2480, x_csp = 2760, x_vr = 3030, w_vr = 350, x_end = 3380;
+              x_osn = 2170, x_pdv = 2480, x_csp = 2730, x_vr = 3030, w_vr = 350, x_end = 3380;
 
     // page header
     std::vector<rep::item> ph;
@@ -386,7 +386,7 @@ data_view_def make_d_otkupm_print() {
     ph.push_back(column_at("datum", 2290, 526, 500, 58, arial(10, true), rep::align::left, "[SHORTDATE]"));
     ph.push_back(text_at("Otkupno mesto:", 1750, 592, 450, 58, arial(10, true)));
     ph.push_back(column_at("rj", 2290, 592, 170, 58, arial(10)));
-    ph.push_back(column_at("rj_naziv_rj", 2470, 592, 910, 58, arial(10)));
+    ph.push_back(column_at("rj_naziv_rj", 2500, 592, 880, 58, arial(10)));
     const rep::font_def hf = arial(8, true, true);
     const int yh = 760, hh = 92;
     ph.push_back(text_at("Šifra", x_sif, yh, 200, hh, hf));
@@ -475,15 +475,11 @@ data_view_def make_d_otkupm_print() {
     rep::font_def tf;
     tf.face = "Tahoma";
     tf.points = 8;
-    // the second rule a unit lower: a line level with another counts it as lying above itself,
-    // and then neither slides up when the paragraphs above them are hidden
-    for (auto [x, dy, caption] : {std::tuple{150, 0, "Robu predao"}, std::tuple{2330, 1, "Robu primio"}}) {
-        rep::item r = rule(x, 560 + dy, x + 900);
-        r.slide_up = true;
-        sum.push_back(r);
-        rep::item t = text_at(caption, x, 572, 900, 48, tf, C);
-        t.slide_up = true;
-        sum.push_back(t);
+    // The signature rules keep their place when the paragraphs are hidden (the purchaser's
+    // face), so there is room to sign under "Napomena:".
+    for (auto [x, caption] : {std::tuple{150, "Robu predao"}, std::tuple{2330, "Robu primio"}}) {
+        sum.push_back(rule(x, 560, x + 900));
+        sum.push_back(text_at(caption, x, 572, 900, 48, tf, C));
     }
 
     d.layout = std::make_shared<rep::layout>();

@@ -4,10 +4,15 @@
 
 #include <QLineEdit>
 
+#include <cstdlib>
+
 #include "book_fixture.h"
 #include "host/dataview/format.h"
+#include "host/report/paint.h"
 #include "book_reports/w_otkup_kepu.h"
 #include "book_reports/w_otkup_kepu2_d.h"
+#include "host/services/host_data_views.h"
+#include "support/page_checks.h"
 #include "support/scripted_user.h"
 
 namespace otkup::testing::book {
@@ -17,6 +22,7 @@ class trade_book : public book_world {
 protected:
     void SetUp() override {
         book_world::SetUp();
+        host::register_host_data_views();  // the forms' company heading
         // TA and TB are of type "20", TC of type "10", ZZ is no unit
         exec_all({"INSERT INTO public.kepu (datum, rj, nalog, opis, duguje, potrazuje, duguje_bezpdv, potrazuje_bezpdv,"
                   " uplata) VALUES"
@@ -271,6 +277,7 @@ TEST_F(trade_book_forms, three_pages_carry_their_totals_over_and_number_their_ro
             SCOPED_TRACE("page " + std::to_string(n + 1));
             ASSERT_GT(p.first_row, 0);
             EXPECT_TRUE(p.contains_text(c.mark));
+            EXPECT_EQ(texts(p, "c_naziv").size(), 1u) << "the company heading";
             EXPECT_EQ(texts(p, "c_strana"), std::vector<std::string>{"Strana " + std::to_string(n + 1) + " od 3"});
             EXPECT_EQ(texts(p, "c_rb").front(), std::to_string(p.first_row) + ".") << "numbers run on";
             EXPECT_EQ(texts(p, "rj"), std::vector<std::string>{p.first_row % 2 ? "TA" : "TB"}) << "the first row's unit";
@@ -339,6 +346,120 @@ TEST_F(trade_book, one_page_has_no_carry_over_but_the_closing_totals_of_the_peri
         EXPECT_EQ(texts(pages[0], "c_uk_prenos_pot"), std::vector<std::string>{r.discharge});
         EXPECT_EQ(texts(pages[0], "c_uk_saldo"), std::vector<std::string>{r.balance});
         EXPECT_EQ(texts(pages[0], "c_do"), std::vector<std::string>{format_value(value(r.last_day), col_type::date, "[SHORTDATE]")});
+    }
+}
+
+// ---- carry-over for every length of book ----
+
+// 130 bookings a year, one a day from 2 January: in 2024 plain single-line rows of 10,00 / 1,00;
+// in 2025 cents, millions, zeros, empty amounts, descriptions of several lines and one longer
+// than a page.
+class trade_book_carry_over : public book_world {
+protected:
+    void SetUp() override {
+        book_world::SetUp();
+        host::register_host_data_views();  // the forms' company heading
+        exec_all({"DELETE FROM public.kepu",
+                  "INSERT INTO public.kepu (datum, rj, nalog, opis, duguje, potrazuje, duguje_bezpdv, potrazuje_bezpdv,"
+                  " uplata) SELECT date '2024-01-01' + i, CASE WHEN i % 2 = 1 THEN 'TA' ELSE 'TB' END, 'N' || i,"
+                  " 'Knjiženje ' || i, 10, 1, 10, 1, 0 FROM generate_series(1, 130) AS i ORDER BY i",
+                  "INSERT INTO public.kepu (datum, rj, nalog, opis, duguje, potrazuje, duguje_bezpdv, potrazuje_bezpdv,"
+                  " uplata) SELECT date '2025-01-01' + i, CASE WHEN i % 3 = 0 THEN 'TB' ELSE 'TA' END, 'M' || i,"
+                  " CASE WHEN i = 77 THEN repeat('vrlo dugačak opis knjiženja ', 300)"
+                  " WHEN i % 9 = 0 THEN repeat('opis u više redova, ', 12 + i % 7) ELSE 'Knjiženje ' || i END,"
+                  " CASE WHEN i % 17 = 0 THEN NULL WHEN i % 10 = 0 THEN 0 WHEN i % 13 = 0 THEN 1234567.89"
+                  " ELSE i + (i % 100) / 100.0 END,"
+                  " (i % 3) * 3.33,"
+                  " CASE WHEN i % 19 = 0 THEN NULL ELSE round(i * 0.8, 2) END,"
+                  " CASE WHEN i % 11 = 0 THEN 2500000.05 ELSE (i % 4) * 0.25 END,"
+                  " i % 2 FROM generate_series(1, 130) AS i ORDER BY i"});
+        ASSERT_EQ(sqlca().f_commit(), 0);
+    }
+    struct sums {
+        std::string charge, discharge, balance;
+    };
+    // The totals of the first `rows` bookings of a year, summed by the database over the print's own join.
+    static sums sql_sums(int year, long rows, const char* c, const char* r) {
+        const std::string join = std::string(" FROM public.rj JOIN public.kepu ON kepu.rj = rj.rj"
+                                             " WHERE kepu.datum BETWEEN $1 AND $2 AND rj.tip_rj = '20'");
+        const std::vector<value> args{value(day(year, 1, 2)), value(day(year, 1, 1).add_days(int(rows)))};
+        auto total = [&](const std::string& expr) {
+            value v = sqlca().select_value("SELECT " + expr + join, args);
+            return format_number(v.num(), "#,##0.00");
+        };
+        const std::string C = std::string("coalesce(sum(kepu.") + c + "), 0)",
+                          R = std::string("coalesce(sum(kepu.") + r + "), 0)";
+        return {total(C), total(R), total(C + " - " + R)};
+    }
+};
+
+TEST_F(trade_book_carry_over, every_page_brings_forward_what_the_page_before_carried_for_no_rows_and_1_to_130) {
+    struct form {
+        const char* name;
+        const char* c;
+        const char* r;
+    };
+    for (const form f : {form{"d_otkup_kepu2p", "duguje", "potrazuje"},
+                         form{"d_otkup_kepu2p_bez", "duguje_bezpdv", "potrazuje_bezpdv"}}) {
+        for (int year : {2024, 2025}) {
+            data_view dv(find_data_view(f.name));
+            dv.set_transaction(sqlca());
+            for (long n = 0; n <= 130; ++n) {  // none: the period ends before it starts
+                SCOPED_TRACE(std::string(f.name) + " " + std::to_string(year) + ", " + std::to_string(n) + " rows");
+                ASSERT_EQ(dv.retrieve({value(day(year, 1, 2)), value(day(year, 1, 1).add_days(int(n))), value(0),
+                                       value(0), value("20")}),
+                          n);
+                const std::vector<report::page> pages = report::lay_out(dv);
+                ASSERT_FALSE(pages.empty());
+                long rows_seen = 0;
+                for (size_t k = 0; k < pages.size(); ++k) {
+                    const report::page& p = pages[k];
+                    SCOPED_TRACE("page " + std::to_string(k + 1) + " of " + std::to_string(pages.size()));
+                    EXPECT_EQ(texts(p, "c_naziv").size(), 1u) << "the company heading";
+                    EXPECT_EQ(texts(p, "c_strana"),
+                              std::vector<std::string>{"Strana " + std::to_string(k + 1) + " od " +
+                                                       std::to_string(pages.size())});
+                    const bool last = k + 1 == pages.size();
+                    EXPECT_EQ(texts(p, "c_prenos_dug").size(), last ? 0u : 1u);
+                    EXPECT_EQ(texts(p, "c_donos_dug").size(), k == 0 ? 0u : 1u);
+                    if (k > 0) {
+                        EXPECT_EQ(texts(p, "c_donos_dug"), texts(pages[k - 1], "c_prenos_dug")) << "brought = carried";
+                        EXPECT_EQ(texts(p, "c_donos_pot"), texts(pages[k - 1], "c_prenos_pot"));
+                    }
+                    // the unit of the page's own first row, none on a page without rows
+                    const std::string unit = p.first_row > 0 ? dv.get_item_string(p.first_row, "rj") : "";
+                    EXPECT_EQ(texts(p, "rj"), std::vector<std::string>{unit});
+                    if (p.first_row > 0) {
+                        EXPECT_EQ(p.first_row, rows_seen + 1) << "each row on one page";
+                        EXPECT_EQ(texts(p, "c_rb").front(), std::to_string(p.first_row) + ".");
+                        rows_seen = p.last_row;
+                    }
+                }
+                EXPECT_EQ(rows_seen, n);
+                if (const char* out = std::getenv("OTKUP_PRINT_DIR"); out && (n == 52 || n == 130))
+                    report::write_pdf(pages, std::string(out) + "/" + f.name + "_" + std::to_string(year) + "_" +
+                                                 std::to_string(n) + ".pdf",
+                                      f.name);
+                if (n == 52 || n == 130) {  // a reader's look at a long book
+                    for (const report::page& p : pages) {
+                        for (const std::string& o : overlapping_texts(p)) ADD_FAILURE() << o;
+                        for (const std::string& o : double_rules(p)) ADD_FAILURE() << o;
+                        for (const std::string& o : texts_off_the_page(p)) ADD_FAILURE() << o;
+                    }
+                }
+                if (year == 2025 && n >= 77) {
+                    int parts = 0;
+                    for (const report::page& p : pages)
+                        for (const report::primitive& it : p.items) parts += it.name == "opis" && it.row == 77;
+                    EXPECT_GE(parts, 2) << "the description longer than a page goes on over the next";
+                }
+                const sums want = sql_sums(year, n, f.c, f.r);
+                EXPECT_EQ(texts(pages.back(), "c_uk_prenos_dug"), std::vector<std::string>{want.charge});
+                EXPECT_EQ(texts(pages.back(), "c_uk_prenos_pot"), std::vector<std::string>{want.discharge});
+                EXPECT_EQ(texts(pages.back(), "c_uk_saldo"), std::vector<std::string>{want.balance});
+                if (::testing::Test::HasFailure()) return;
+            }
+        }
     }
 }
 

@@ -3,6 +3,8 @@
 #include "line_fixture.h"
 
 #include "host/ui/controls.h"
+#include "host/ui/w_proba_frame.h"
+#include "support/crate_invariants.h"
 
 namespace otkup::testing {
 namespace {
@@ -48,11 +50,12 @@ TEST_F(line_form, new_line_opens_with_the_document_defaults_and_a_fresh_key) {
     settle();
     w_otkupm1_d* second = d.open_new();
     ASSERT_NE(second, nullptr);
-    EXPECT_GT(second->otkupm1_auto_id, id) << "every new line draws its own key";
+    const long id2 = second->otkupm1_auto_id;
+    EXPECT_GT(id2, id) << "every new line draws its own key";
     second->cb_cancel->press();
     settle();
     EXPECT_EQ(seen("SELECT count(*) FROM otkupm1 WHERE auto_id IN (" + std::to_string(id) + ", " +
-                   std::to_string(second->otkupm1_auto_id) + ")"),
+                   std::to_string(id2) + ")"),
               "0");
 }
 
@@ -160,7 +163,7 @@ TEST_F(line_form, crate_form_opened_from_the_line_closes_before_the_line) {
     auto* f = static_cast<w_otkupm1_d*>(w.data());
     f->cb_amb_plus->press();
     settle();
-    if (!window_registered("w_otkup_amb_d")) GTEST_SKIP() << "the crate form is not built yet";
+    ASSERT_TRUE(window_registered("w_otkup_amb_d"));
     ASSERT_EQ(f->open_children().size(), 1u);
     window_ref child = f->open_children().front().data();
     EXPECT_EQ(child->class_name(), "w_otkup_amb_d");
@@ -378,19 +381,114 @@ TEST_F(line_form, a_dropped_connection_at_izlaz_keeps_the_form_until_the_deletio
     EXPECT_EQ(count_of("otkupm1_palete", id), 0);
 }
 
-TEST_F(line_form, closed_by_the_frame_a_line_saves_and_deletes_nothing) {
+// However the form is closed, it ends as "Izlaz" would but for saving: a new line takes its
+// crates and allocations with it, an existing line keeps what is stored and its allocations
+// weigh what the stored line gives them.
+TEST_F(line_form, closed_by_the_frame_a_line_leaves_nothing_out_of_step_and_saves_no_edit) {
+    enum class way { close_box, window_menu, quitting, document_first };
+    const std::pair<way, const char*> ways[] = {
+        {way::close_box, "the frame's close box"},
+        {way::window_menu, "the window menu"},
+        {way::quitting, "quitting the program"},
+        {way::document_first, "its document closed first, then the form"},
+    };
+    for (auto [how, name] : ways) {
+        SCOPED_TRACE(name);
+        // opens the line (new when `line` is 0) in a frame of its own and closes it `how`
+        auto open_and_close = [&, how = how](long doc, long line, const std::function<void(w_otkupm1_d&)>& edit) {
+            w_proba_frame_t frame;
+            w_proba_frame() = &frame;
+            frame.show();
+            auto d = std::make_unique<document_controls>(doc);
+            scripted_user user;
+            window_ref w = line ? d->open_line(line) : d->open_new();
+            ASSERT_TRUE(w);
+            auto* f = static_cast<w_otkupm1_d*>(w.data());
+            edit(*f);
+            switch (how) {
+                case way::close_box: f->container()->close(); break;
+                case way::window_menu: frame.mdi()->closeActiveSubWindow(); break;
+                case way::quitting: EXPECT_TRUE(frame.close()); break;
+                case way::document_first:
+                    d.reset();
+                    f->close_window();
+                    break;
+            }
+            settle();
+            EXPECT_FALSE(is_open(w));
+            w_proba_frame() = nullptr;
+        };
+        {
+            SCOPED_TRACE("a new line");
+            long doc = make_doc({});
+            long id = 0;
+            open_and_close(doc, 0, [&](w_otkupm1_d& f) {
+                id = f.otkupm1_auto_id;
+                type(f, "roba", "100001");
+                type(f, "bruto", "40");
+                add_rows(doc, id, {{"GPL", "8"}}, {{"PR01-000001", "GPL", "8"}});
+            });
+            EXPECT_EQ(count_of("amb_promet", id), 0);
+            EXPECT_EQ(count_of("otkupm1_palete", id), 0);
+            EXPECT_EQ(seen("SELECT count(*) FROM otkupm1 WHERE auto_id = " + std::to_string(id)), "0");
+            EXPECT_EQ(crate_pallet_breaches(db_name(), {id}), std::vector<std::string>{});
+        }
+        {
+            SCOPED_TRACE("an existing line with gross 20 typed as 30");
+            long doc = make_doc({});
+            long line = make_line(doc, {.bruto = "20", .kolicina = "14", .crates = {{"GPL", "10"}},
+                                        .allocations = {{"PR01-000001", "GPL", "10", "14.00"}}});
+            const std::string weight =
+                "SELECT kolicina::text FROM otkupm1_palete WHERE otkupm1_auto_id = " + std::to_string(line);
+            open_and_close(doc, line, [&](w_otkupm1_d& f) {
+                type(f, "bruto", "30");
+                EXPECT_EQ(seen(weight), "24.00") << "the recomputation follows the edit at once";
+            });
+            EXPECT_EQ(seen("SELECT bruto || ' / ' || kolicina FROM otkupm1 WHERE auto_id = " + std::to_string(line)),
+                      "20.000 / 14.000");
+            EXPECT_EQ(seen(weight), "14.00");
+            EXPECT_EQ(crate_pallet_breaches(db_name(), {line}), std::vector<std::string>{});
+        }
+    }
+    // left with "Izlaz" the edit is saved, and the weights follow it
     long doc = make_doc({});
-    long line = make_line(doc, {.bruto = "10"});
+    long line = make_line(doc, {.bruto = "20", .kolicina = "14", .crates = {{"GPL", "10"}},
+                                .allocations = {{"PR01-000001", "GPL", "10", "14.00"}}});
     document_controls d(doc);
     scripted_user user;
-    window_ref w = d.open_line(line);
+    w_otkupm1_d* f = d.open_line(line);
+    ASSERT_NE(f, nullptr);
+    type(*f, "bruto", "30");
+    f->cb_cancel->press();
+    settle();
+    EXPECT_EQ(seen("SELECT bruto || ' / ' || kolicina FROM otkupm1 WHERE auto_id = " + std::to_string(line)),
+              "30.000 / 24.000");
+    EXPECT_EQ(crate_pallet_breaches(db_name(), {line}), std::vector<std::string>{});
+}
+
+TEST_F(line_form, closed_by_the_frame_with_crates_left_over_a_new_line_stays_with_everything_it_holds) {
+    long doc = make_doc({});
+    document_controls d(doc);
+    scripted_user user;
+    window_ref w = d.open_new();
     ASSERT_TRUE(w);
     auto* f = static_cast<w_otkupm1_d*>(w.data());
-    type(*f, "bruto", "12");
-    EXPECT_TRUE(f->close_window());
+    const long id = f->otkupm1_auto_id;
+    // stored by the crate form, which did not re-read the panel
+    add_rows(doc, id, {{"GPL", "8"}}, {{"PR01-000001", "GPL", "5"}});
+    user.expect_message("Nije uradjena sva raspodela po paletama!");
+    EXPECT_FALSE(f->close_window());
+    user.verify();
+    EXPECT_TRUE(is_open(w));
+    EXPECT_EQ(f->em_nerasporedjeno->get_text(), "3");
+    EXPECT_EQ(count_of("amb_promet", id), 1);
+    EXPECT_EQ(count_of("otkupm1_palete", id), 1);
+    add_rows(doc, id, {}, {{"PR01-000002", "GPL", "3"}});
+    f->close_window();
     settle();
     EXPECT_FALSE(is_open(w));
-    EXPECT_EQ(seen("SELECT bruto::text FROM otkupm1 WHERE auto_id = " + std::to_string(line)), "10.000");
+    EXPECT_EQ(crate_pallet_breaches(db_name(), {id}), std::vector<std::string>{});
+    EXPECT_EQ(count_of("otkupm1_palete", id), 0);
 }
 
 TEST_F(line_form, a_line_whose_codes_left_the_registers_still_opens) {

@@ -130,11 +130,15 @@ protected:
                  " vrsta, $4::bigint"
                  " FROM otkupm WHERE dokument = $5 AND vrsta = '600' AND godina = 2024",
                  {value(c.sif_amb), value(c.razduzenje), value(c.foreign), id, value(dok)});
-        for (const allocation& a : allocations)
+        for (const allocation& a : allocations) {
+            // an allocation names a pallet of the register
+            exec("INSERT INTO paleta_sif (sif_pal, naz_pal, zatvorena) VALUES ($1, '', 0) ON CONFLICT DO NOTHING",
+                 {value(a.sif_pal)});
             exec("INSERT INTO otkupm1_palete (otkupm1_auto_id, nalog, vrsta, datum, komitent, roba, sif_pal, sif_amb,"
                   " kol_amb, kolicina) SELECT $1::bigint, nalog, vrsta, datum, komitent, '100001', $2::text, $3::text, $4::numeric,"
                  " $5::numeric FROM otkupm WHERE dokument = $6 AND vrsta = '600' AND godina = 2024",
                  {id, value(a.sif_pal), value(a.sif_amb), value(a.kol_amb), value(a.kolicina), value(dok)});
+        }
         commit();
     }
 
@@ -158,5 +162,7 @@ private:
 
 // Enters a field of the line, types over it and leaves it with Tab.
 void type(w_otkupm1_d& w, const char* column, const std::string& text);
+// The same in any form's data view (the line's crate and allocation forms).
+void type(dw_control& dw, const char* column, const std::string& text);
 
 }  // namespace otkup::testing

@@ -126,10 +126,10 @@ TEST_F(recompute, crate_limit_warning_follows_the_setting_not_the_full_pallet_ma
         long doc = make_doc({});
         const std::string pallet = "TLIM-" + std::to_string(++n);
         // the pallet's total counts the crates of other lines too
-        long other = make_line(doc, {.allocations = {{pallet, "GPL", "200"}}});
+        decimal others = decimal::of(x.on_pallet) - decimal(1);
+        long other = make_line(doc, {.allocations = {{pallet, "GPL", others.to_string()}}});
         (void)other;
-        decimal rest = decimal::of(x.on_pallet) - decimal(200);
-        long line = make_line(doc, {.allocations = {{pallet, "GPL", rest.to_string()}}});
+        long line = make_line(doc, {.allocations = {{pallet, "GPL", "1"}}});
         auto v = load(doc, line);
         recompute_result r = azur_nerasporedjeno(sqlca(), v->line, v->crates, v->pallets, v->keys, v->m_t,
                                                  v->m_pre_koef, false);

@@ -127,7 +127,7 @@ TEST_F(crate_form, saving_stores_the_line_movement_and_leaving_rereads_the_panel
                          "SELECT string_agg(concat_ws('|', datum, komitent, sif_amb, zaduzenje, razduzenje, nalog, vrsta,"
                          " otkupm1_auto_id, auto_id IS NOT NULL), ',') FROM public.amb_promet WHERE otkupm1_auto_id = 7001"),
               "2024-06-01|P1|A2|1.00|7.00|N1|LIN|7001|t");
-    EXPECT_EQ(panel->dv().row_count(), 0) << "only Izlaz re-reads the panel";
+    EXPECT_EQ(panel->dv().row_count(), 1) << "the save shows the movement in the line's panel";
     w->cb_cancel->press();
     settle();
     ASSERT_EQ(panel->dv().row_count(), 1);

@@ -240,9 +240,10 @@ TEST_F(allocation_form, saving_stores_the_allocation_and_leaving_rereads_the_lin
                    " || '/' || kol_amb || '/' || kolicina || '/' || dug FROM otkupm1_palete"
                    " WHERE otkupm1_auto_id = 7001 AND sif_pal = 'B' AND sif_amb = 'GPL'"),
               "T/600/600/2024-07-09/K00004/100001/GPL/10.00/0.00/false");
+    window_ref gone(w);
     w->cb_cancel->press();
     settle();
-    EXPECT_TRUE(w->is_closed());
+    EXPECT_TRUE(gone.isNull()) << "closed and gone";
     EXPECT_EQ(dw_pal->dv().row_count(), 3) << "the panel shows the saved allocation";
     // left without saving: nothing stored, the panel read again all the same
     w = open_form();

@@ -126,10 +126,12 @@ TEST_F(open_pallets, confirming_reports_a_code_that_exists_or_does_not_fit_and_s
         const char* message;   // shown to the user
         bool db_error;         // reported by the transaction
         long stored;           // pallets with the code afterwards
+        std::string code = {};  // the code stored, when it is not the typed text
     };
     const c cases[] = {
         {"typed by hand", "RUČNA 1", nullptr, false, 1},
-        {"blanks only count as a code", "   ", nullptr, false, 1},
+        {"blanks only are no code", "   ", "Šifra palete ne može biti prazna!", false, 0},
+        {"blanks around a code are not part of it", " PX  ", nullptr, false, 1, "PX"},
         {"a code of another pallet", "DUPL", "Šifra već postoji!", false, 1},
         {"longer than a pallet code", "PR01-0000000001", nullptr, true, 0},
         {"empty field", "", nullptr, false, 0},
@@ -150,8 +152,9 @@ TEST_F(open_pallets, confirming_reports_a_code_that_exists_or_does_not_fit_and_s
         user.verify();
         EXPECT_EQ(!reported.empty(), x.db_error);
         if (!x.typed.empty()) {
-            EXPECT_EQ(pallets_named(x.typed), x.stored);
+            EXPECT_EQ(pallets_named(x.code.empty() ? x.typed : x.code), x.stored);
         }
+        if (!x.code.empty()) EXPECT_EQ(pallets_named(x.typed), 0) << "never stored with its blanks";
     }
     // the second "Potvrdi" of the same code names a pallet that exists
     scripted_user user;

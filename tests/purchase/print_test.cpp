@@ -187,6 +187,7 @@ TEST_F(purchase_print, a_purchasers_form_lists_its_pallets_five_to_a_line_and_no
           "INSERT INTO otkupm1 (auto_id, dokument, vrsta, godina, roba, jm, stopa, bruto, kolicina, fakturna, s_pdv, "
           "s_fakt, fakt_cena_sa_pdv) VALUES (300, '30', '600', 2024, '100002', 'kg', 10, 210, 200, 172.73, 3454.55, "
           "34545.45, 190);"
+          "INSERT INTO paleta_sif (sif_pal, naz_pal, zatvorena) SELECT 'P-' || g, '', 0 FROM generate_series(1, 6) g;"
           "INSERT INTO otkupm1_palete (otkupm1_auto_id, nalog, vrsta, datum, sif_pal, sif_amb, kol_amb) "
           "SELECT 300, '30/600', '600', '2024-07-20', 'P-' || g, 'GPL', 10 FROM generate_series(1, 6) g;"
           "INSERT INTO otkupm1_palete (otkupm1_auto_id, nalog, vrsta, datum, sif_pal, sif_amb, kol_amb) "
@@ -217,7 +218,8 @@ TEST_F(purchase_print, a_purchasers_form_lists_its_pallets_five_to_a_line_and_no
     // the producer's frame and the column headings stay below the pallet list
     EXPECT_GT(p.find_text("Proizvođač:")->y, pal[5]->y);
 
-    // no paragraph and no tick box; the note label and the signatures stay, moved up
+    // no paragraph and no tick box; the note label and the signatures stay, with room to sign
+    // between them
     for (const char* start : k_statutory_starts) EXPECT_FALSE(find_starting(p, start)) << start;
     EXPECT_FALSE(std::any_of(p.items.begin(), p.items.end(), [](const rep::primitive& it) {
         return it.name == "r_kvacica" || it.name == "l_kvacica1";
@@ -225,7 +227,8 @@ TEST_F(purchase_print, a_purchasers_form_lists_its_pallets_five_to_a_line_and_no
     const rep::primitive* napomena = p.find_text("Napomena: ");
     const rep::primitive* predao = p.find_text("Robu predao");
     ASSERT_TRUE(napomena && predao);
-    EXPECT_LT(predao->y - napomena->y, 200);
+    EXPECT_GT(predao->y - napomena->y, 300);
+    EXPECT_LT(predao->y - napomena->y, 600);
 
     // the crate balance column is hidden when the setting is 0
     EXPECT_FALSE(p.contains_text("Uku.Saldo"));

@@ -184,7 +184,8 @@ TEST_F(purchase_deletes, a_failing_delete_keeps_everything_and_leaves_earlier_wo
         CREATE FUNCTION t_odbij() RETURNS trigger LANGUAGE plpgsql AS $$
             BEGIN RAISE EXCEPTION 'palete zaključane'; END $$;
         CREATE TRIGGER t_odbij BEFORE DELETE ON otkupm1_palete FOR EACH ROW EXECUTE FUNCTION t_odbij();
-        INSERT INTO otkupm1_palete (nalog, vrsta, datum, sif_amb, kol_amb) VALUES ('E1/600', '600', '2024-07-23', 'GPL', 3);
+        INSERT INTO otkupm1_palete (nalog, vrsta, datum, sif_pal, sif_amb, kol_amb)
+            VALUES ('E1/600', '600', '2024-07-23', 'PR01-000001', 'GPL', 3);
     )");
     auto& t = sqlca();
     t.exec("UPDATE ambalaza SET naz_amb = 'pending' WHERE sif_amb = 'BIN'");
@@ -207,7 +208,8 @@ TEST_F(purchase_deletes, a_line_goes_with_its_crates_and_allocations_unless_its_
         INSERT INTO amb_promet (sif_amb, razduzenje, nalog, vrsta, otkupm1_auto_id) VALUES
             ('GPL', 1, 'L1/600', '600', 601), ('GDR', 2, 'L1/600', '600', 601), ('GPL', 3, 'L1/600', '600', 602),
             ('GPL', 4, 'L2/600', '600', 603);
-        INSERT INTO otkupm1_palete (otkupm1_auto_id, sif_amb, kol_amb) VALUES (601, 'GPL', 1), (602, 'GPL', 3), (603, 'GPL', 4);
+        INSERT INTO otkupm1_palete (otkupm1_auto_id, sif_pal, sif_amb, kol_amb) VALUES
+            (601, 'PR01-000001', 'GPL', 1), (602, 'PR01-000001', 'GPL', 3), (603, 'PR01-000001', 'GPL', 4);
     )");
     auto& t = sqlca();
     EXPECT_EQ(obrisi_stavku(t, 603), brisanje::proknjizen);

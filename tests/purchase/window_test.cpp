@@ -39,8 +39,8 @@ void add_document(const std::string& dokument, int status, const std::string& da
                " ($$" + dokument + "$$, '600', 2024, '100001', 40, 10, 100);"
                "INSERT INTO amb_promet (datum, komitent, sif_amb, razduzenje, nalog, vrsta, otkupm1_auto_id)"
                " SELECT '" + datum + "', 'K00004', 'GPL', 4, $$" + n + "$$, '600', max(auto_id) FROM otkupm1;"
-               "INSERT INTO otkupm1_palete (otkupm1_auto_id, nalog, vrsta, datum, sif_amb, kol_amb)"
-               " SELECT max(auto_id), $$" + n + "$$, '600', '" + datum + "', 'GPL', 4 FROM otkupm1;");
+               "INSERT INTO otkupm1_palete (otkupm1_auto_id, nalog, vrsta, datum, sif_pal, sif_amb, kol_amb)"
+               " SELECT max(auto_id), $$" + n + "$$, '600', '" + datum + "', 'PR01-000001', 'GPL', 4 FROM otkupm1;");
 }
 
 class purchase_window : public db_test {
@@ -248,6 +248,7 @@ TEST_F(purchase_window, bad_header_input_is_refused_and_an_unknown_partner_is_pi
         std::string message;
     } cases[] = {
         {"datum", "01.01.2150", "Datum nije ispravan!"},
+        {"datum", "32.13.2026", "Datum nije ispravan!"},
         {"datum", "31.02.2024", ""},
         {"dokument", "12345678901", "Tekst je duži od dozvoljenih 10 znakova."},
         {"dokument", "", "Unesite podatak!"},

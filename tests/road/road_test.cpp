@@ -174,10 +174,11 @@ TEST_F(purchase_road, from_otkup_to_knjizi) {
     user.verify();
 
     // (8) the line saved and left
+    window_ref line_ref(line);
     line->cb_ok->press();
     settle();
     user.verify();
-    EXPECT_TRUE(line->is_closed());
+    EXPECT_TRUE(line_ref.isNull()) << "closed and gone";
     EXPECT_EQ(seen("SELECT kolicina FROM otkupm1 WHERE auto_id = " + std::to_string(line_key)), "105.000");
     EXPECT_EQ(seen("SELECT sif_pal || ':' || kol_amb || ':' || kolicina || ':' || dug FROM otkupm1_palete"
                    " WHERE otkupm1_auto_id = " + std::to_string(line_key)),

@@ -159,9 +159,10 @@ TEST_F(glavni_test, snimi_is_hidden_and_izlaz_closes_the_main_window) {
     EXPECT_FALSE(w->cb_ok->visible());
     EXPECT_FALSE(w->cb_ok->enabled());
     EXPECT_EQ(w->cb_cancel->get_text(), "Izlaz");
+    window_ref gone(w);
     w->cb_cancel->press();
     settle();
-    EXPECT_TRUE(w->is_closed());
+    EXPECT_TRUE(gone.isNull()) << "closed and gone";
 }
 
 }  // namespace

@@ -307,6 +307,14 @@ std::optional<value> to_column(const column_def& cd, const value& v, std::string
     switch (cd.type) {
         case col_type::text: {
             std::string s = v.text() ? *v.text() : v.display();
+            if (s.find('\0') != std::string::npos) {
+                why = "Tekst sadrži nedozvoljen znak.";
+                return std::nullopt;
+            }
+            if (!valid_utf8(s)) {
+                why = "Tekst sadrži neispravne znakove.";
+                return std::nullopt;
+            }
             if (cd.width > 0 && utf8_length(s) > size_t(cd.width)) {
                 why = "Tekst je duži od dozvoljenih " + std::to_string(cd.width) + " znakova.";
                 return std::nullopt;
@@ -599,6 +607,7 @@ void data_view::set_def(std::shared_ptr<const data_view_def> def) {
     p_->select.clear();
     p_->select_set = false;
     p_->last_args.clear();
+    p_->db_types.clear();
     current_ = 0;
     for (auto* o : p_->observers) o->dv_reset();
 }
@@ -658,6 +667,8 @@ long data_view::retrieve(const std::vector<value>& args) {
         if (src[i] < 0) return fail("Kolona " + cols[i].name + " nije u rezultatu upita " + def_->name + ".");
     }
 
+    std::vector<std::pair<unsigned, int>> types;
+    for (int f : src) types.emplace_back(PQftype(res, f), PQfmod(res, f));
     std::vector<column_store> fresh = stores_of(*def_);
     parse_error bad;
     if (!parse_result(res, src, fresh, bad))
@@ -667,6 +678,7 @@ long data_view::retrieve(const std::vector<value>& args) {
 
     p_->clear();
     p_->cols = std::move(fresh);
+    p_->db_types = std::move(types);
     p_->status.assign(size_t(nrows), row_status::not_modified);
     p_->rows.resize(size_t(nrows));
     for (int i = 0; i < nrows; ++i) p_->rows[size_t(i)] = uint32_t(i);
@@ -862,6 +874,59 @@ bool data_view::item_changed(long row, int column) const {
     return false;
 }
 
+// What the database column can hold, checked at typing so that the save stores what the
+// buffer shows: whole numbers within their type, numbers within their precision and scale.
+bool data_view::fits_db_type(int column, value& v, std::string& why) const {
+    const column_def& cd = def_->columns[size_t(column)];
+    if (v.is_null() || (cd.type != col_type::integer && cd.type != col_type::number)) return true;
+    if (p_->db_types.empty()) {
+        std::vector<transaction::column_info> info;
+        rewritten_sql rw = rewrite_arguments(select_text(), def_->arguments);
+        if (!tx().describe(rw.sql, info)) {
+            // no database to ask: only our own limits (asked again once connected)
+            if (tx().connected()) p_->db_types.assign(def_->columns.size(), {0, -1});
+            return true;
+        }
+        std::map<std::string, int> seen;
+        for (const auto& c : def_->columns) {
+            std::string name = lower(c.name);
+            int k = seen[name]++;
+            std::pair<unsigned, int> t{0, -1}, first{0, -1};
+            bool have_first = false;
+            for (const auto& f : info) {
+                if (lower(f.name) != name) continue;
+                if (!have_first) first = {f.oid, f.typmod}, have_first = true;
+                if (k-- == 0) { t = {f.oid, f.typmod}; break; }
+            }
+            p_->db_types.push_back(t.first ? t : first);
+        }
+    }
+    auto [oid, mod] = p_->db_types[size_t(column)];
+    decimal d = v.num();
+    decimal limit;
+    if (oid == 21) limit = decimal(32768);
+    else if (oid == 23) limit = decimal(2147483648LL);
+    else if (oid == 1700 && mod >= 4) {
+        int precision = ((mod - 4) >> 16) & 0xffff, scale = (mod - 4) & 0xffff;
+        if (scale < d.scale()) {
+            d = d.round(scale);  // the database would round it: the buffer holds what it keeps
+            v = value(d);
+        }
+        if (precision - scale > 27) return true;  // wider than any decimal we hold
+        limit = decimal(1);
+        for (int i = 0; i < precision - scale; ++i) limit *= decimal(10);
+        if (d.abs() >= limit) {
+            why = "Broj je prevelik (najviše " + std::to_string(precision - scale) + " cifara pre zareza).";
+            return false;
+        }
+        return true;
+    } else
+        return true;
+    bool fits = oid == 21 || oid == 23 ? (d >= -limit && d < limit) : true;
+    if (!fits) why = "Broj je van dozvoljenog opsega.";
+    return fits;
+}
+
 edit_result data_view::accept_text(long row, std::string_view column, std::string_view text) {
     edit_result r;
     int c = def_->column_index(column);
@@ -870,6 +935,13 @@ edit_result data_view::accept_text(long row, std::string_view column, std::strin
     const column_def& cd = def_->columns[size_t(c)];
     value v;
     std::string typed = trim(text);
+    // text that is not of the column's type: the column's own rule, when it refuses it too,
+    // says why in its own words
+    auto own_message = [&]() -> std::optional<std::string> {
+        if (cd.rule && !cd.rule_message.empty() && !cd.rule(row_ctx(*this, row, cd.name, std::string(text))))
+            return cd.rule_message;
+        return std::nullopt;
+    };
     if (!cd.codes.empty() && !typed.empty()) {
         const code_item* hit = nullptr;
         for (auto& ci : cd.codes)
@@ -884,12 +956,12 @@ edit_result data_view::accept_text(long row, std::string_view column, std::strin
         v = hit->data;
     } else if (!typed.empty()) {
         parsed_text p = parse_edit(text, cd.type, cd.edit_mask, cd.scale);
-        if (!p.ok) { r.message = p.message; return r; }
+        if (!p.ok) { r.message = own_message().value_or(p.message); return r; }
         v = std::move(p.v);
     }
     std::string why;
     auto stored = to_column(cd, v, why);
-    if (!stored) { r.message = why; return r; }
+    if (!stored || !fits_db_type(c, *stored, why)) { r.message = own_message().value_or(why); return r; }
     if (stored->is_null() && cd.required) {
         r.message = cd.rule_message.empty() ? "Podatak je obavezan." : cd.rule_message;
         return r;

@@ -120,6 +120,7 @@ public:
 
 private:
     bool store(long row, int column, const value& typed);
+    bool fits_db_type(int column, value& v, std::string& why) const;
     void sort_rows(const std::vector<std::pair<std::string, bool>>& keys);
 
     std::shared_ptr<const data_view_def> def_;

@@ -43,6 +43,14 @@ void register_data_view(std::shared_ptr<const data_view_def> def) {
     if (!fresh) throw std::logic_error("data view registered twice: " + def->name);
 }
 
+std::vector<std::string> registered_data_views() {
+    auto& r = reg();
+    std::lock_guard lock(r.m);
+    std::vector<std::string> out;
+    for (const auto& [name, def] : r.defs) out.push_back(name);
+    return out;
+}
+
 std::shared_ptr<const data_view_def> find_data_view(std::string_view name) {
     auto& r = reg();
     std::lock_guard lock(r.m);

@@ -78,6 +78,7 @@ struct data_view_def {
     // Row colours in grids: striping and status colours.
     std::function<std::optional<report::rgb>(const row_ctx&)> row_color;
     std::function<std::optional<report::rgb>(const row_ctx&)> row_background;
+    bool grid_lines = false;     // grids: lines between rows and columns on paper
     std::vector<std::pair<std::string, bool>> sort;  // client-side sort after retrieve (asc = true)
 
     int column_index(std::string_view column) const;  // -1 when missing
@@ -89,6 +90,8 @@ struct data_view_def {
 // throws std::logic_error (at start-up, so the clash is seen at once).
 void register_data_view(std::shared_ptr<const data_view_def> def);
 std::shared_ptr<const data_view_def> find_data_view(std::string_view name);
+// Every registered name, in order.
+std::vector<std::string> registered_data_views();
 
 // Registers a definition from a static initialiser: `static data_view_registrar r{make_d_x};`
 struct data_view_registrar {

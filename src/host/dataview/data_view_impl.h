@@ -59,6 +59,9 @@ struct data_view::impl {
     // buffers when its changes are forgotten (reset_update): slot -> (column, value).
     std::vector<std::tuple<uint32_t, int, value>> refreshed;
     std::vector<value> last_args;
+    // The database type of each column (oid, type modifier), from the last retrieve or, before
+    // one, from a description of the select; empty until known.
+    std::vector<std::pair<unsigned, int>> db_types;
     std::string select;
     bool select_set = false;
     std::vector<data_view_observer*> observers;

@@ -1,6 +1,7 @@
 #include "host/db/parse.h"
 
 #include <cctype>
+#include <cstdint>
 #include <vector>
 
 namespace otkup::host {
@@ -186,6 +187,29 @@ std::optional<date> date_format::parse(std::string_view text) const {
         }
     }
     return date::from_ymd(y, m, d);
+}
+
+bool valid_utf8(std::string_view s) {
+    size_t i = 0, n = s.size();
+    while (i < n) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        if (c < 0x80) { ++i; continue; }
+        int len;
+        uint32_t cp, min;
+        if ((c & 0xE0) == 0xC0) { len = 2; cp = c & 0x1F; min = 0x80; }
+        else if ((c & 0xF0) == 0xE0) { len = 3; cp = c & 0x0F; min = 0x800; }
+        else if ((c & 0xF8) == 0xF0) { len = 4; cp = c & 0x07; min = 0x10000; }
+        else return false;
+        if (n - i < size_t(len)) return false;
+        for (int k = 1; k < len; ++k) {
+            unsigned char b = static_cast<unsigned char>(s[i + size_t(k)]);
+            if ((b & 0xC0) != 0x80) return false;
+            cp = (cp << 6) | (b & 0x3F);
+        }
+        if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+        i += size_t(len);
+    }
+    return true;
 }
 
 }  // namespace otkup::host

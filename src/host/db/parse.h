@@ -49,4 +49,7 @@ int expand_year(int yy);
 
 std::string trim(std::string_view s);
 
+// Well-formed UTF-8: no stray or overlong sequences, no surrogates, nothing above U+10FFFF.
+bool valid_utf8(std::string_view s);
+
 }  // namespace otkup::host

@@ -2,6 +2,8 @@
 
 #include <libpq-fe.h>
 
+#include "host/db/parse.h"
+
 #include <cstring>
 #include <iostream>
 #include <unordered_set>
@@ -21,6 +23,8 @@ const char* const k_lost_text =
     "Veza sa bazom podataka je prekinuta. Podaci koji nisu snimljeni su izgubljeni; "
     "veza se ponovo uspostavlja pri sledećem radu sa bazom.";
 const char* const k_no_connection = "Nema veze sa bazom podataka.";
+const char* const k_nul_text = "Tekst sadrži nedozvoljen znak (NUL).";
+const char* const k_utf8_text = "Tekst nije ispravno zapisan (UTF-8).";
 
 db_error error_of(const PGresult* r, PGconn* c) {
     db_error e;
@@ -157,6 +161,13 @@ void transaction::report(const std::string& msg) {
     else std::cerr << msg << '\n';
 }
 
+void wipe_secret(std::string& s) {
+    s.resize(s.capacity());
+    volatile char* p = s.data();  // volatile: the stores are not dropped as dead
+    for (size_t i = 0; i < s.size(); ++i) p[i] = 0;
+    s.clear();
+}
+
 bool transaction::connect(const std::string& conninfo, password_prompt prompt) {
     disconnect();
     const char* keys[] = {"dbname", "fallback_application_name", nullptr, nullptr};
@@ -166,14 +177,16 @@ bool transaction::connect(const std::string& conninfo, password_prompt prompt) {
     while (conn_ && PQstatus(conn_) == CONNECTION_BAD && PQconnectionNeedsPassword(conn_) && prompt) {
         auto p = prompt(PQerrorMessage(conn_));
         if (!p) break;
+        wipe_secret(password);
         password = *p;
+        wipe_secret(*p);
         PQfinish(conn_);
         keys[2] = "password";
         vals[2] = password.c_str();
         conn_ = PQconnectdbParams(keys, vals, 1);
     }
     // the password lives on only inside libpq's connection, for reconnects
-    std::fill(password.begin(), password.end(), '\0');
+    wipe_secret(password);
     if (!conn_ || PQstatus(conn_) != CONNECTION_OK) {
         db_error e;
         e.message = conn_ ? PQerrorMessage(conn_) : "out of memory";
@@ -265,12 +278,27 @@ bool transaction::send_statement(const std::string& sql, const std::vector<value
     for (auto& p : params) texts.push_back(p.to_sql_text());
     for (auto& t : texts) ptrs.push_back(t ? t->c_str() : nullptr);
     auto it = prepared_.find(sql);
+    if (it == prepared_.end()) return false;
     return PQsendQueryPrepared(conn_, it->second.c_str(), int(ptrs.size()), ptrs.data(), nullptr, nullptr, 0) == 1;
 }
 
 bool transaction::exec_batch(const std::vector<statement>& stmts, std::vector<result>* results, int* failed_index) {
     if (failed_index) *failed_index = -1;
     if (results) results->clear();
+    // parameters go as C strings: a NUL would cut the text short without a word
+    for (size_t i = 0; i < stmts.size(); ++i)
+        for (const auto& p : stmts[i].params) {
+            auto t = p.text();
+            if (!t) continue;
+            const char* why = t->find('\0') != std::string::npos ? k_nul_text
+                              : !valid_utf8(*t)                  ? k_utf8_text
+                                                                 : nullptr;
+            if (why) {
+                set_error({"22021", why, {}});
+                if (failed_index) *failed_index = int(i);
+                return false;
+            }
+        }
     if (!ensure_connection()) return false;
     // bound the server's prepared statements: start afresh when the new texts would overflow
     size_t fresh = 0;
@@ -321,11 +349,12 @@ bool transaction::exec_batch(const std::vector<statement>& stmts, std::vector<re
                     bad = k >= 0 ? int(k) : (k <= -2 ? int(-2 - k) : -1);
                 }
                 if (k >= 0 && results) results->emplace_back();
-                if (k >= 0 || k <= -2) {
-                    // a statement that fails may be stale in the cache
-                    long idx = k >= 0 ? k : -2 - k;
-                    auto it = prepared_.find(stmts[size_t(idx)].sql);
-                    if (it != prepared_.end() && k >= 0) prepared_.erase(it);
+                if (k >= 0) {
+                    // a statement that fails may be stale in the cache; it is prepared afresh
+                    // next time (the provisional entry of one prepared in this batch goes too)
+                    const auto& sql = stmts[size_t(k)].sql;
+                    prepared_.erase(sql);
+                    preparing.erase(sql);
                 }
                 PQclear(r);
             } else if (st == PGRES_PIPELINE_ABORTED) {
@@ -367,12 +396,14 @@ bool transaction::exec_batch(const std::vector<statement>& stmts, std::vector<re
             sent_ok = PQpipelineSync(conn_) == 1;
             ++syncs;
             if (sent_ok) io_ok = read_results();
-            if (!io_ok) break;
+            // the transaction is aborted: the rest would only be refused
+            if (!io_ok || failed) break;
         }
     }
-    if (sent_ok && io_ok) sent_ok = send_control(k_release);
-    if (sent_ok && io_ok) sent_ok = PQpipelineSync(conn_) == 1;
-    if (sent_ok && io_ok) io_ok = read_results();
+    bool stopped = failed && kinds.empty();
+    if (sent_ok && io_ok && !stopped) sent_ok = send_control(k_release);
+    if (sent_ok && io_ok && !stopped) sent_ok = PQpipelineSync(conn_) == 1;
+    if (sent_ok && io_ok && !stopped) io_ok = read_results();
     (void)syncs;
 
     if (!sent_ok || !io_ok || PQstatus(conn_) != CONNECTION_OK) {
@@ -422,6 +453,28 @@ bool transaction::exec_batch(const std::vector<statement>& stmts, std::vector<re
     }
     set_ok(rows, select);
     return true;
+}
+
+bool transaction::describe(std::string_view sql, std::vector<column_info>& out) {
+    out.clear();
+    if (!conn_ || lost_ || PQstatus(conn_) != CONNECTION_OK || PQpipelineStatus(conn_) != PQ_PIPELINE_OFF)
+        return false;
+    // the unnamed statement: nothing is cached and nothing runs
+    std::string text(sql);
+    PGresult* r = PQprepare(conn_, "", text.c_str(), 0, nullptr);
+    ++counters.round_trips;
+    bool ok = r && PQresultStatus(r) == PGRES_COMMAND_OK;
+    PQclear(r);
+    if (ok) {
+        r = PQdescribePrepared(conn_, "");
+        ++counters.round_trips;
+        ok = r && PQresultStatus(r) == PGRES_COMMAND_OK;
+        if (ok)
+            for (int f = 0; f < PQnfields(r); ++f) out.push_back({PQfname(r, f), PQftype(r, f), PQfmod(r, f)});
+        PQclear(r);
+    }
+    if (PQstatus(conn_) != CONNECTION_OK) lost_connection();
+    return ok;
 }
 
 result transaction::exec(std::string_view sql, const std::vector<value>& params) {

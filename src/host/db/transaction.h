@@ -98,6 +98,15 @@ public:
     bool exec_batch(const std::vector<statement>& statements, std::vector<result>* results = nullptr,
                     int* failed_index = nullptr);
 
+    // The result columns a select would give, without running it: name, type oid and type
+    // modifier. Quiet (sqlcode untouched); false when it cannot be described.
+    struct column_info {
+        std::string name;
+        unsigned oid = 0;
+        int typmod = -1;
+    };
+    bool describe(std::string_view sql, std::vector<column_info>& out);
+
     // Shows the last error through the reporter; returns sqlcode. Errors already reported
     // (a lost connection) are not shown twice.
     int of_check();
@@ -143,6 +152,9 @@ private:
     std::unordered_map<std::string, std::string> prepared_;  // sql -> statement name
     int64_t next_name_ = 0;
 };
+
+// Overwrites a secret's bytes (its whole capacity) before the string lets them go.
+void wipe_secret(std::string& s);
 
 // The host's one transaction.
 transaction& sqlca();

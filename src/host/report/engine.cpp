@@ -270,13 +270,16 @@ public:
         if (!on_pages()) return cumulative_sum(c);
         return s_.range_sum(c, pg_->first_row, row());
     }
+    // 0 on a page where no row starts.
     long first_on_page() const {
         touch();
-        return on_pages() ? pg_->first_row : row();
+        if (!on_pages()) return row();
+        return pg_->last_row >= pg_->first_row ? pg_->first_row : 0;
     }
     long last_on_page() const {
         touch();
-        return on_pages() ? pg_->last_row : row();
+        if (!on_pages()) return row();
+        return pg_->last_row >= pg_->first_row ? pg_->last_row : 0;
     }
 
 private:
@@ -518,8 +521,57 @@ std::string column_text(const source& s, const item& it, const report_ctx& ctx) 
     return {};
 }
 
+// A check-box column prints as a box without caption, ticked when the value is the "on" code.
+bool ticked(const column_def& c, const value& v) {
+    if (v.is_null()) return false;
+    const value& on = c.codes[0].data;
+    if (on.is_null()) return false;
+    if (c.type == col_type::integer || c.type == col_type::number || on.type() == value_type::integer ||
+        on.type() == value_type::number)
+        return v.num() == on.num();
+    return v.str() == on.str();
+}
+
+block check_box_block(const item& it, bool on) {
+    // a square on paper: units across are smaller than units down
+    const int side_down = std::max(12, std::min(40, it.height - 8));
+    const int side_across = int(side_down * unit::pt_down / unit::pt_across + 0.5);
+    int bx = 0;
+    if (it.alignment == align::center) bx = (it.width - side_across) / 2;
+    else if (it.alignment == align::right) bx = it.width - side_across;
+    const int by = std::max(0, (it.height - side_down) / 2);
+    block b;
+    primitive box;
+    box.kind = prim_kind::rectangle;
+    box.name = it.name;
+    box.band = band_kind::detail;
+    box.x = bx;
+    box.y = by;
+    box.width = side_across;
+    box.height = side_down;
+    box.color = it.color;
+    b.items.push_back(box);
+    if (on) {
+        auto stroke = [&](double x1, double y1, double x2, double y2) {
+            primitive l;
+            l.kind = prim_kind::line;
+            l.name = it.name + "_tick";
+            l.x = bx + int(x1 * side_across);
+            l.y = by + int(y1 * side_down);
+            l.x2 = bx + int(x2 * side_across);
+            l.y2 = by + int(y2 * side_down);
+            l.color = it.color;
+            l.pen_width = 2;
+            b.items.push_back(l);
+        };
+        stroke(0.2, 0.5, 0.42, 0.78);
+        stroke(0.42, 0.78, 0.82, 0.2);
+    }
+    b.height = it.height;
+    return b;
+}
+
 std::optional<block> layouter::evaluate(const band_plan& plan, long row, const page_info* pg, int x0, int width) {
-    (void)width;
     const band& b = plan.b;
     if (b.height <= 0) return std::nullopt;
     report_ctx ctx(s_, row, pg);
@@ -532,11 +584,14 @@ std::optional<block> layouter::evaluate(const band_plan& plan, long row, const p
         int height = 0;  // as laid out
         int shift = 0;
         primitive prim;
-        block nested;
+        block nested;        // nested lists and check boxes: primitives relative to the item
+        bool compound = false;
         bool grows = false;
     };
     std::vector<state> st(n);
     bool any_nested = false;
+    // a grid's rows print in the grid's row colours
+    const bool grid_row = b.kind == band_kind::detail && s_.def.presentation == presentation_kind::grid;
     for (int i : plan.order) {
         const item& it = b.items[size_t(i)];
         state& x = st[size_t(i)];
@@ -552,8 +607,11 @@ std::optional<block> layouter::evaluate(const band_plan& plan, long row, const p
         p.y = item_top(it);
         p.width = it.width;
         p.color = it.color;
-        if (it.color_expr)
+        if (it.color_expr) {
             if (auto c = it.color_expr(ctx)) p.color = *c;
+        } else if (grid_row && s_.def.row_color) {
+            if (auto c = s_.def.row_color(ctx)) p.color = *c;
+        }
         p.fill = it.background;
         if (it.background_expr) p.fill = it.background_expr(ctx);
         p.pen_width = it.pen_width;
@@ -580,9 +638,24 @@ std::optional<block> layouter::evaluate(const band_plan& plan, long row, const p
                 break;
             }
             case item_kind::picture:
-                x.vis = false;  // pictures are not printed
+                p.kind = prim_kind::picture;
+                p.text = it.text;  // the picture's file
+                p.height = it.height;
+                p.fill.reset();
                 break;
             default: {
+                if (it.kind == item_kind::column) {
+                    const column_def* cd = s_.def.column(it.column);
+                    if (cd && cd->check_box && cd->codes.size() >= 2) {
+                        x.nested = check_box_block(it, ticked(*cd, ctx.get(it.column)));
+                        for (primitive& q : x.nested.items) {
+                            q.band = b.kind;
+                            q.row = row;
+                        }
+                        x.compound = true;
+                        break;
+                    }
+                }
                 p.kind = prim_kind::text;
                 p.font = it.font;
                 if (it.font_expr)
@@ -652,13 +725,15 @@ std::optional<block> layouter::evaluate(const band_plan& plan, long row, const p
     block out;
     out.row = row;
     out.splittable = any_nested;
+    std::vector<size_t> spanning;
     for (int i : plan.order) {
         state& x = st[size_t(i)];
         if (!x.vis) continue;
         const item& it = b.items[size_t(i)];
         const int top = item_top(it) + x.shift;
+        if (it.full_height && !x.compound && it.kind != item_kind::nested) spanning.push_back(out.items.size());
         if (x.grows) height = std::max(height, top + x.height);
-        if (it.kind == item_kind::nested) {
+        if (it.kind == item_kind::nested || x.compound) {
             for (primitive& p : x.nested.items) {
                 p.x += x0 + it.x;
                 p.y += top;
@@ -680,6 +755,31 @@ std::optional<block> layouter::evaluate(const band_plan& plan, long row, const p
         out.items.push_back(std::move(p));
     }
     out.height = std::max(0, height);
+    if (grid_row && s_.def.row_background) {
+        if (auto c = s_.def.row_background(ctx)) {
+            primitive bg;  // first, so the cells print over it
+            bg.kind = prim_kind::text;
+            bg.name = "r_row";
+            bg.band = b.kind;
+            bg.row = row;
+            bg.x = x0;
+            bg.width = width;
+            bg.height = out.height;
+            bg.fill = *c;
+            out.items.insert(out.items.begin(), std::move(bg));
+            for (size_t& k : spanning) ++k;
+        }
+    }
+    for (size_t k : spanning) {
+        primitive& p = out.items[k];
+        if (p.kind == prim_kind::line) {
+            p.y = 0;
+            p.y2 = out.height;
+        } else {
+            p.y = 0;
+            p.height = out.height;
+        }
+    }
     return out;
 }
 
@@ -862,6 +962,8 @@ struct report_engine::impl {
             }
             i = j;
         }
+        std::vector<long> rows_before(pages.size(), 0);
+        for (size_t i = 1; i < pages.size(); ++i) rows_before[i] = std::max(rows_before[i - 1], pages[i - 1].last_row);
         for (const placement& pl : pag->placements()) {
             const deferred_rec& rec = deferred[size_t(pl.deferred)];
             page& p = pages[size_t(pl.page_index)];
@@ -869,12 +971,21 @@ struct report_engine::impl {
             pi.owner = src.get();
             pi.number = number[size_t(pl.page_index)];
             pi.count = count[size_t(pl.page_index)];
-            pi.first_row = p.first_row > 0 ? p.first_row : pag->top_row(pl.page_index);
-            pi.last_row = p.last_row > 0 ? p.last_row : pag->bottom_row(pl.page_index);
+            long top_row = pi.first_row = p.first_row, bottom_row = pi.last_row = p.last_row;
+            if (p.first_row <= 0) {
+                // No row starts on this page (a summary or the rest of a tall row spilled onto
+                // it): its rows are the empty range after the rows of the pages before, so page
+                // sums are 0 and the running sums stand where the previous page left them.
+                const long before = rows_before[size_t(pl.page_index)];
+                pi.first_row = before + 1;
+                pi.last_row = before;
+                top_row = std::max(before, pag->top_row(pl.page_index));
+                bottom_row = before;
+            }
             long row = rec.row;
             band_kind k = rec.plan->b.kind;
-            if (k == band_kind::header || k == band_kind::page_header) row = pi.first_row;
-            else if (k == band_kind::footer) row = pi.last_row;
+            if (k == band_kind::header || k == band_kind::page_header) row = top_row;
+            else if (k == band_kind::footer) row = bottom_row;
             std::optional<block> b = lay->evaluate(*rec.plan, row, &pi, rec.x0, rec.width);
             if (!b) continue;
             for (primitive& it : b->items) {

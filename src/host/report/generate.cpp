@@ -96,21 +96,27 @@ std::shared_ptr<layout> generated_layout(const data_view_def& def) {
         h.y = 8;
         h.width = w - pad / 2;
         h.height = lh;
-        h.alignment = numeric(c->type) ? align::right : align::left;
+        h.alignment = c->check_box ? align::center : numeric(c->type) ? align::right : align::left;
+        if (def.grid_lines) {  // clear of the lines between the columns
+            h.x += pad / 4;
+            h.width -= pad / 2;
+        }
         ph.items.push_back(h);
         item v;
         v.kind = item_kind::column;
         v.name = c->name;
         v.column = c->name;
         v.font = body;
-        v.x = x;
+        v.x = h.x;
         v.y = 4;
-        v.width = w - pad / 2;
+        v.width = h.width;
         v.height = lh;
         v.alignment = h.alignment;
+        v.wrap = c->type == col_type::text;  // a long text grows its row instead of running into the next column
         d.items.push_back(v);
         x += w;
     }
+
     item rule;
     rule.kind = item_kind::line;
     rule.name = "l_header";
@@ -120,6 +126,28 @@ std::shared_ptr<layout> generated_layout(const data_view_def& def) {
     ph.items.push_back(rule);
     ph.height = lh + 24;
     d.height = lh + 8;
+    if (def.grid_lines) {
+        l->grid_lines = true;
+        auto line = [](std::string name, int x1, int y1, int x2, int y2) {
+            item g;
+            g.kind = item_kind::line;
+            g.name = std::move(name);
+            g.x = x1, g.y = y1, g.x2 = x2, g.y2 = y2;
+            return g;
+        };
+        ph.items.push_back(line("l_grid_top", 0, 0, x, 0));
+        d.items.push_back(line("l_grid_row", 0, d.height, x, d.height));
+        // a column ends where the next begins
+        std::vector<int> edges{0};
+        for (const item& h : ph.items)
+            if (h.kind == item_kind::text) edges.push_back(edges.back() + (h.width + pad));
+        for (int e : edges) {
+            ph.items.push_back(line("l_grid_col", e, 0, e, ph.height));
+            item col = line("l_grid_col", e, 0, e, d.height);
+            col.full_height = true;
+            d.items.push_back(col);
+        }
+    }
     const int portrait = unit::a4_across - l->margin_left - l->margin_right;
     l->landscape = x > portrait;
     band s;

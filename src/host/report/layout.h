@@ -70,6 +70,7 @@ struct item {
     int corner = 0;          // rounded rectangles: corner radius (0: a sixth of the shorter side)
     bool wrap = false;       // text that wraps grows its band ("autosize height")
     bool slide_up = false;   // moves up into the space of hidden items directly above it
+    bool full_height = false;  // spans its band as laid out, grown or not (row stripes, grid lines)
     condition visible;       // empty: always visible
     std::function<std::optional<rgb>(const row_ctx&)> color_expr;
     std::function<std::optional<rgb>(const row_ctx&)> background_expr;

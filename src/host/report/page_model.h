@@ -11,13 +11,13 @@
 
 namespace otkup::host::report {
 
-enum class prim_kind { text, line, rectangle, round_rectangle };
+enum class prim_kind { text, line, rectangle, round_rectangle, picture };
 
 struct primitive {
     prim_kind kind = prim_kind::text;
     int x = 0, y = 0, width = 0, height = 0;  // texts and rectangles; lines: from (x, y)
     int x2 = 0, y2 = 0;                       // lines: to (x2, y2)
-    std::string text;                         // texts: what the item shows
+    std::string text;                         // texts: what the item shows; pictures: the file
     std::vector<std::string> lines;           // texts: the text broken into printed lines
     int line_height = 0;                      // texts: distance between lines
     font_def font;

@@ -65,14 +65,50 @@ void paginator::place(block& b, bool keep_deferred) {
     has_flow_ = true;
 }
 
+namespace {
+// A text of several lines may break between its lines.
+bool breaks_by_line(const primitive& it) {
+    return it.kind == prim_kind::text && it.lines.size() > 1 && it.line_height > 0;
+}
+// The last line boundary of `it` at or above `cut` (its top when none).
+int line_cut(const primitive& it, int cut) {
+    const int k = std::min(int(it.lines.size()) - 1, (cut - it.top()) / it.line_height);
+    return it.top() + std::max(0, k) * it.line_height;
+}
+
+// Whether a cut at `cut` keeps the block's first line of text (every text that starts highest,
+// or its first line) above it.
+bool first_line_above(const block& b, int cut) {
+    int first = INT_MAX;
+    for (const primitive& it : b.items)
+        if (it.kind == prim_kind::text) first = std::min(first, it.top());
+    if (first == INT_MAX) return true;
+    for (const primitive& it : b.items) {
+        if (it.kind != prim_kind::text || it.top() != first) continue;
+        const int need = breaks_by_line(it) ? it.top() + it.line_height : it.bottom();
+        if (need > cut) return false;
+    }
+    return true;
+}
+
+std::string joined(const std::vector<std::string>& lines) {
+    std::string s;
+    for (size_t i = 0; i < lines.size(); ++i) s += (i ? "\n" : "") + lines[i];
+    return s;
+}
+}  // namespace
+
 int paginator::find_cut(const block& b, int limit) {
     int cut = limit;
     for (bool moved = true; moved && cut > 0;) {
         moved = false;
         for (const primitive& it : b.items) {
             if (it.top() < cut && it.bottom() > cut) {
-                cut = it.top();
-                moved = true;
+                const int c = breaks_by_line(it) ? line_cut(it, cut) : it.top();
+                if (c < cut) {
+                    cut = c;
+                    moved = true;
+                }
             }
         }
     }
@@ -97,7 +133,9 @@ void paginator::add(block b) {
         }
         const int room = limit_ - flow_top_;  // what an empty page holds
         bool split = b.splittable || b.height > room;
-        if (!split || avail <= 0) {
+        // A plain block taller than a page starts where its first line fits, else on the next page.
+        const bool first_fits = b.splittable || b.continued || avail <= 0 || first_line_above(b, find_cut(b, avail));
+        if (!split || avail <= 0 || (has_flow_ && !first_fits)) {
             if (has_flow_) {
                 close_page();
                 open_page(b.row);
@@ -121,11 +159,26 @@ void paginator::add(block b) {
         }
         block head, rest;
         head.row = rest.row = b.row;
-        head.first_row = rest.first_row = b.first_row;
-        head.last_row = rest.last_row = b.last_row;
+        // A row belongs to the page it starts on; the rest carries it over without counting it again.
+        head.first_row = b.first_row;
+        head.last_row = b.last_row;
         rest.splittable = b.splittable;
+        rest.continued = true;
         for (primitive& it : b.items) {
-            if (it.bottom() <= cut || (forced && it.top() < cut)) {
+            if (!forced && it.top() < cut && it.bottom() > cut && breaks_by_line(it)) {
+                // its lines above the cut stay, the others go on
+                const size_t k = size_t((cut - it.top()) / it.line_height);
+                primitive tail = it;
+                tail.lines.assign(it.lines.begin() + long(k), it.lines.end());
+                tail.text = joined(tail.lines);
+                tail.y = 0;
+                tail.height = std::max(0, it.bottom() - cut);
+                it.lines.resize(k);
+                it.text = joined(it.lines);
+                it.height = cut - it.top();
+                head.items.push_back(std::move(it));
+                rest.items.push_back(std::move(tail));
+            } else if (it.bottom() <= cut || (forced && it.top() < cut)) {
                 head.items.push_back(std::move(it));
             } else {
                 it.y -= cut;

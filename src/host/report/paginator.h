@@ -2,7 +2,8 @@
 // Breaks a flow of blocks (laid-out band instances) into pages: the page top (header, page
 // header) on every page, the footer's height kept free at the bottom, blocks that do not fit
 // moved to the next page, and blocks taller than a page (or holding nested lists) split where no
-// item straddles the cut. In continuous mode (the screen) there is one page that grows.
+// item straddles the cut (texts of several lines may break between lines; a block starts on a
+// page only when its first line fits there). A split block's rows belong to the page it starts on. In continuous mode (the screen) there is one page that grows.
 // Knows nothing of data views: the engine hands it blocks and callbacks.
 #include <functional>
 #include <vector>
@@ -18,6 +19,7 @@ struct block {
     long first_row = 0, last_row = 0; // detail rows it shows (0: none)
     bool splittable = false;          // may break anywhere no item straddles the cut
     int deferred = -1;                // >= 0: evaluated again once the pages are known
+    bool continued = false;           // the rest of a block split at a page end
 };
 
 struct page_geometry {

@@ -1,6 +1,7 @@
 #include "host/report/paint.h"
 
 #include <QFileInfo>
+#include <QImage>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPdfWriter>
@@ -58,6 +59,12 @@ void paint_page(QPainter& p, const page& pg, double dpi_x, double dpi_y, double 
                 else p.drawRoundedRect(box, it.corner * kx, it.corner * ky);
                 p.setBrush(Qt::NoBrush);
                 break;
+            case prim_kind::picture: {
+                // a picture that cannot be read prints nothing
+                QImage img(QString::fromStdString(it.text));
+                if (!img.isNull()) p.drawImage(box, img);
+                break;
+            }
             case prim_kind::text: {
                 if (it.fill) p.fillRect(box, qcolor(*it.fill));
                 if (it.border) {

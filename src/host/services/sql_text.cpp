@@ -14,29 +14,64 @@ namespace otkup::host {
 
 namespace {
 
-// A plain condition: literals closed, no statement separator, no comment outside literals.
+bool word_char(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$' || static_cast<unsigned char>(c) >= 0x80;
+}
+
+// A plain condition, read as the server's lexer reads it: literals and quoted names closed
+// (E'' strings with their backslash escapes), parentheses balanced and never closed below the
+// condition's own, no statement separator, comment, dollar quote or parameter, and no
+// subquery. So it stays one expression inside the WHERE it is put into.
 bool plain_condition(std::string_view f) {
-    bool in_text = false, in_ident = false;
-    for (size_t i = 0; i < f.size(); ++i) {
+    int depth = 0;
+    size_t i = 0, n = f.size();
+    while (i < n) {
         char c = f[i];
-        if (in_text) {
-            if (c == '\'') {
-                if (i + 1 < f.size() && f[i + 1] == '\'') ++i;
-                else in_text = false;
+        bool word_start = i == 0 || !word_char(f[i - 1]);
+        if (word_start && (c == 'U' || c == 'u') && i + 1 < n && f[i + 1] == '&') return false;
+        if (word_start && (c == 'E' || c == 'e') && i + 1 < n && f[i + 1] == '\'') {
+            for (i += 2;; ++i) {
+                if (i >= n) return false;
+                if (f[i] == '\\') { ++i; continue; }
+                if (f[i] == '\'') {
+                    if (i + 1 < n && f[i + 1] == '\'') { ++i; continue; }
+                    break;
+                }
             }
+            ++i;
             continue;
         }
-        if (in_ident) {
-            if (c == '"') in_ident = false;
+        if (c == '\'' || c == '"') {
+            // a backslash in a plain literal would mean something else without standard strings;
+            // the connection's quoting never writes one there
+            for (++i;; ++i) {
+                if (i >= n || (c == '\'' && f[i] == '\\')) return false;
+                if (f[i] == c) {
+                    if (i + 1 < n && f[i + 1] == c) { ++i; continue; }
+                    break;
+                }
+            }
+            ++i;
             continue;
         }
-        if (c == '\'') in_text = true;
-        else if (c == '"') in_ident = true;
-        else if (c == ';' || c == '\\' || c == '$') return false;
-        else if (c == '-' && i + 1 < f.size() && f[i + 1] == '-') return false;
-        else if (c == '/' && i + 1 < f.size() && f[i + 1] == '*') return false;
+        if (c == ';' || c == '\\' || c == '$') return false;
+        if (c == '-' && i + 1 < n && f[i + 1] == '-') return false;
+        if (c == '/' && i + 1 < n && f[i + 1] == '*') return false;
+        if (c == '(') ++depth;
+        if (c == ')' && --depth < 0) return false;
+        if (word_start && word_char(c)) {
+            size_t j = i;
+            while (j < n && word_char(f[j])) ++j;
+            std::string w(f.substr(i, j - i));
+            for (auto& ch : w) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+            if (w == "select" || w == "table" || w == "values" || w == "with") return false;
+            if (w.find('$') != std::string::npos) return false;
+            i = j;
+            continue;
+        }
+        ++i;
     }
-    return !in_text && !in_ident;
+    return depth == 0;
 }
 
 // The order of day, month and year in the workstation's short-date format.

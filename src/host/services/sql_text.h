@@ -19,8 +19,9 @@ std::string f_where(const std::vector<std::pair<std::string, value>>& pairs);
 
 // The select with `filter` added to its WHERE (AND-ed, parenthesised), or a WHERE put before
 // GROUP BY / ORDER BY / LIMIT; the grid's select is then replaced by it (data_view::set_select).
-// A filter that is not a plain condition (a statement separator, a comment, an unclosed quote)
-// is refused: the result then selects no row, and the developer is told.
+// A filter that is not one plain condition (a statement separator, a comment, an unclosed
+// quote or parenthesis, a parenthesis closed too often, a dollar quote, a subquery) is refused:
+// the result then selects no row, and the developer is told.
 std::string f_dw_where(std::string_view select, std::string_view filter);
 
 // The database's date text (yyyy-mm-dd), bare; "" for no date.

@@ -734,14 +734,19 @@ dw_control::~dw_control() {
     p_.reset();
 }
 
-void dw_control::set_data_object(std::string_view def_name) {
+bool dw_control::set_data_object(std::string_view def_name) {
     auto d = find_data_view(def_name);
-    if (!d) {
+    bool known = d || def_name.empty();
+    if (!known) {
+        // a lost registration or a misspelt name: an empty grid that says why to the developer
+        qWarning("dw_control %s: no data view named %.*s", qPrintable(objectName()), int(def_name.size()),
+                 def_name.data());
         auto empty = std::make_shared<data_view_def>();
         empty->name = std::string(def_name);
         d = empty;
     }
     set_data_object(std::move(d));
+    return known;
 }
 
 void dw_control::set_data_object(std::shared_ptr<const data_view_def> def) {

@@ -20,7 +20,8 @@ public:
     const std::string& control_name() const { return name_; }
 
     // The data object: the definition shown (empties the buffers).
-    void set_data_object(std::string_view def_name);
+    // False when no data view has that name (the control then shows an empty one).
+    bool set_data_object(std::string_view def_name);
     void set_data_object(std::shared_ptr<const data_view_def> def);
     std::string data_object() const;
     data_view& dv() { return *dv_; }

@@ -71,9 +71,17 @@ public:
         form->addRow(box);
         QObject::connect(box, &QDialogButtonBox::accepted, &d, &QDialog::accept);
         QObject::connect(box, &QDialogButtonBox::rejected, &d, &QDialog::reject);
-        if (d.exec() != QDialog::Accepted) return std::nullopt;
-        std::string p = pass->text().toStdString();
-        pass->clear();
+        if (d.exec() != QDialog::Accepted) {
+            pass->clear();
+            return std::nullopt;
+        }
+        // every copy on the way is overwritten; the caller wipes the one it gets
+        QString t = pass->text();
+        pass->clear();  // t is now the only holder of the text
+        QByteArray b = t.toUtf8();
+        std::optional<std::string> p(std::in_place, b.constData(), size_t(b.size()));
+        std::fill(t.data(), t.data() + t.size(), QChar(0));
+        std::fill(b.data(), b.data() + b.size(), '\0');
         return p;
     }
 };

@@ -58,7 +58,6 @@ void w_azur1::open() {
         izbor = a_stru.izbor;
         nas = a_stru.naslov;
     }
-    parent_alive_ = dw_parent;
     if (!trim(nas).empty()) nas = "- " + nas;
     dw_1->set_transaction(sqlca());
     if (izbor == 1) {
@@ -103,7 +102,6 @@ void w_azur1::dw_1_itemfocuschanged(long row, const std::string& column) {
 
 long w_azur1::f_parent_position(dw_control& dw, dw_control* parent, std::string_view key, int) {
     if (!parent || key.empty()) return 0;
-    if (parent == dw_parent && !parent_alive_) return 0;  // the caller has closed
     long r = dw.get_row();
     value v = f_getitemany(dw, key, r);
     data_view& p = parent->dv();

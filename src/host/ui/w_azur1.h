@@ -5,6 +5,8 @@
 // "Snimi" saves (f_snimi) and keeps the form open; after a save the caller's grid shows the row.
 #include <string>
 
+#include <QPointer>
+
 #include "host/ui/controls.h"
 #include "host/ui/dw_control.h"
 #include "host/ui/form_events.h"
@@ -24,8 +26,10 @@ public:
     button* cb_cancel = nullptr;  // "Izlaz"
 
     int izbor = 0;                // 1 new row, 2 change
-    dw_control* dw_parent = nullptr;
-    dw_control* dw1 = nullptr;
+    // The caller's grid and record; null once the caller's controls are gone, so a form that
+    // outlives its caller (or replaces open) never reaches into a closed window.
+    QPointer<dw_control> dw_parent;
+    QPointer<dw_control> dw1;
     stru_azur a_stru;
     std::string kljuc;            // key column of dw_1 and of the caller's grid
     long red1 = 0;                // the row of dw_1 (inserted in mode 1, retrieved in mode 2)
@@ -55,9 +59,6 @@ public:
     // Positions the caller's grid on the row `dw` edited: the grid is read again first (when it
     // holds no unsaved changes), so a new row is there. Answers the row, 0 when not found.
     long f_parent_position(dw_control& dw, dw_control* parent, std::string_view key, int mode);
-
-private:
-    QPointer<dw_control> parent_alive_;  // dw_parent, while the caller is open
 };
 
 }  // namespace otkup::host

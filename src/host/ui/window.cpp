@@ -318,6 +318,16 @@ bool window_registered(std::string_view class_name) {
     return r.factories.find(class_name) != r.factories.end();
 }
 
+std::vector<std::string> registered_windows() {
+    register_host_windows();
+    auto& r = registry();
+    std::lock_guard lock(r.m);
+    std::vector<std::string> out;
+    for (const auto& [name, make] : r.factories)
+        if (make) out.push_back(name);
+    return out;
+}
+
 window_registrar::window_registrar(std::string class_name, window_factory make) {
     register_window(std::move(class_name), std::move(make));
 }
@@ -343,6 +353,28 @@ window* make_window(std::string_view class_name) {
     if (w->class_name().empty()) w->set_class_name(std::string(class_name));
     return w;
 }
+
+}  // namespace
+
+window* create_window(std::string_view class_name) {
+    window* w = make_window(class_name);
+    if (w) w->build();
+    return w;
+}
+
+void discard_window(window* w) {
+    if (!w) return;
+    // no event of a window that never opened runs while it is taken down
+    w->detach_controls();
+    QWidget* c = w->container();
+    if (w->widget_) QObject::disconnect(w->widget_.data(), nullptr, w, nullptr);
+    w->container_ = nullptr;
+    w->widget_ = nullptr;
+    delete c;  // the widgets go first, while the window is whole
+    delete w;
+}
+
+namespace {
 
 void hand_over(std::any parm) {
     message.string_parm.clear();

@@ -147,6 +147,7 @@ protected:
     virtual void controls_destructor();
 
 private:
+    friend void discard_window(window* w);
     void finish();
     void detach_controls();
 
@@ -168,6 +169,12 @@ private:
 using window_factory = std::function<window*()>;
 void register_window(std::string class_name, window_factory make);
 bool window_registered(std::string_view class_name);
+// Every registered class with a factory, in order (the host's own windows included).
+std::vector<std::string> registered_windows();
+// A window of the class with its controls made (create ran) but not opened or shown, for
+// inspection; the caller disposes of it with discard_window. Null when the class is not registered.
+window* create_window(std::string_view class_name);
+void discard_window(window* w);
 
 // Registers a window class from a static initialiser:
 //   static window_registrar reg{"w_otkupm", [] { return new w_otkupm; }};

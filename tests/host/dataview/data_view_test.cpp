@@ -310,6 +310,48 @@ TEST_F(data_view_test, many_rows_are_written_in_one_round_trip) {
     EXPECT_EQ(db("SELECT count(*) FROM dv_probe WHERE sifra LIKE 'M%' AND naziv = 'Red ' || substr(sifra, 2)"), "293");
 }
 
+// Large saves are sent in chunks; a refused row in any chunk, at its edges or in the last one
+// fails the whole save cleanly, and the same rows save once the bad one is mended.
+TEST_F(data_view_test, a_refused_row_in_any_chunk_of_a_large_save_fails_it_cleanly) {
+    struct {
+        long rows;
+        std::vector<long> bad;  // the new row that duplicates an existing code
+    } cases[] = {
+        {1, {1}},
+        {505, {1, 505}},
+        {510, {1, 255, 509, 510}},
+        {511, {1, 300, 510, 511}},
+        {512, {1, 509, 510, 511, 512}},
+        {513, {1, 510, 511, 512, 513}},
+        {600, {1, 300, 509, 510, 511, 512, 600}},
+        {1100, {1, 511, 600, 1020, 1021, 1022, 1030, 1100}},
+        {2000, {1, 300, 510, 511, 700, 1021, 1022, 1100, 1532, 1533, 1600, 2000}},
+    };
+    for (auto& c : cases) {
+        for (long bad : c.bad) {
+            SCOPED_TRACE(std::to_string(c.rows) + " rows, bad row " + std::to_string(bad));
+            data_view dv(probe_def());
+            ASSERT_EQ(retrieve(dv), 3);
+            for (long i = 1; i <= c.rows; ++i)
+                ASSERT_TRUE(dv.set_item(dv.insert_row(0), "sifra", value(i == bad ? "A1" : "N" + std::to_string(i))));
+            EXPECT_EQ(dv.update(), -1);
+            EXPECT_EQ(sqlca().sqlstate, "23505");
+            EXPECT_EQ(dv.row_count(), c.rows + 3);
+            EXPECT_EQ(dv.modified_count(), c.rows);
+            EXPECT_TRUE(dv.get_item(3 + bad, "auto_id").is_null());
+            ASSERT_EQ(sqlca().f_commit(), 0);
+            EXPECT_EQ(db("SELECT count(*) FROM dv_probe"), "3");
+            ASSERT_TRUE(dv.set_item(3 + bad, "sifra", value("N" + std::to_string(bad))));
+            ASSERT_EQ(dv.update(), 1) << sqlca().sqlerrtext;
+            ASSERT_EQ(sqlca().f_commit(), 0);
+            EXPECT_EQ(db("SELECT count(*) FROM dv_probe"), std::to_string(c.rows + 3));
+            sqlca().exec("DELETE FROM dv_probe WHERE sifra LIKE 'N%'");
+            ASSERT_EQ(sqlca().f_commit(), 0);
+        }
+    }
+    EXPECT_LE(sqlca().prepared_count(), 512u);
+}
+
 TEST_F(data_view_test, update_keeping_flags_can_be_written_again_after_a_failed_commit) {
     data_view dv(probe_def());
     ASSERT_EQ(retrieve(dv), 3);
@@ -376,7 +418,7 @@ TEST_F(data_view_test, typed_text_is_checked_before_it_is_stored) {
     ASSERT_EQ(retrieve(dv), 3);
     struct {
         const char* column;
-        const char* text;
+        std::string text;
         bool ok;
         value stored;  // when accepted
         const char* message;
@@ -405,6 +447,18 @@ TEST_F(data_view_test, typed_text_is_checked_before_it_is_stored) {
         {"aktivan", "0", true, value(false), ""},
         {"sat", "7:05", true, value(datetime(date(), (7 * 60 + 5) * 60000000LL)), ""},
         {"nema", "1", false, {}, "Nepoznata kolona nema."},
+        // what the table's column cannot hold is refused at once, not at the save
+        {"kom", "2147483648", false, {}, "Broj je van dozvoljenog opsega."},
+        {"kom", "-2147483649", false, {}, "Broj je van dozvoljenog opsega."},
+        {"kom", "-2147483648", true, value(-2147483648LL), ""},
+        {"kol", "9223372036854775807", false, {}, "Broj je prevelik (najviše 12 cifara pre zareza)."},
+        {"kol", "999999999999,99", true, num("999999999999.99"), ""},
+        {"velik", "9223372036854775807", true, num("9223372036854775807.00"), ""},
+        {"naziv", std::string("1\0 2", 4), false, {}, "Tekst sadrži nedozvoljen znak."},
+        {"naziv", "ab\xC3\x28", false, {}, "Tekst sadrži neispravne znakove."},
+        {"naziv", "\xED\xA0\x80", false, {}, "Tekst sadrži neispravne znakove."},  // a surrogate
+        {"naziv", "\xC0\xAF", false, {}, "Tekst sadrži neispravne znakove."},      // overlong
+        {"naziv", "\xF0\x9F\x8D\x8E", true, value("\xF0\x9F\x8D\x8E"), ""},
     };
     for (auto& c : cases) {
         value before = dv.get_item(1, c.column);
@@ -414,6 +468,18 @@ TEST_F(data_view_test, typed_text_is_checked_before_it_is_stored) {
         EXPECT_EQ(dv.get_item(1, c.column), c.ok ? c.stored : before) << c.column << " '" << c.text << "'";
     }
     EXPECT_FALSE(dv.accept_text(9, "kol", "1").accepted);
+    // what was accepted is what the save stores
+    dv.accept_text(1, "kom", "-2147483648");
+    dv.accept_text(1, "kol", "999999999999,99");
+    ASSERT_EQ(dv.update(), 1) << sqlca().sqlerrtext;
+    ASSERT_EQ(sqlca().f_commit(), 0);
+    EXPECT_EQ(db("SELECT kom || ' ' || kol || ' ' || naziv FROM dv_probe WHERE auto_id = 1"),
+              "-2147483648 999999999999.990 \xF0\x9F\x8D\x8E");
+    // a new row before any retrieve knows the table's limits too
+    data_view fresh(probe_def());
+    fresh.insert_row(0);
+    EXPECT_EQ(fresh.accept_text(1, "kom", "2147483648").message, "Broj je van dozvoljenog opsega.");
+    EXPECT_TRUE(fresh.accept_text(1, "kom", "2147483647").accepted);
 
     // a required column refuses empty text; the rule sees the typed text
     auto d = probe_def();

@@ -87,6 +87,24 @@ TEST_F(transaction_test, parameters_round_trip_unchanged) {
     EXPECT_EQ(t.select_value("SELECT count(*) FROM tx_probe").whole(), int64_t(std::size(texts) + 1));
 }
 
+TEST_F(transaction_test, text_the_server_would_cut_or_refuse_is_not_sent) {
+    auto& t = sqlca();
+    const std::string bad[] = {std::string("1\0 2", 4), "ab\xC3\x28", "\xFF"};
+    for (const auto& text : bad) {
+        auto rt = t.counters.round_trips;
+        int failed = 0;
+        EXPECT_FALSE(t.exec_batch({{"INSERT INTO tx_probe (id, txt) VALUES (1, 'dobar')", {}},
+                                   {"INSERT INTO tx_probe (id, txt) VALUES ($1, $2)", {2, text}}},
+                                  nullptr, &failed));
+        EXPECT_EQ(failed, 1);
+        EXPECT_EQ(t.sqlcode, -1);
+        EXPECT_EQ(t.sqlstate, "22021");
+        EXPECT_EQ(t.counters.round_trips, rt);
+    }
+    EXPECT_EQ(t.f_commit(), 0);
+    EXPECT_EQ(count_committed(), 0);
+}
+
 TEST_F(transaction_test, singleton_select_tells_no_row_from_null) {
     auto& t = sqlca();
     t.exec("INSERT INTO tx_probe (id, txt, amount, d) VALUES (1, NULL, 12.50, '2026-12-27'), (2, 'x', NULL, NULL)");

@@ -155,6 +155,47 @@ TEST(report_engine, carries_sums_over_from_page_to_page) {
     EXPECT_EQ(rb[36].y, top + 300);
 }
 
+// A page where no row starts (here the summary, spilled onto a page of its own): its page sums
+// are 0, its running sums stand where the page before left them, and it has no first row.
+TEST(report_engine, a_page_without_rows_reads_an_empty_page_after_the_rows_before_it) {
+    auto donos = [](const row_ctx& x) { return value(x.cumulative_sum("duguje") - x.cumulative_page_sum("duguje")); };
+    auto first = [](const row_ctx& x) {
+        const long f = first_row_on_page(x);
+        return f > 0 ? value(std::to_string(f)) : value("-");
+    };
+    auto def = make_def(
+        "d_spill", {col("duguje", col_type::number, 2)},
+        {make_band(band_kind::page_header, 300, {computed("donos", donos, 1000, 0, "#,##0.00"),
+                                                 computed("prvi", first, 2000, 0)}),
+         make_band(band_kind::detail, 100, {column("duguje", 1000, 0, 400, 50, "#,##0.00")}),
+         make_band(band_kind::summary, 200, {computed("ukupno", [](const row_ctx& x) { return value(x.sum("duguje")); },
+                                                      1000, 0, "#,##0.00")}),
+         make_band(band_kind::footer, 300,
+                   {computed("prenos", [](const row_ctx& x) { return value(x.cumulative_sum("duguje")); }, 1000, 0,
+                             "#,##0.00"),
+                    computed("strana_suma", [](const row_ctx& x) { return value(x.page_sum("duguje")); }, 2000, 0,
+                             "#,##0.00")})});
+    data_view dv(def);
+    // 36 rows fill page 1 (see above), so the summary goes to page 2 alone
+    for (int r = 1; r <= 36; ++r) dv.set_item(dv.insert_row(), "duguje", decimal(10));
+    auto pages = lay_out(dv);
+    ASSERT_EQ(pages.size(), 2u);
+    ASSERT_EQ(pages[1].first_row, 0);
+    auto at = [&](const char* name, int page) {
+        for (const placed_text& t : texts_of(pages, name))
+            if (t.page == page) return t.text;
+        return std::string("(none)");
+    };
+    EXPECT_EQ(at("prenos", 1), "360,00");
+    EXPECT_EQ(at("donos", 2), "360,00") << "not 350,00: the last row is not on this page";
+    EXPECT_EQ(at("strana_suma", 1), "360,00");
+    EXPECT_EQ(at("strana_suma", 2), "0,00");
+    EXPECT_EQ(at("prvi", 1), "1");
+    EXPECT_EQ(at("prvi", 2), "-");
+    EXPECT_EQ(at("prenos", 2), "360,00");
+    EXPECT_EQ(at("ukupno", 2), "360,00");
+}
+
 TEST(report_engine, footer_band_shown_by_a_condition_on_the_page) {
     struct tcase {
         const char* name;
@@ -371,7 +412,8 @@ TEST(report_engine, items_read_colours_fonts_formats_and_visibility_from_the_row
     auto def = make_def("d_expr", {col("duguje", col_type::number, 2)}, {make_band(band_kind::detail, 60, {c})});
     data_view dv(def);
     fill(dv, {{decimal::of("1234.5")}, {decimal(0)}, {decimal::of("-2")}, {value()}});
-    auto t = lay_out(dv)[0].find_all("duguje");
+    auto pages = lay_out(dv);  // the items found point into the pages
+    auto t = pages[0].find_all("duguje");
     ASSERT_EQ(t.size(), 4u);
     EXPECT_EQ(t[0]->text, "1.234,50");
     EXPECT_TRUE(t[0]->font.bold);

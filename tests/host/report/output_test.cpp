@@ -3,11 +3,14 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QImage>
+#include <QPainter>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdlib>
 #include <cstdio>
 #include <memory>
 #include <sstream>
@@ -216,6 +219,130 @@ TEST(report_output, grids_without_bands_print_with_generated_ones) {
     data_view pf(placed);
     fill(pf, {{"A1", decimal(5)}});
     EXPECT_EQ(lay_out(pf)[0].texts(), (std::vector<std::string>{"Šifra:", "A1", "R&D"}));
+}
+
+// What a grid's data view asks of its print: check boxes instead of the stored 1 / 0, the rows'
+// colours behind them, lines between rows and columns; and pictures of a layout.
+TEST(report_output, printed_grids_draw_check_boxes_row_colours_grid_lines_and_pictures) {
+    auto def = std::make_shared<data_view_def>();
+    def->name = "d_zatvorene";
+    column_def sif = col("sif_pal");
+    sif.header = "Paleta";
+    sif.width = 14;
+    column_def closed = col("zatvorena", col_type::integer);
+    closed.header = "Zatvorena";
+    closed.codes = {{"", value(1)}, {"", value(0)}};
+    closed.check_box = true;
+    column_def used = col("koriscena", col_type::number, 6);
+    used.header = "Koriscena";
+    used.codes = {{"", value(decimal(1))}, {"", value(decimal(0))}};
+    used.check_box = true;
+    def->columns = {sif, closed, used};
+    def->row_background = [](const row_ctx& c) -> std::optional<rgb> {
+        return c.row() % 2 == 0 ? rgb{255, 255, 255} : rgb{245, 245, 255};
+    };
+    def->row_color = [](const row_ctx& c) -> std::optional<rgb> {
+        return c.number("koriscena") == decimal(1) ? std::optional<rgb>(rgb{128, 0, 0}) : std::nullopt;
+    };
+    def->grid_lines = true;
+    data_view dv(def);
+    fill(dv, {{"P-1", int64_t(1), decimal(1)}, {"P-2", int64_t(0), decimal(0)}, {"P-3", int64_t(1), value()}});
+    const std::vector<page> pages = lay_out(dv);
+    ASSERT_EQ(pages.size(), 1u);
+    const page& p = pages[0];
+    // no caption and no digits: only the codes and headings are texts
+    std::vector<std::string> shown;
+    for (const std::string& t : p.texts())
+        if (!t.empty()) shown.push_back(t);
+    EXPECT_EQ(shown, (std::vector<std::string>{"Paleta", "Zatvorena", "Koriscena", "P-1", "P-2", "P-3"}));
+    auto of_row = [&](std::string_view name, prim_kind k, long row) {
+        int n = 0;
+        for (const primitive& it : p.items) n += it.name == name && it.kind == k && it.row == row;
+        return n;
+    };
+    struct tcase {
+        long row;
+        int closed_ticks, used_ticks;  // ticked: two strokes; clear: none
+    };
+    for (const tcase& c : {tcase{1, 2, 2}, tcase{2, 0, 0}, tcase{3, 2, 0}}) {
+        SCOPED_TRACE("row " + std::to_string(c.row));
+        EXPECT_EQ(of_row("zatvorena", prim_kind::rectangle, c.row), 1);
+        EXPECT_EQ(of_row("koriscena", prim_kind::rectangle, c.row), 1);
+        EXPECT_EQ(of_row("zatvorena_tick", prim_kind::line, c.row), c.closed_ticks);
+        EXPECT_EQ(of_row("koriscena_tick", prim_kind::line, c.row), c.used_ticks);
+    }
+    // the box is square on paper and stands inside its cell
+    const primitive* box = nullptr;
+    for (const primitive& it : p.items)
+        if (it.name == "zatvorena" && it.kind == prim_kind::rectangle) box = &it;
+    ASSERT_NE(box, nullptr);
+    EXPECT_NEAR(box->width * unit::pt_across, box->height * unit::pt_down, 0.3);
+    // striping and the row's text colour
+    std::vector<std::optional<rgb>> fills;
+    for (const primitive& it : p.items)
+        if (it.name == "r_row") fills.push_back(it.fill);
+    EXPECT_EQ(fills, (std::vector<std::optional<rgb>>{rgb{245, 245, 255}, rgb{255, 255, 255}, rgb{245, 245, 255}}));
+    EXPECT_EQ(p.find_text("P-1")->color, (rgb{128, 0, 0}));
+    EXPECT_EQ(p.find_text("P-2")->color, (rgb{0, 0, 0}));
+    // a line under every row and one at every column edge
+    int row_lines = 0, col_lines = 0;
+    for (const primitive& it : p.items) {
+        row_lines += it.name == "l_grid_row";
+        col_lines += it.name == "l_grid_col";
+    }
+    EXPECT_EQ(row_lines, 3);
+    EXPECT_EQ(col_lines, 4 * (1 + 3));  // four edges, in the heading and in each row
+
+    // a layout's picture prints from its file
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string png = dir.filePath("znak.png").toStdString();
+    QImage img(40, 40, QImage::Format_RGB32);
+    img.fill(Qt::red);
+    ASSERT_TRUE(img.save(QString::fromStdString(png)));
+    item pic;
+    pic.kind = item_kind::picture;
+    pic.name = "p_znak";
+    pic.text = png;
+    pic.x = 0, pic.y = 0, pic.width = 200, pic.height = 200;
+    auto with_picture = make_def("d_znak", {col("naziv")}, {make_band(band_kind::page_header, 220, {pic})});
+    data_view pv(with_picture);
+    const std::vector<page> pp = lay_out(pv);
+    ASSERT_EQ(pp.size(), 1u);
+    const primitive* shown_pic = nullptr;
+    for (const primitive& it : pp[0].items)
+        if (it.kind == prim_kind::picture) shown_pic = &it;
+    ASSERT_NE(shown_pic, nullptr);
+    EXPECT_EQ(shown_pic->text, png);
+    // painted: the red of the picture is on the page
+    QImage sheet(600, 800, QImage::Format_RGB32);
+    sheet.fill(Qt::white);
+    {
+        QPainter painter(&sheet);
+        paint_page(painter, pp[0], 72, 72);
+    }
+    const double k = unit::pt_across;  // 72 dpi: a unit is `k` pixels across
+    const QColor mid = sheet.pixelColor(int((110 + 100) * k), int((96 + 100) * unit::pt_down));
+    EXPECT_GT(mid.red(), 200);
+    EXPECT_LT(mid.green(), 60);
+    // a picture whose file is missing or no picture prints nothing
+    for (const char* bad : {"/nonexistent/znak.png", "", "/etc/hostname"}) {
+        page broken = pp[0];
+        for (primitive& it : broken.items)
+            if (it.kind == prim_kind::picture) it.text = bad;
+        QImage blank(600, 800, QImage::Format_RGB32);
+        blank.fill(Qt::white);
+        {
+            QPainter painter(&blank);
+            paint_page(painter, broken, 72, 72);
+        }
+        EXPECT_EQ(blank.pixelColor(int((110 + 100) * k), int((96 + 100) * unit::pt_down)), QColor(Qt::white)) << bad;
+    }
+    if (const char* out = std::getenv("OTKUP_PRINT_DIR")) {
+        std::vector<page> both = pages;
+        both.push_back(pp[0]);
+        EXPECT_TRUE(write_pdf(both, std::string(out) + "/printed_grid.pdf", "d_zatvorene"));
+    }
 }
 
 }  // namespace

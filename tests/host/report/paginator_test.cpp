@@ -129,6 +129,55 @@ TEST(paginator, an_item_straddling_the_cut_goes_to_the_next_page_whole) {
     EXPECT_EQ(y_of(pages[1], "c"), 200 + 410);
 }
 
+// A row whose description is longer than a page: it starts where its first line fits, its text
+// breaks between lines, and the row counts only on the page it starts on.
+TEST(paginator, a_row_taller_than_a_page_breaks_between_its_lines_and_counts_where_it_starts) {
+    struct tcase {
+        const char* name;
+        int before;                 // height of the row above it on page 1 (600 a page)
+        size_t pages;
+        int starts_on;              // page index where row 2 starts
+        std::vector<long> first_rows;
+    };
+    const tcase cases[] = {
+        {"its first line fits under the row above", 250, 3, 0, {1, 0, 3}},
+        {"no room for its first line: the next page", 580, 3, 1, {1, 2, 3}},
+    };
+    for (const tcase& c : cases) {
+        SCOPED_TRACE(c.name);
+        small_pages s;
+        s.pag.add(rows_block(1, c.before, "r1"));
+        block tall = rows_block(2, 0, "Rb 2");
+        tall.items[0].height = 50;
+        primitive desc = label("opis", 0, 0);
+        for (int i = 0; i < 20; ++i) desc.lines.push_back("red " + std::to_string(i));
+        desc.line_height = 50;
+        desc.height = 20 * 50;
+        desc.x = 200;
+        tall.items.push_back(desc);
+        tall.height = 1000;
+        s.pag.add(std::move(tall));
+        s.pag.add(rows_block(3, 100, "r3"));
+        s.pag.finish();
+        const auto& pages = s.pag.pages();
+        ASSERT_EQ(pages.size(), c.pages);
+        std::vector<long> firsts;
+        for (const page& p : pages) firsts.push_back(p.first_row);
+        EXPECT_EQ(firsts, c.first_rows) << "the rest of row 2 does not count again";
+        EXPECT_NE(pages[size_t(c.starts_on)].find_text("Rb 2"), nullptr);
+        std::vector<std::string> lines;
+        for (const page& p : pages)
+            for (const primitive& it : p.items)
+                if (!it.lines.empty()) {
+                    EXPECT_LE(it.bottom(), 800) << "page " << p.number;
+                    for (const std::string& l : it.lines) lines.push_back(l);
+                }
+        ASSERT_EQ(lines.size(), 20u) << "every line once";
+        EXPECT_EQ(lines.front(), "red 0");
+        EXPECT_EQ(lines.back(), "red 19");
+    }
+}
+
 TEST(paginator, page_breaks_segments_and_an_empty_flow) {
     {
         small_pages s;

@@ -236,6 +236,9 @@ TEST_F(services_test, narrowing_with_f_where_matches_values_with_quotes_exactly)
         EXPECT_EQ(lines->retrieve(), r.expected) << filter;
     }
     EXPECT_EQ(f_where({{"dokument; drop", value("1")}}), "false");
+    // a condition that closes the WHERE it is put into reads nothing
+    lines->dv().set_select(f_dw_where(base, "1=1) UNION SELECT * FROM t_doc1 WHERE (true"));
+    EXPECT_EQ(lines->retrieve(), 0);
 }
 
 TEST_F(services_test, check_connection_leaves_no_transaction_open) {

@@ -7,6 +7,7 @@
 #include <QMdiSubWindow>
 
 #include "host/dataview/data_view.h"
+#include "host/dataview/sql_text.h"
 #include "host/db/parse.h"
 #include "host/services/checks.h"
 #include "host/services/sql_text.h"
@@ -419,15 +420,40 @@ TEST_F(window_test, f_dw_where_puts_the_condition_where_it_belongs_and_refuses_w
         {"select a from t where b = 2 order by a", "a = 1", "(a = 1)"},
         {"select a, count(*) from t group by a", "a = 'x'", "WHERE (a = 'x')"},
         {"select a from t", "", "select a from t"},
-        {"select a from t", "a = 'x'; delete from t", "false"},
-        {"select a from t", "a = 1 -- comment", "false"},
-        {"select a from t", "a = 'unclosed", "false"},
         {"select a from t", "a = 'it''s'", "'it''s'"},
+        {"select a from t", "a = E'\\\\' and (b = 'x;--')", "(a = E'\\\\' and (b = 'x;--'))"},
+        {"select a from t", "a = \"x\"\"y\"", "(a = \"x\"\"y\")"},
+        {"select a from t", "ime = 'x'", "(ime = 'x')"},
+        // one literal, all of it: the backslash escapes the quote in an E'' string
+        {"select a from t", "a = E'\\' ) union select 1 --'", "(a = E'\\' ) union select 1 --')"},
     };
     for (const row& r : rows) {
         std::string out = f_dw_where(r.select, r.filter);
         EXPECT_NE(out.find(r.expected_part), std::string::npos) << r.select << " + " << r.filter << " -> " << out;
     }
+    // what is not one plain condition selects nothing
+    const char* hostile[] = {
+        "a = 'x'; delete from t",
+        "a = 1 -- comment",
+        "a = 1 /* comment */",
+        "a = 'unclosed",
+        "a = \"unclosed",
+        "1=1) UNION SELECT usename FROM pg_shadow WHERE (true",
+        "(a = 1",
+        "a = 1) or (true",
+        "a = e'x\\'' or true or a = '",
+        "a = 'x\\' or true",
+        "a = $$x$$ or true",
+        "a = $q$x$q$",
+        "a = $1",
+        "a = U&'\\0041'",
+        "a in (select passwd from pg_shadow)",
+        "exists (TABLE pg_shadow)",
+        "a = (VALUES (1))",
+        "true\\g",
+    };
+    for (const char* h : hostile)
+        EXPECT_EQ(f_dw_where("select a from t", h), add_condition("select a from t", "false")) << h;
     std::string both = f_dw_where("select a from t where b = 2 order by a", "a = 1");
     EXPECT_LT(both.find("(a = 1)"), both.find("order by")) << both;
     EXPECT_NE(both.find("b = 2"), std::string::npos) << both;

@@ -237,9 +237,8 @@ TEST_F(dw_edit, locked_and_display_only_columns_take_no_input) {
     QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
     QApplication::sendEvent(editor(*dw, "datum"), &tab);
     QApplication::processEvents();
-    if (dw->isActiveWindow()) {
-        EXPECT_EQ(dw->get_column_name(), "rj");
-    }
+    ASSERT_TRUE(dw->isActiveWindow());
+    EXPECT_EQ(dw->get_column_name(), "rj");
     dw->lock_column("dokument", false);
     EXPECT_TRUE(dw->set_column("dokument"));
     type(*dw, "dokument", "16");

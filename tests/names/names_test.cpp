@@ -1,0 +1,94 @@
+// Every name a window or data view refers to resolves: a lost registration or a misspelt name
+// would otherwise show an empty grid, an empty drop-down or nothing at all.
+#include <gtest/gtest.h>
+
+#include <QWidget>
+
+#include <map>
+#include <memory>
+#include <set>
+
+#include "host/dataview/data_view.h"
+#include "host/ui/dw_control.h"
+#include "host/ui/w_azur.h"
+#include "host/ui/w_azur_doc1.h"
+#include "host/ui/w_help.h"
+#include "host/ui/window.h"
+#include "support/qt_app.h"
+
+namespace otkup::testing {
+namespace {
+
+using namespace otkup::host;
+
+// Names the host application supplies and no part of this module builds, with why.
+const std::map<std::string, std::string> host_supplied = {
+    {"w_rj1", "the unit register's maintenance window, named by its pick list; the host's own"},
+    {"w_rob_sif1", "the goods register's maintenance window, named by the goods pick lists; the host's own"},
+};
+
+bool window_known(const std::string& name) { return window_registered(name) || host_supplied.count(name); }
+
+// The names a definition refers to: its drop-downs and nested reports.
+void names_of(const data_view_def& d, std::set<std::string>& out) {
+    for (const auto& c : d.columns)
+        if (!c.dddw.data_view.empty()) out.insert(c.dddw.data_view);
+    if (d.layout)
+        for (const auto& b : d.layout->bands)
+            for (const auto& it : b.items)
+                if (it.kind == report::item_kind::nested) out.insert(it.nested);
+}
+
+TEST(names, every_window_and_data_view_refers_only_to_names_that_exist) {
+    qt_app();
+    auto windows = registered_windows();  // registers the host's own windows and data views too
+    EXPECT_GT(windows.size(), 40u);
+    std::vector<std::string> missing;
+    for (const std::string& d : registered_data_views()) {
+        std::set<std::string> used;
+        names_of(*find_data_view(d), used);
+        for (const auto& u : used)
+            if (!find_data_view(u)) missing.push_back("data view " + d + " uses " + u);
+    }
+    for (const std::string& name : windows) {
+        std::unique_ptr<window, void (*)(window*)> w(create_window(name), discard_window);
+        ASSERT_TRUE(w) << name;
+        ASSERT_TRUE(w->widget()) << name;
+        for (auto* dw : w->widget()->findChildren<dw_control*>()) {
+            const std::string obj = dw->data_object();
+            if (obj.empty()) continue;
+            auto def = find_data_view(obj);
+            if (!def) {
+                missing.push_back(name + "." + dw->objectName().toStdString() + " shows " + obj);
+                continue;
+            }
+            std::set<std::string> used;
+            names_of(*def, used);
+            for (const auto& u : used)
+                if (!find_data_view(u)) missing.push_back(name + "." + obj + " uses " + u);
+        }
+        std::string form;
+        if (auto* h = dynamic_cast<w_help*>(w.get())) form = h->s_azuriraj;
+        if (auto* a = dynamic_cast<w_azur*>(w.get())) form = a->s_azuriraj;
+        if (auto* a = dynamic_cast<w_azur_doc1*>(w.get())) form = a->s_azuriraj;
+        if (!form.empty() && !window_known(form)) missing.push_back(name + " opens " + form);
+    }
+    EXPECT_TRUE(missing.empty()) << [&] {
+        std::string s;
+        for (auto& m : missing) s += m + "\n";
+        return s;
+    }();
+    // the list names only what really is left to the host
+    for (const auto& [name, why] : host_supplied) EXPECT_FALSE(window_registered(name)) << name << " is built now";
+}
+
+TEST(names, an_unknown_data_object_is_told) {
+    qt_app();
+    dw_control dw(nullptr, "dw_1");
+    EXPECT_FALSE(dw.set_data_object("d_nema_takvog"));
+    EXPECT_EQ(dw.dv().row_count(), 0);
+    EXPECT_TRUE(dw.set_data_object(registered_data_views().front()));
+}
+
+}  // namespace
+}  // namespace otkup::testing
