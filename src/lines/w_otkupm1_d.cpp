@@ -411,6 +411,7 @@ bool w_otkupm1_d::leave_unsaved() {
         // a new line that never reached the database takes its crates and pallets with it
         if (!t.exec_batch({{"DELETE FROM public.amb_promet WHERE otkupm1_auto_id = $1", {key}},
                            {"DELETE FROM public.otkupm1_palete WHERE otkupm1_auto_id = $1", {key}}})) {
+            if (t.posted_meanwhile()) return left_posted();
             t.of_check();
             return false;
         }
@@ -419,6 +420,7 @@ bool w_otkupm1_d::leave_unsaved() {
         // it is stored.
         t.exec(k_stored_weights_sql, {key});
         if (t.sqlcode == sql_error) {
+            if (t.posted_meanwhile()) return left_posted();
             t.of_check();
             return false;
         }
@@ -427,6 +429,13 @@ bool w_otkupm1_d::leave_unsaved() {
         t.of_check();
         return false;
     }
+    return true;
+}
+
+bool w_otkupm1_d::left_posted() {
+    // Posted from another workstation meanwhile: what was stored belongs to the posted document
+    // now and stays as posted; the form leaves without writing.
+    f_samo_pregled();
     return true;
 }
 

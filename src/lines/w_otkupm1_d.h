@@ -94,6 +94,7 @@ private:
     // existing line's allocation weights follow the stored line; committed. False (reported)
     // when that failed, and the form stays open.
     bool leave_unsaved();
+    bool left_posted();
 
     bool leaving_ = false;  // "Izlaz" has done its work and is closing the form
 

@@ -77,8 +77,8 @@ protected:
             std::vector<statement> w = {
                 {"INSERT INTO amb_promet (datum, komitent, sif_amb, razduzenje, nalog, vrsta, otkupm1_auto_id)"
                  " VALUES ($1::date, 'K00004', 'GPL', 4, $2, '600', $3)", {datum, nalog, id}},
-                {"INSERT INTO otkupm1_palete (otkupm1_auto_id, nalog, vrsta, datum, sif_amb, kol_amb)"
-                 " VALUES ($1, $2, '600', $3::date, 'GPL', 4)", {id, nalog, datum}},
+                {"INSERT INTO otkupm1_palete (otkupm1_auto_id, nalog, vrsta, datum, sif_amb, kol_amb, sif_pal)"
+                 " VALUES ($1, $2, '600', $3::date, 'GPL', 4, 'PR01-000001')", {id, nalog, datum}},
                 {"INSERT INTO otkupm1 (auto_id, dokument, vrsta, godina, roba, kolicina)"
                  " VALUES ($1, $2, '600', 2024, '100001', 10)", {id, h.get(0, 1)}}};
             t.exec_batch(w);

@@ -45,8 +45,10 @@ protected:
               " ($$" + dokument + "$$, '600', 2024, '100001', 40, 10, 100);"
               "INSERT INTO amb_promet (datum, komitent, sif_amb, razduzenje, nalog, vrsta, otkupm1_auto_id)"
               " SELECT '" + datum + "', 'K00004', 'GPL', 4, $$" + n + "$$, '600', max(auto_id) FROM otkupm1;"
-              "INSERT INTO otkupm1_palete (otkupm1_auto_id, nalog, vrsta, datum, sif_amb, kol_amb)"
-              " SELECT max(auto_id), $$" + n + "$$, '600', '" + datum + "', 'GPL', 4 FROM otkupm1;");
+              "INSERT INTO paleta_sif (sif_pal, naz_pal, zatvorena, mix, tezina)"
+              " SELECT 'INT-1', '', 0, 0, 25 WHERE NOT EXISTS (SELECT 1 FROM paleta_sif WHERE sif_pal = 'INT-1');"
+              "INSERT INTO otkupm1_palete (otkupm1_auto_id, nalog, vrsta, datum, sif_amb, kol_amb, sif_pal)"
+              " SELECT max(auto_id), $$" + n + "$$, '600', '" + datum + "', 'GPL', 4, 'INT-1' FROM otkupm1;");
     }
     // What the database holds of a purchase document: header, lines, crates, allocations.
     static std::string purchase_rows(const std::string& dokument) {
@@ -118,8 +120,8 @@ TEST_F(two_workstations, a_purchase_document_posted_on_one_is_not_changed_from_t
                             "INSERT INTO otkupm1 (dokument, vrsta, godina, roba) VALUES ('P1', '600', 2024, '100001')",
                             "UPDATE otkupm1 SET kolicina = 1 WHERE dokument = 'P1'",
                             "DELETE FROM amb_promet WHERE nalog = 'P1/600'",
-                            "INSERT INTO otkupm1_palete (otkupm1_auto_id, nalog, vrsta, datum, sif_amb, kol_amb)"
-                            " SELECT auto_id, 'P1/600', '600', '2024-07-15', 'GPL', 1 FROM otkupm1 WHERE dokument = 'P1'",
+                            "INSERT INTO otkupm1_palete (otkupm1_auto_id, nalog, vrsta, datum, sif_amb, kol_amb, sif_pal)"
+                            " SELECT auto_id, 'P1/600', '600', '2024-07-15', 'GPL', 1, 'INT-1' FROM otkupm1 WHERE dokument = 'P1'",
                             "UPDATE otkupm1_palete SET kol_amb = 1 WHERE nalog = 'P1/600'"}) {
         SCOPED_TRACE(sql);
         b->tx().exec(sql);
