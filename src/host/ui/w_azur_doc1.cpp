@@ -154,6 +154,16 @@ void w_azur_doc1::ue_postopen() {
 
 void w_azur_doc1::cb_snimi_clicked() { dw_1->accept_text(); }
 
+void w_azur_doc1::f_samo_pregled() {
+    status = 0;
+    dw_1->setEnabled(false);
+    cb_snimi->set_enabled(false);
+    cb_knjizi->set_enabled(false);
+    cb_dodaj->set_enabled(false);
+    cb_brisi->set_enabled(false);
+    cb_izmena->set_enabled(true);
+}
+
 void w_azur_doc1::cb_stampa_clicked() { dw_1->accept_text(); }
 
 std::optional<int> w_azur_doc1::cb_knjizi_clicked() {

@@ -86,6 +86,9 @@ public:
     void ue_postopen() override;
 
     virtual void cb_snimi_clicked();    // takes the text being typed; the save is the descendant's
+    // The document was posted meanwhile (the database refused a write): the window shows it as
+    // a posted document from now on.
+    virtual void f_samo_pregled();
     virtual void cb_dodaj_clicked() {}
     virtual void cb_izmena_clicked() {}
     virtual void cb_brisi_clicked() {}
