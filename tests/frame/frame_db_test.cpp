@@ -112,7 +112,13 @@ TEST_F(frame_db, a_saved_document_shows_in_its_open_list_keeping_the_current_row
     EXPECT_EQ(rows.get_item(list->dw_browse->get_row(), "auto_id").display(), current_key.display());
 
     // another workstation changes a document the list shows: only the saved row is read again
-    const value other = rows.get_item(1, "auto_id");
+    // (an unposted one: a posted document refuses every change)
+    long o = 1;
+    while (o <= rows.row_count() && (rows.get_item(o, "status").display() == "0" ||
+                                     rows.get_item(o, "auto_id").display() == key.display()))
+        ++o;
+    ASSERT_LE(o, rows.row_count());
+    const value other = rows.get_item(o, "auto_id");
     seen("UPDATE otkupm SET nalog = 'DRUGI' WHERE auto_id = " + other.display());
     // posted, the document leaves its window: the list shows it posted
     doc->cb_knjizi->press();
