@@ -109,6 +109,7 @@ data_view_def make_d_otkupm1_d() {
     auto star = [](int x, int y) {
         report::item s = text_item("*", x, y, 30, 64, report::align::center);
         s.font.bold = true;
+        s.tooltip = "Polja koja imaju zvezdicu su obavezna za unos";
         return s;
     };
     auto right = report::align::right;
@@ -174,9 +175,11 @@ data_view_def make_d_amb_razduzenje() {
     auto_id.visible = false;
     column_def razduzenje = num_col("razduzenje", 2);
     razduzenje.header = "Razduženje";
+    razduzenje.header_color = report::rgb{0, 128, 128};
     razduzenje.format = "#,##0";
     column_def zaduzenje = num_col("zaduzenje", 2);
     zaduzenje.header = "Zaduženje";
+    zaduzenje.header_color = report::rgb{128, 0, 0};
     column_def line = col("otkupm1_auto_id", col_type::integer);
     line.visible = false;
     column_def saldo = num_col("saldo", 6, false);

@@ -278,6 +278,7 @@ w_otkup_obr_robd::w_otkup_obr_robd() : w_azur_doc1("w_otkup_obr_robd") {}
 
 void w_otkup_obr_robd::create() {
     w_azur_doc1::create();
+    set_title("Obrada robe");
     kljuc = "auto_id";
     dw_1->set_data_object("d_otkup_obr_robd");
     gb_1->set_text("");

@@ -78,7 +78,11 @@ data_view_def make_d_otkupm_d() {
     report::band b;
     b.kind = report::band_kind::detail;
     b.height = 640;
-    auto star = [](int x, int y) { return label("*", x, y, 40, 64, report::align::left); };
+    auto star = [](int x, int y) {
+        report::item s = label("*", x, y, 40, 64, report::align::left);
+        s.tooltip = "Polja koja imaju zvezdicu su obavezna za unos";
+        return s;
+    };
     b.items = {
         // left column
         label("Dokument:", 20, 24, 380), field("dokument", 420, 20, 330, 76, 10), star(760, 20),

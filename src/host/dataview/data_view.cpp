@@ -1,5 +1,7 @@
 #include "host/dataview/data_view.h"
 
+#include "host/dataview/collation.h"
+
 #include <libpq-fe.h>
 
 #include <algorithm>
@@ -983,6 +985,10 @@ std::string data_view::display_text(long row, std::string_view column) const {
         if (!cd.codes.empty() && !cd.check_box && !v.is_null())
             for (auto& ci : cd.codes)
                 if (!ci.data.is_null() && compare(ci.data, v) == 0) return ci.display;
+        // a number with an edit mask and no display format shows through its mask
+        if (trim(cd.format).empty() && !trim(cd.edit_mask).empty() &&
+            (cd.type == col_type::number || cd.type == col_type::integer))
+            return format_value(v, cd.type, cd.edit_mask);
         return format_value(v, cd.type, cd.format);
     }
     int k = def_->computed_index(column);
@@ -1044,6 +1050,7 @@ void data_view::sort_rows(const std::vector<std::pair<std::string, bool>>& keys)
     struct key {
         int col = -1;                   // stored column
         std::vector<value> computed;    // by slot, for computed fields
+        std::vector<int> text;          // by slot, for text columns: the place in the alphabet
         bool asc = true;
     };
     std::vector<key> ks;
@@ -1055,6 +1062,11 @@ void data_view::sort_rows(const std::vector<std::pair<std::string, bool>>& keys)
             if (def_->computed_index(name) < 0) continue;
             k.computed.resize(p_->status.size());
             for (long r = 1; r <= row_count(); ++r) k.computed[p_->slot(r)] = get_item(r, name);
+        } else if (const column_store& cs = p_->cols[size_t(k.col)]; cs.type == col_type::text) {
+            std::vector<std::string_view> texts(p_->status.size());
+            for (long r = 1; r <= row_count(); ++r)
+                if (uint32_t s = p_->slot(r); !cs.null[s]) texts[s] = cs.text(s);
+            k.text = collation_ranks(texts);
         }
         ks.push_back(std::move(k));
     }
@@ -1062,7 +1074,14 @@ void data_view::sort_rows(const std::vector<std::pair<std::string, bool>>& keys)
     uint32_t cur = current_ > 0 ? p_->slot(current_) : 0;
     std::stable_sort(p_->rows.begin(), p_->rows.end(), [&](uint32_t a, uint32_t b) {
         for (auto& k : ks) {
-            int c = k.col >= 0 ? compare_cells(p_->cols[size_t(k.col)], a, b) : compare(k.computed[a], k.computed[b]);
+            int c = 0;
+            if (!k.text.empty()) {
+                const column_store& cs = p_->cols[size_t(k.col)];
+                if (cs.null[a] || cs.null[b]) c = cs.null[a] == cs.null[b] ? 0 : (cs.null[a] ? -1 : 1);
+                else c = k.text[a] < k.text[b] ? -1 : (k.text[a] > k.text[b] ? 1 : 0);
+            } else {
+                c = k.col >= 0 ? compare_cells(p_->cols[size_t(k.col)], a, b) : compare(k.computed[a], k.computed[b]);
+            }
             if (c != 0) return k.asc ? c < 0 : c > 0;
         }
         return false;

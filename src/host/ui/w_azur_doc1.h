@@ -23,6 +23,7 @@ class w_azur_doc1 : public window, public form_events {
     Q_OBJECT
 public:
     explicit w_azur_doc1(std::string class_name = "w_azur_doc1");
+    ~w_azur_doc1() override;
 
     dw_control* dw_1 = nullptr;
     group_box* gb_1 = nullptr;
@@ -104,7 +105,13 @@ public:
     virtual void dw_grid_getfocus(d_grid& g);
 
 private:
+    // The list shows the document as saved: after each save, and once more when the window
+    // goes (posting changes the stored row too).
+    void show_in_list();
     dw_control* dw_list_ = nullptr;  // the list the window was opened from
+    QPointer<dw_control> list_;
+    value saved_key_;
+    int saved_listener_ = 0;
 };
 
 }  // namespace otkup::host
