@@ -1,4 +1,4 @@
-#include "packaging/child_form_opening.h"
+#include "shell/otkupm1_child_form.h"
 
 #include <QApplication>
 
