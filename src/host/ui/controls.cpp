@@ -359,7 +359,8 @@ void drop_down_list_box::sort_items() {
 }
 
 bool drop_down_list_box::eventFilter(QObject* o, QEvent* e) {
-    if (list_ && o == list_->viewport() && e->type() == QEvent::MouseButtonPress) chosen_by_press_ = false;
+    // the event type first: while the list is taken down its viewport must not be asked for
+    if (e->type() == QEvent::MouseButtonPress && list_ && o == list_->viewport()) chosen_by_press_ = false;
     return QWidget::eventFilter(o, e);
 }
 
