@@ -4,6 +4,7 @@
 #include "host/db/transaction.h"
 #include "host/services/messages.h"
 #include "host/services/startup.h"
+#include "host/ui/w_proba_frame.h"
 #include "host/ui/window.h"
 
 using namespace otkup::host;
@@ -17,8 +18,8 @@ int main(int argc, char** argv) {
         f_poruka("Nije moguće povezivanje sa bazom:\n" + sqlca().sqlerrtext);
         return 1;
     }
-    open_frame();
-    open_sheet("w_otkup_glavni");
+    open_frame()->set_main_window("w_otkup_glavni");
+    w_proba_frame()->open_main_window();
     int rc = app.exec();
     close_frame();
     sqlca().disconnect();

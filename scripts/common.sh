@@ -3,9 +3,10 @@ set -euo pipefail
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 BUILD=${OTKUP_BUILD_DIR:-$ROOT/build}
 PGBIN=${PGBIN:-/usr/lib/postgresql/15/bin}
+ICU_LOCALE=sr-Latn-RS
 PACKAGES="build-essential g++ cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
   libpq-dev postgresql-15 postgresql-client-15 libgtest-dev libgmock-dev googletest libbenchmark-dev
-  fonts-liberation fonts-dejavu-core poppler-utils"
+  fonts-liberation fonts-dejavu-core fonts-wine poppler-utils"
 
 as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
 
@@ -47,7 +48,9 @@ pg_start() {
   if [ ! -s "$data/PG_VERSION" ]; then
     mkdir -p "$data"
     if [ "$(id -u)" = 0 ]; then chown postgres "$data" "$sock"; fi
-    as_pg "$PGBIN/initdb" -D "$data" -A peer -U "$(pg_user)" -E UTF8 --locale=C.UTF-8 >/dev/null
+    # names sort in the Serbian alphabet (Č Ć after C, Đ after D, Š after S, Ž after Z)
+    as_pg "$PGBIN/initdb" -D "$data" -A peer -U "$(pg_user)" -E UTF8 --locale=C.UTF-8 \
+      --locale-provider=icu --icu-locale="$ICU_LOCALE" >/dev/null
     if [ "$(id -u)" = 0 ]; then
       # root connects as the postgres role over the private socket only
       echo "local all all trust" > "$data/pg_hba.conf"
@@ -63,7 +66,9 @@ pg_stop() { as_pg "$PGBIN/pg_ctl" -D "$1" -s -m fast stop || true; }
 # create_db SOCKETDIR NAME: the schema and the demo company.
 create_db() {
   local sock=$1 name=$2
-  psql -h "$sock" -U "$(pg_user)" -d postgres -X -q -c "CREATE DATABASE $name" >/dev/null
+  # the collation is the database's own, also on a cluster made before it was the default
+  psql -h "$sock" -U "$(pg_user)" -d postgres -X -q -c "CREATE DATABASE $name TEMPLATE template0
+    ENCODING 'UTF8' LOCALE 'C.UTF-8' LOCALE_PROVIDER icu ICU_LOCALE '$ICU_LOCALE'" >/dev/null
   psql -h "$sock" -U "$(pg_user)" -d "$name" -X -q -v ON_ERROR_STOP=1 -f "$ROOT/db/schema.sql" >/dev/null
   psql -h "$sock" -U "$(pg_user)" -d "$name" -X -q -v ON_ERROR_STOP=1 -f "$ROOT/db/demo.sql" >/dev/null
 }

@@ -152,7 +152,7 @@ void w_otkup_kepu2_d::dw_1_itemfocuschanged(long row, const std::string& column)
     if (column != "opis") return;
     const std::string t = without_blanks_at_ends(dw_1->get_text());
     dw_1->set_text(t);
-    if (auto* e = dw_1->findChild<QLineEdit*>("opis")) e->selectAll();
+    dw_1->select_text(1, long(QString::fromStdString(t).size()));
 }
 
 void w_otkup_kepu2_d::cb_ok_clicked() {

@@ -1,6 +1,6 @@
 // Net quantities bought per partner and goods over the posted purchases of a period.
 #include "book_reports/book_build.h"
-#include "book_reports/purchase_report_window.h"
+#include "host/ui/period_report_window.h"
 
 namespace otkup {
 namespace {
@@ -47,8 +47,9 @@ data_view_def make_d_otkup_promet_robe_po_komitentima() {
 
 data_view_registrar reg_dv{make_d_otkup_promet_robe_po_komitentima};
 host::window_registrar reg{"w_otkup_promet_robe_po_komitentima", [] {
-    return new purchase_report_window("w_otkup_promet_robe_po_komitentima", "Promet robe po komitentima",
-                                      "d_otkup_promet_robe_po_komitentima");
+    return new host::period_report_window({.class_name = "w_otkup_promet_robe_po_komitentima",
+                                           .title = "Promet robe po komitentima",
+                                           .report = "d_otkup_promet_robe_po_komitentima"});
 }};
 
 }  // namespace

@@ -1,10 +1,6 @@
 #include "book_reports/w_otkup_promet_robe_po_komitentu_detail.h"
 
 #include "book_reports/dv_helpers.h"
-#include "host/db/transaction.h"
-#include "host/services/checks.h"
-#include "host/services/sql_text.h"
-#include "host/ui/layout_units.h"
 
 namespace otkup {
 
@@ -133,64 +129,9 @@ window_registrar reg{"w_otkup_promet_robe_po_komitentu_detail",
 }  // namespace
 
 w_otkup_promet_robe_po_komitentu_detail::w_otkup_promet_robe_po_komitentu_detail()
-    : w_pregled("w_otkup_promet_robe_po_komitentu_detail") {}
-
-void w_otkup_promet_robe_po_komitentu_detail::create() {
-    w_pregled::create();
-    set_title("Promet robe po komitentu");
-    uo_komitent = add<u_komitent>("uo_komitent");
-    uo_komitent->place(50, 40, 1450, 88);
-    uo_komitent->tab_order = 1;
-    uo_konto = add<u_kon_kom>("uo_konto");
-    uo_konto->place(50, 140, 1450, 88);
-    uo_konto->tab_order = 2;
-    uo_1->place(50, 240, 700, 88);
-    uo_1->tab_order = 3;
-    uo_2->place(800, 240, 700, 88);
-    uo_2->tab_order = 4;
-    gb_1->place(18, 0, 1560, 350);
-    cb_obradi->place(1650, 236, 402, 112);
-    cb_obradi->tab_order = 5;
-    cb_stampaj->place(2080, 236, 402, 112);
-    cb_stampaj->tab_order = 6;
-    cb_1->place(3150, 236, 402, 112);
-    cb_1->tab_order = 7;
-    dw_1->setGeometry(units::x_px(18), units::y_px(380), units::x_px(3557), units::y_px(1580));
-    resize_to(3611, 2000);
-    dw_1->set_data_object("d_otkup_promet_robe_po_komitentu_detail");
-    dw_2->set_data_object("d_kom_kr1");
-}
-
-void w_otkup_promet_robe_po_komitentu_detail::open() {
-    w_pregled::open();
-    otkup_kon_kom = sqlca().select_value("SELECT otkupm_kon_kom FROM public.sistem ORDER BY auto_id LIMIT 1").str();
-    uo_konto->em_konto->set_text(otkup_kon_kom);
-}
-
-void w_otkup_promet_robe_po_komitentu_detail::cb_obradi_clicked() {
-    w_pregled::cb_obradi_clicked();
-    dw_1->retrieve({value(uo_komitent->em_komitent->get_text()), value(dat1), value(dat2)});
-}
-
-void w_otkup_promet_robe_po_komitentu_detail::cb_stampaj_clicked() {
-    check_connection();
-    open_modal("w_print_dialog", dw_1);
-}
-
-int w_otkup_promet_robe_po_komitentu_detail::f_obradi(std::string_view kon, std::string_view kom) {
-    std::string naziv =
-        sqlca().select_value("SELECT naziv FROM public.kom_sif WHERE komitent = $1", {value(kom)}).str();
-    uo_konto->em_konto->set_text(kon);
-    uo_komitent->em_komitent->set_text(kom);
-    uo_komitent->st_naziv->set_text(naziv);
-    // the report period as last set, also over a date typed meanwhile; without one the fields
-    // keep what they show
-    for (auto [field, d] : {std::pair{static_cast<u_date_field*>(uo_1), dat1}, std::pair{static_cast<u_date_field*>(uo_2), dat2}}) {
-        field->em_3->set_text("");
-        field->em_3->set_text(f_dat_bez_sep(d));
-    }
-    cb_obradi_clicked();
-    return 1;
-}
+    : partner_report_window("w_otkup_promet_robe_po_komitentu_detail",
+                            "Promet robe po komitentu",
+                            "d_otkup_promet_robe_po_komitentu_detail",
+                            pickers::partner_on_top) {}
 
 }  // namespace otkup

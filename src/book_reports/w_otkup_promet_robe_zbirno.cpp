@@ -1,7 +1,7 @@
 // Net quantities bought per goods: the posted purchases of the intake unit and those from the
 // partners that are the purchasers of a unit.
 #include "book_reports/book_build.h"
-#include "book_reports/purchase_report_window.h"
+#include "host/ui/period_report_window.h"
 
 namespace otkup {
 namespace {
@@ -43,8 +43,9 @@ data_view_def make_d_otkup_promet_robe_zbirno() {
 
 data_view_registrar reg_dv{make_d_otkup_promet_robe_zbirno};
 host::window_registrar reg{"w_otkup_promet_robe_zbirno", [] {
-    return new purchase_report_window("w_otkup_promet_robe_zbirno", "Neto količine po robi",
-                                      "d_otkup_promet_robe_zbirno");
+    return new host::period_report_window({.class_name = "w_otkup_promet_robe_zbirno",
+                                           .title = "Neto količine po robi",
+                                           .report = "d_otkup_promet_robe_zbirno"});
 }};
 
 }  // namespace

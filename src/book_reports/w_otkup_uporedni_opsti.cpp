@@ -1,7 +1,7 @@
 // Producers against purchasers per date, unit and goods, documents in preparation included,
 // outside the intake unit.
 #include "book_reports/book_build.h"
-#include "book_reports/purchase_report_window.h"
+#include "host/ui/period_report_window.h"
 
 namespace otkup {
 namespace {
@@ -46,9 +46,9 @@ data_view_def make_d_otkup_uporedni_opsti() {
 
 data_view_registrar reg_dv{make_d_otkup_uporedni_opsti};
 host::window_registrar reg{"w_otkup_uporedni_opsti", [] {
-    return new purchase_report_window("w_otkup_uporedni_opsti",
-                                      "Uporedni - otkupljivači i proizvodjači - zbirno po datumu i rj",
-                                      "d_otkup_uporedni_opsti");
+    return new host::period_report_window({.class_name = "w_otkup_uporedni_opsti",
+                                           .title = "Uporedni - otkupljivači i proizvodjači - zbirno po datumu i rj",
+                                           .report = "d_otkup_uporedni_opsti"});
 }};
 
 }  // namespace

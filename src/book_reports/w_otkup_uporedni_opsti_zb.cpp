@@ -1,7 +1,7 @@
 // Producers against purchasers per goods over the whole period, documents in preparation
 // included, outside the intake unit.
 #include "book_reports/book_build.h"
-#include "book_reports/purchase_report_window.h"
+#include "host/ui/period_report_window.h"
 
 namespace otkup {
 namespace {
@@ -47,8 +47,9 @@ data_view_def make_d_otkup_uporedni_opsti_zb() {
 
 data_view_registrar reg_dv{make_d_otkup_uporedni_opsti_zb};
 host::window_registrar reg{"w_otkup_uporedni_opsti_zb", [] {
-    return new purchase_report_window("w_otkup_uporedni_opsti_zb", "Uporedni - otkupljivači i proizvodjači - po robi",
-                                      "d_otkup_uporedni_opsti_zb");
+    return new host::period_report_window({.class_name = "w_otkup_uporedni_opsti_zb",
+                                           .title = "Uporedni - otkupljivači i proizvodjači - po robi",
+                                           .report = "d_otkup_uporedni_opsti_zb"});
 }};
 
 }  // namespace

@@ -1,7 +1,7 @@
 // Purchases from producers at the units of type "20", per unit, partner and goods, documents in
 // preparation included.
 #include "book_reports/book_build.h"
-#include "book_reports/purchase_report_window.h"
+#include "host/ui/period_report_window.h"
 
 namespace otkup {
 namespace {
@@ -54,8 +54,10 @@ data_view_def make_d_proizvodjaci_teren_po_komitentu() {
 
 data_view_registrar reg_dv{make_d_proizvodjaci_teren_po_komitentu};
 host::window_registrar reg{"w_proizvodjaci_teren_po_komitentima", [] {
-    return new purchase_report_window("w_proizvodjaci_teren_po_komitentima", "Proizvodjači - teren po komitentima",
-                                      "d_proizvodjaci_teren_po_komitentu", {host::value(0), host::value("20")});
+    return new host::period_report_window({.class_name = "w_proizvodjaci_teren_po_komitentima",
+                                           .title = "Proizvodjači - teren po komitentima",
+                                           .report = "d_proizvodjaci_teren_po_komitentu",
+                                           .more_arguments = {host::value(0), host::value("20")}});
 }};
 
 }  // namespace

@@ -89,6 +89,7 @@ recompute_result azur_nerasporedjeno(transaction& t, data_view& line, data_view&
             } else {
                 t.exec(k_update_pallets_sql, {value(*prosek), value(static_cast<long long>(k.otkupm1_auto_id))});
                 if (t.sqlcode == sql_error) {
+                    r.posted_meanwhile = t.posted_meanwhile();
                     t.of_check();
                 } else if (t.f_commit() != 0) {
                     t.of_check();

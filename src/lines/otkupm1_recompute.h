@@ -38,6 +38,7 @@ struct recompute_result {
     bool limit_exceeded = false;   // the crate-limit warning
     std::optional<int64_t> max_broj_ambalaze_po_paleti;
     decimal max_kol_amb;
+    bool posted_meanwhile = false;  // the allocations were refused: the document is posted now
 };
 
 // The whole recomputation. `read_only` (a line of a posted document) computes what the form

@@ -109,6 +109,7 @@ data_view_def make_d_otkupm1_d() {
     auto star = [](int x, int y) {
         report::item s = text_item("*", x, y, 30, 64, report::align::center);
         s.font.bold = true;
+        s.tooltip = "Polja koja imaju zvezdicu su obavezna za unos";
         return s;
     };
     auto right = report::align::right;
@@ -174,9 +175,11 @@ data_view_def make_d_amb_razduzenje() {
     auto_id.visible = false;
     column_def razduzenje = num_col("razduzenje", 2);
     razduzenje.header = "Razduženje";
+    razduzenje.header_color = report::rgb{0, 128, 128};
     razduzenje.format = "#,##0";
     column_def zaduzenje = num_col("zaduzenje", 2);
     zaduzenje.header = "Zaduženje";
+    zaduzenje.header_color = report::rgb{128, 0, 0};
     column_def line = col("otkupm1_auto_id", col_type::integer);
     line.visible = false;
     column_def saldo = num_col("saldo", 6, false);
@@ -311,12 +314,7 @@ void w_otkupm1_d::open() {
     transaction& t = sqlca();
     move_to(50, 50);
 
-    auto lock_all = [this] {
-        read_only = true;
-        for (QWidget* w : std::initializer_list<QWidget*>{dw_pal, cb_pal_plus, cb_pal_minus, dw_amb, cb_amb_plus,
-                                                          cb_amb_minus, dw_1, cb_ok})
-            w->setEnabled(false);
-    };
+    auto lock_all = [this] { f_samo_pregled(); };
     if (header_item("status").integer() == 0) lock_all();
     m_rj = header_item("rj").str();
     snimljeno = 0;
@@ -369,6 +367,13 @@ void w_otkupm1_d::open() {
     dw_pal->retrieve({key});
 }
 
+void w_otkupm1_d::f_samo_pregled() {
+    read_only = true;
+    for (QWidget* w : std::initializer_list<QWidget*>{dw_pal, cb_pal_plus, cb_pal_minus, dw_amb, cb_amb_plus,
+                                                      cb_amb_minus, dw_1, cb_ok})
+        w->setEnabled(false);
+}
+
 void w_otkupm1_d::ue_postopen() {
     w_azur1::ue_postopen();
     azur_nerasporedjeno();
@@ -409,6 +414,7 @@ bool w_otkupm1_d::leave_unsaved() {
         // a new line that never reached the database takes its crates and pallets with it
         if (!t.exec_batch({{"DELETE FROM public.amb_promet WHERE otkupm1_auto_id = $1", {key}},
                            {"DELETE FROM public.otkupm1_palete WHERE otkupm1_auto_id = $1", {key}}})) {
+            if (t.posted_meanwhile()) return left_posted();
             t.of_check();
             return false;
         }
@@ -417,6 +423,7 @@ bool w_otkupm1_d::leave_unsaved() {
         // it is stored.
         t.exec(k_stored_weights_sql, {key});
         if (t.sqlcode == sql_error) {
+            if (t.posted_meanwhile()) return left_posted();
             t.of_check();
             return false;
         }
@@ -425,6 +432,13 @@ bool w_otkupm1_d::leave_unsaved() {
         t.of_check();
         return false;
     }
+    return true;
+}
+
+bool w_otkupm1_d::left_posted() {
+    // Posted from another workstation meanwhile: what was stored belongs to the posted document
+    // now and stays as posted; the form leaves without writing.
+    f_samo_pregled();
     return true;
 }
 
@@ -446,6 +460,8 @@ bool w_otkupm1_d::rasporedjeno() const {
 int w_otkupm1_d::azur_nerasporedjeno() {
     recompute_result r = otkup::azur_nerasporedjeno(sqlca(), dw_1->dv(), dw_amb->dv(), dw_pal->dv(), keys(), m_t,
                                                     m_pre_koef, read_only);
+    // posted from another workstation meanwhile: the form stops writing at once
+    if (r.posted_meanwhile) f_samo_pregled();
     nerasporedjeno_broj = r.nerasporedjeno;
     em_nerasporedjeno->set_text(format_number(r.nerasporedjeno, "###,##0"));
     if (r.neto_prosek) em_prosek_neto_po_amb->set_text(format_number(*r.neto_prosek, "########,###.00"));
@@ -473,8 +489,11 @@ void w_otkupm1_d::cb_cancel_clicked() {
         // Both or neither: a failure is reported and nothing is committed over it.
         if (!t.exec_batch({{"DELETE FROM public.amb_promet WHERE otkupm1_auto_id = $1", {key}},
                            {"DELETE FROM public.otkupm1_palete WHERE otkupm1_auto_id = $1", {key}}})) {
+            const bool posted = t.posted_meanwhile();
             t.of_check();
-            return;
+            if (!posted) return;
+            // what was stored before the posting belongs to the posted document now
+            f_samo_pregled();
         }
     }
     if (t.f_commit() != 0) {
@@ -483,7 +502,10 @@ void w_otkupm1_d::cb_cancel_clicked() {
     }
     if ((izbor == 2 || snimljeno == 1) && !read_only) {
         // A line that did not save stays on the screen with everything it holds.
-        if (f_snimi(*dw_1) != 0) return;
+        if (f_snimi(*dw_1) != 0) {
+            if (sqlca().posted_meanwhile()) f_samo_pregled();
+            return;
+        }
         snimljeno = 1;
     }
     f_parent_position(*dw_1, dw_parent, kljuc, izbor);
@@ -508,7 +530,10 @@ void w_otkupm1_d::cb_ok_clicked() {
         return;
     }
     // A failed save (reported by f_snimi) keeps the form open: leaving would discard a new line.
-    if (f_snimi(*dw_1) != 0) return;
+    if (f_snimi(*dw_1) != 0) {
+        if (sqlca().posted_meanwhile()) f_samo_pregled();
+        return;
+    }
     snimljeno = 1;
     cb_cancel_clicked();
 }
@@ -575,7 +600,11 @@ void w_otkupm1_d::panel_minus(d_grid& panel) {
         long r = panel.get_row();
         if (r >= 1 && r <= v.row_count()) {
             v.delete_row(r);
-            if (v.update() != 1) v.tx().of_check();
+            if (v.update() != 1) {
+                const bool posted = v.tx().posted_meanwhile();
+                v.tx().of_check();
+                if (posted) f_samo_pregled();
+            }
         }
         panel.retrieve({value(static_cast<long long>(otkupm1_auto_id))});
     }

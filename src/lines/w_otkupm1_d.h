@@ -53,6 +53,7 @@ public:
     host::decimal nerasporedjeno_broj;
     // A line of a posted document (or one that got no key): shown, never written.
     bool read_only = false;
+    void f_samo_pregled() override;
 
     // ---- events ----
     void create() override;
@@ -93,6 +94,7 @@ private:
     // existing line's allocation weights follow the stored line; committed. False (reported)
     // when that failed, and the form stays open.
     bool leave_unsaved();
+    bool left_posted();
 
     bool leaving_ = false;  // "Izlaz" has done its work and is closing the form
 

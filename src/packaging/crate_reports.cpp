@@ -1,7 +1,6 @@
 #include "packaging/crate_reports.h"
 
 #include "host/db/transaction.h"
-#include "host/services/checks.h"
 #include "packaging/dv_build.h"
 
 namespace otkup {
@@ -102,24 +101,11 @@ data_view_def balance_report(const balance_report_cfg& cfg) {
     return d;
 }
 
-crate_report_window::crate_report_window(std::string class_name, std::string title, std::string report)
-    : w_pregled(std::move(class_name)), title_(std::move(title)), report_(std::move(report)) {}
-
-void crate_report_window::create() {
-    w_pregled::create();
-    set_title(title_);
-    dw_1->set_data_object(report_);
-    dw_2->set_data_object("d_amb_po_komitentu");
-}
-
-void crate_report_window::cb_obradi_clicked() {
-    w_pregled::cb_obradi_clicked();
-    dw_1->retrieve({host::value(host::dat1), host::value(host::dat2)});
-}
-
-void crate_report_window::cb_stampaj_clicked() {
-    host::check_connection();
-    host::open_modal("w_print_dialog", dw_1);
+host::period_report_window* new_crate_report_window(std::string class_name, std::string title, std::string report) {
+    return new host::period_report_window({.class_name = std::move(class_name),
+                                           .title = std::move(title),
+                                           .report = std::move(report),
+                                           .dw_2_report = "d_amb_po_komitentu"});
 }
 
 }  // namespace otkup

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "host/dataview/data_view_def.h"
-#include "host/ui/w_pregled.h"
+#include "host/ui/period_report_window.h"
 
 namespace otkup {
 
@@ -26,21 +26,8 @@ struct balance_report_cfg {
 // saldo = crates handed out less crates brought back, a missing count counting as none.
 host::data_view_def balance_report(const balance_report_cfg& cfg);
 
-// A member of the crate-report family: sets its title and dw_1's data view (dw_2 holds
-// d_amb_po_komitentu and plays no part), "Obradi" retrieves dw_1 for dat1..dat2 after the
-// ancestor's step, "Stampa" prints what is shown.
-class crate_report_window : public host::w_pregled {
-    Q_OBJECT
-public:
-    crate_report_window(std::string class_name, std::string title, std::string report);
-
-    void create() override;
-    void cb_obradi_clicked() override;
-    void cb_stampaj_clicked() override;
-
-private:
-    std::string title_;
-    std::string report_;
-};
+// A member of the crate-report family: a period report window over `report` (dw_2 holds
+// d_amb_po_komitentu and plays no part).
+host::period_report_window* new_crate_report_window(std::string class_name, std::string title, std::string report);
 
 }  // namespace otkup

@@ -14,7 +14,7 @@ host::data_view_def make_d_amb_bez_otkupljivaca() {
 
 host::data_view_registrar reg_dv{make_d_amb_bez_otkupljivaca};
 host::window_registrar reg{"w_amb_bez_otkupljivaca", [] {
-    return new crate_report_window("w_amb_bez_otkupljivaca", "Ambalaža bez otkupljivača", "d_amb_bez_otkupljivača");
+    return new_crate_report_window("w_amb_bez_otkupljivaca", "Ambalaža bez otkupljivača", "d_amb_bez_otkupljivača");
 }};
 
 }  // namespace

@@ -5,7 +5,7 @@ namespace otkup {
 namespace {
 
 host::window_registrar reg{"w_amb_po_komitentu", [] {
-    return new crate_report_window("w_amb_po_komitentu", "Ambalaža po komitentu", "d_amb_po_komitentu");
+    return new_crate_report_window("w_amb_po_komitentu", "Ambalaža po komitentu", "d_amb_po_komitentu");
 }};
 
 }  // namespace

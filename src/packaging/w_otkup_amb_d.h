@@ -3,7 +3,7 @@
 // of one crate kind, with the kind's name and the partner's balance before this movement.
 #include <string>
 
-#include "packaging/child_form_opening.h"
+#include "shell/otkupm1_child_form.h"
 
 namespace otkup {
 

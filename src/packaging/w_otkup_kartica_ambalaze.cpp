@@ -60,7 +60,7 @@ data_view_def make_d_otkup_kartice_ambalaze() {
 
 data_view_registrar reg_dv{make_d_otkup_kartice_ambalaze};
 window_registrar reg{"w_otkup_kartica_ambalaze", [] {
-    return new crate_report_window("w_otkup_kartica_ambalaze", "Kartice ambalaže", "d_otkup_kartice_ambalaze");
+    return new_crate_report_window("w_otkup_kartica_ambalaze", "Kartice ambalaže", "d_otkup_kartice_ambalaze");
 }};
 
 }  // namespace

@@ -14,7 +14,7 @@ host::data_view_def make_d_uku_amb_bez_otkupljivaca() {
 
 host::data_view_registrar reg_dv{make_d_uku_amb_bez_otkupljivaca};
 host::window_registrar reg{"w_uku_amb_bez_otkupljivaca", [] {
-    return new crate_report_window("w_uku_amb_bez_otkupljivaca", "Ukupno ambalaža bez otkupljivača",
+    return new_crate_report_window("w_uku_amb_bez_otkupljivaca", "Ukupno ambalaža bez otkupljivača",
                                    "d_uku_amb_bez_otkupljivača");
 }};
 

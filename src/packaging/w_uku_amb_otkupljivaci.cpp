@@ -14,7 +14,7 @@ host::data_view_def make_d_uku_amb_otkupljivaci() {
 
 host::data_view_registrar reg_dv{make_d_uku_amb_otkupljivaci};
 host::window_registrar reg{"w_uku_amb_otkupljivaci", [] {
-    return new crate_report_window("w_uku_amb_otkupljivaci", "Ukupno ambalaža - otkupljivači",
+    return new_crate_report_window("w_uku_amb_otkupljivaci", "Ukupno ambalaža - otkupljivači",
                                    "d_uku_amb_otkupljivači");
 }};
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "packaging/child_form_opening.h"
+#include "shell/otkupm1_child_form.h"
 
 namespace otkup {
 

@@ -117,12 +117,22 @@ ishod obrisi_dokument(transaction& t, const obr_kljuc& k) {
 
 storno_ishod storniraj(transaction& t, const obr_kljuc& k, const date& datum) {
     storno_ishod out;
-    value broj = t.select_value("SELECT public.f_sledeci('obr_rob', 'dokument') FROM public.dummy");
-    if (t.sqlcode != sql_ok || !broj.integer()) {
-        if (t.sqlcode == sql_not_found) t.sqlcode = sql_error;
-        return out;
+    // A reversal shares the kind of processing documents: it draws from their counter, so that no
+    // number proposed to a processing document (saved or not yet) is drawn again, and skips a
+    // number that a document or a leftover row of either uses.
+    for (int pokusaj = 0; pokusaj < 1000 && out.dokument.empty(); ++pokusaj) {
+        value broj = t.select_value("SELECT public.f_sledeci('otkup_obr_rob', 'dokument') FROM public.dummy");
+        if (t.sqlcode != sql_ok || !broj.integer()) {
+            if (t.sqlcode == sql_not_found) t.sqlcode = sql_error;
+            return out;
+        }
+        const std::string kandidat = std::to_string(*broj.integer());
+        value slobodan = t.select_value("SELECT public.otkup_broj_obrade_slobodan($1, $2)",
+                                        {value(kandidat), value(k.vrsta)});
+        if (t.sqlcode != sql_ok) return out;
+        if (slobodan.boolean().value_or(false)) out.dokument = kandidat;
     }
-    out.dokument = std::to_string(*broj.integer());
+    if (out.dokument.empty()) return out;
     const std::string nalog = nalog_obrade(out.dokument, k.vrsta);
     const value novi(out.dokument), dan(datum), god(static_cast<long long>(datum.year()));
     const std::string gde = " WHERE dokument = $1 AND vrsta = $2 AND godina = $3";

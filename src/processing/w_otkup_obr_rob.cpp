@@ -81,6 +81,7 @@ w_otkup_obr_rob::w_otkup_obr_rob() : w_azur_doc("w_otkup_obr_rob") {
 void w_otkup_obr_rob::create() {
     w_azur_doc::create();
     set_title("Otkup - obrada robe");
+    reread_saved_rows = false;  // the list stays as read; the reversal reads it again
     dw_browse->set_data_object("d_otkup_obr_rob");
     build_controls(*this, {
         {.kind = control_kind::button, .name = "cb_storno", .text = "&Storno", .x = 1239, .y = 16, .width = 302,

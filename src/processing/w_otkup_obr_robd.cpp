@@ -278,6 +278,7 @@ w_otkup_obr_robd::w_otkup_obr_robd() : w_azur_doc1("w_otkup_obr_robd") {}
 
 void w_otkup_obr_robd::create() {
     w_azur_doc1::create();
+    set_title("Obrada robe");
     kljuc = "auto_id";
     dw_1->set_data_object("d_otkup_obr_robd");
     gb_1->set_text("");
@@ -320,9 +321,23 @@ void w_otkup_obr_robd::open() {
         h.set_item(r, "status", value(1));
         h.set_item(r, "vrsta_obrade", value(1));
         f_disable(*dw_1, "nalog");
-        value broj = t.select_value("SELECT public.f_sledeci('otkup_obr_rob', 'dokument') FROM public.dummy");
-        if (t.sqlcode == sql_error) t.of_check();
-        const std::string dokument = broj.integer() ? std::to_string(*broj.integer()) : std::string();
+        // a number a reversal or another document's leftover rows hold is skipped
+        std::string dokument;
+        for (int pokusaj = 0; pokusaj < 1000 && dokument.empty(); ++pokusaj) {
+            value broj = t.select_value("SELECT public.f_sledeci('otkup_obr_rob', 'dokument') FROM public.dummy");
+            if (t.sqlcode == sql_error || !broj.integer()) {
+                t.of_check();
+                break;
+            }
+            const std::string kandidat = std::to_string(*broj.integer());
+            value slobodan = t.select_value("SELECT public.otkup_broj_obrade_slobodan($1, $2)",
+                                            {value(kandidat), value(vrste_vrsta)});
+            if (t.sqlcode == sql_error) {
+                t.of_check();
+                break;
+            }
+            if (slobodan.boolean().value_or(false)) dokument = kandidat;
+        }
         h.set_item(r, "dokument", value(dokument));
         // the journal number goes with the number proposed, as with one typed
         h.set_item(r, "nalog", value(nalog_obrade(dokument, vrste_vrsta)));
@@ -419,8 +434,27 @@ void w_otkup_obr_robd::cb_snimi_clicked() {
         std::optional<date> d = h.get_item_date(r, "datum");
         h.set_item(r, "godina", d ? value(d->year()) : value());
     }
-    if (f_snimi(*dw_1) != 0) return;  // not stored: reported, nothing unlocks
+    // posted meanwhile, also from another workstation: told so, and nothing more is written here
+    if (snimljen) {
+        transaction& t = sqlca();
+        value st = t.select_value("SELECT status FROM public.otkup_obr_rob WHERE auto_id = $1", {h.get_item(r, "auto_id")});
+        if (t.sqlcode == sql_error) {
+            t.of_check();
+            return;
+        }
+        if (t.sqlcode == sql_ok && st.whole(-1) == 0) {
+            f_poruka("Dokument je u međuvremenu proknjižen. Izmene nisu snimljene.");
+            f_samo_pregled();
+            return;
+        }
+    }
+    if (f_snimi(*dw_1) != 0) {  // not stored: reported, nothing unlocks
+        if (sqlca().posted_meanwhile()) f_samo_pregled();
+        return;
+    }
 
+    const bool moved = snimljen && (m_dokument != h.get_item_string(r, "dokument") ||
+                                    m_godina != int(h.get_item(r, "godina").whole(0)));
     snimljen = true;
     m_godina = int(h.get_item(r, "godina").whole(0));
     m_dokument = h.get_item_string(r, "dokument");
@@ -436,6 +470,11 @@ void w_otkup_obr_robd::cb_snimi_clicked() {
     postavi_filtere();
     // what the line forms re-read is this document's lines, also before the page is selected
     suzi_gridove();
+    // the lines followed the new number in the database: the grids show them as they are now
+    if (moved) {
+        dw_grid1->retrieve();
+        dw_2->retrieve();
+    }
 }
 
 void w_otkup_obr_robd::cb_dodaj_clicked() {
@@ -457,7 +496,7 @@ void w_otkup_obr_robd::cb_brisi_clicked() {
     d_grid* g = dw_current;
     if (!g || g->get_row() < 1 || g->get_row() > g->dv().row_count()) return;
     if (f_pitanje("Brisati slog?") != 1) return;
-    f_brisi(*g);
+    if (f_brisi(*g) != 1 && g->dv().tx().posted_meanwhile()) f_samo_pregled();
 }
 
 void w_otkup_obr_robd::tab_1_selectionchanged(int oldindex, int newindex) {

@@ -100,8 +100,10 @@ std::string insert_costs(const char* table) {
            "WHERE " + k_source_key + k_source_group;
 }
 
-// The advances of the calculation's own partner (sub-kind of the calculation's account) and of
-// each cost partner (sub-kind of that cost's account), one set after the other.
+// Each advance once: an advance of the calculation's own partner with the sub-kind of the
+// calculation's account; another advance with that of its partner's cost account in
+// vp_kalk_group (the first by account when the partner holds several). An advance whose partner
+// is both takes the first, so one invoice's VAT is never counted twice.
 std::string insert_advances(const char* table) {
     const std::string amounts =
         "-sum(" V " + " P "), "
@@ -115,18 +117,18 @@ std::string insert_advances(const char* table) {
         "0, "
         "CASE WHEN p.podvrsta = 5 THEN -sum(" P ") ELSE 0 END ";
     return std::string("INSERT INTO ") + table + " SELECT " + k_source_head + amounts +
+           "FROM (SELECT a.*, CASE WHEN ph.konto IS NOT NULL THEN ph.podvrsta ELSE gp.podvrsta END AS podvrsta "
            "FROM public.vp_kal h "
-           "JOIN public.vp_kalav c ON c.dokument = h.dokument AND c.vrsta = h.vrsta AND c.godina = h.godina "
-           "AND c.komitent = h.komitent "
+           "JOIN public.vp_kalav a ON a.dokument = h.dokument AND a.vrsta = h.vrsta AND a.godina = h.godina "
+           "LEFT JOIN public.kon_plan ph ON a.komitent = h.komitent AND ph.konto = h.konto "
+           "LEFT JOIN LATERAL (SELECT pg.podvrsta, true AS ima FROM public.vp_kalk_group g "
+           "JOIN public.kon_plan pg ON pg.konto = g.konto "
+           "WHERE g.dokument = a.dokument AND g.vrsta = a.vrsta AND g.godina = a.godina AND g.komitent = a.komitent "
+           "ORDER BY g.konto LIMIT 1) gp ON true "
+           "WHERE h.dokument = $1::varchar AND h.vrsta = $2::varchar AND h.godina = $3::integer "
+           "AND (ph.konto IS NOT NULL OR gp.ima)) c "
            "JOIN public.kom_sif k ON k.komitent = c.komitent "
-           "JOIN public.kon_plan p ON p.konto = h.konto "
-           "WHERE " + k_source_key + k_source_group +
-           " UNION ALL SELECT " + k_source_head + amounts +
-           "FROM public.vp_kalk_group g "
-           "JOIN public.vp_kalav c ON c.dokument = g.dokument AND c.vrsta = g.vrsta AND c.godina = g.godina "
-           "AND c.komitent = g.komitent "
-           "JOIN public.kom_sif k ON k.komitent = c.komitent "
-           "JOIN public.kon_plan p ON p.konto = g.konto "
+           "CROSS JOIN LATERAL (SELECT c.podvrsta) p "
            "WHERE " + k_source_key + k_source_group;
 }
 

@@ -78,7 +78,11 @@ data_view_def make_d_otkupm_d() {
     report::band b;
     b.kind = report::band_kind::detail;
     b.height = 640;
-    auto star = [](int x, int y) { return label("*", x, y, 40, 64, report::align::left); };
+    auto star = [](int x, int y) {
+        report::item s = label("*", x, y, 40, 64, report::align::left);
+        s.tooltip = "Polja koja imaju zvezdicu su obavezna za unos";
+        return s;
+    };
     b.items = {
         // left column
         label("Dokument:", 20, 24, 380), field("dokument", 420, 20, 330, 76, 10), star(760, 20),
@@ -443,7 +447,24 @@ void w_otkupm_d::cb_snimi_clicked() {
         std::optional<date> d = h.get_item_date(r, "datum");
         h.set_item(r, "godina", d ? value(d->year()) : value());
     }
-    if (f_snimi(*dw_1) != 0) return;  // not stored: reported, nothing unlocks
+    // posted meanwhile, also from another workstation: told so, and nothing more is written here
+    if (snimljen) {
+        transaction& t = sqlca();
+        value st = t.select_value("SELECT status FROM public.otkupm WHERE auto_id = $1", {h.get_item(r, "auto_id")});
+        if (t.sqlcode == sql_error) {
+            t.of_check();
+            return;
+        }
+        if (t.sqlcode == sql_ok && st.whole(-1) == 0) {
+            f_poruka("Dokument je u međuvremenu proknjižen. Izmene nisu snimljene.");
+            f_samo_pregled();
+            return;
+        }
+    }
+    if (f_snimi(*dw_1) != 0) {  // not stored: reported, nothing unlocks
+        if (sqlca().posted_meanwhile()) f_samo_pregled();
+        return;
+    }
 
     snimljen = true;
     m_godina = int(h.get_item(r, "godina").whole(0));
@@ -462,6 +483,11 @@ void w_otkupm_d::cb_snimi_clicked() {
     // (and the line form's re-read of it) would list every document's lines
     const int page = tab_1->selected_index();
     if (page == 1 || page == 2) tab_1_selectionchanged(page, page);
+}
+
+void w_otkupm_d::f_samo_pregled() {
+    w_azur_doc1::f_samo_pregled();
+    cb_izmena->set_text("Pregled");
 }
 
 void w_otkupm_d::cb_dodaj_clicked() {
@@ -503,6 +529,7 @@ void w_otkupm_d::cb_brisi_clicked() {
         break;
     case brisanje::proknjizen:
         f_poruka("Ne možete brisati proknjižen dokument, možete ga stornirati!!!");
+        f_samo_pregled();
         break;
     case brisanje::nema:
         g->retrieve();  // someone else deleted it: show what is there

@@ -45,6 +45,8 @@ public:
     int f_kpdvu_temp();
 
     void cb_snimi_clicked() override;
+    // as a posted document opens: the change button shows the line as "Pregled"
+    void f_samo_pregled() override;
     void cb_dodaj_clicked() override;
     void cb_izmena_clicked() override;
     void cb_brisi_clicked() override;

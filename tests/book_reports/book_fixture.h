@@ -32,8 +32,9 @@ protected:
     void SetUp() override {
         db_test::SetUp();
         exec_all({
+            "SET session_replication_role = replica",  // the demo's posted document refuses deletes
             "DELETE FROM public.otkupm1_palete", "DELETE FROM public.amb_promet", "DELETE FROM public.otkupm1",
-            "DELETE FROM public.otkupm", "DELETE FROM public.kepu", "DELETE FROM public.fak_rob",
+            "DELETE FROM public.otkupm", "SET session_replication_role = DEFAULT", "DELETE FROM public.kepu", "DELETE FROM public.fak_rob",
             "DELETE FROM public.fak_usl", "DELETE FROM public.komit", "DELETE FROM public.kn_pis",
             "INSERT INTO public.rj (rj, naziv_rj, tip_rj, komitent) VALUES ('TU', 'Ulaz', '30', NULL),"
             " ('TA', 'Teren A', '20', 'TK9'), ('TB', 'Teren B', '20', NULL), ('TC', 'Centar', '10', '')"

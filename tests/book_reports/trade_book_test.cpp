@@ -2,7 +2,11 @@
 // forms with their carry-overs read from the laid-out pages.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextCursor>
 
 #include <cstdlib>
 
@@ -198,9 +202,21 @@ TEST_F(trade_book, a_changed_booking_keeps_its_date_and_unit_and_its_unit_is_che
     settle();
     EXPECT_EQ(f->dwime, "opis");
     EXPECT_EQ(dw.get_text(), "Prvi");
-    auto* editor = dw.findChild<QLineEdit*>("opis");
-    ASSERT_NE(editor, nullptr);
-    EXPECT_EQ(editor->selectedText().toStdString(), "Prvi") << "typing replaces it";
+    auto* editor = dw.findChild<QPlainTextEdit*>("opis");
+    ASSERT_NE(editor, nullptr) << "the description is edited on several lines";
+    EXPECT_EQ(editor->textCursor().selectedText().toStdString(), "Prvi") << "typing replaces it";
+    // Ctrl+Enter breaks the line; Enter alone takes the text
+    editor->setFocus();
+    editor->moveCursor(QTextCursor::End);
+    QKeyEvent ctrl_enter(QEvent::KeyPress, Qt::Key_Return, Qt::ControlModifier);
+    QApplication::sendEvent(editor, &ctrl_enter);
+    editor->insertPlainText("drugi");
+    EXPECT_EQ(dw.get_text(), "Prvi\ndrugi");
+    EXPECT_EQ(dw.dv().get_item_string(1, "opis"), "  Prvi  ") << "not taken yet";
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(editor, &enter);
+    settle();
+    EXPECT_EQ(dw.dv().get_item_string(1, "opis"), "Prvi\ndrugi");
     dw.set_text("  dva reda\ndrugi\r\n\r\n");
     EXPECT_TRUE(dw.accept_text());
     EXPECT_EQ(dw.dv().get_item_string(1, "opis"), "dva reda\ndrugi");

@@ -302,9 +302,10 @@ TEST_F(line_form, a_save_that_fails_keeps_the_line_and_everything_stored_for_it)
 }
 
 TEST_F(line_form, a_line_of_a_posted_document_is_read_only_and_never_written) {
-    long doc = make_doc({.status = 0});
+    long doc = make_doc({});
     long line = make_line(doc, {.bruto = "30", .kolicina = "27.000", .cena = "100.00", .crates = {{"GDR", "2"}},
                                 .allocations = {{"PR01-000001", "GDR", "2", "27.00"}}});
+    post(doc);
     const std::string before = seen("SELECT row(o.*)::text FROM otkupm1 o WHERE auto_id = " + std::to_string(line));
     document_controls d(doc);
     scripted_user user;

@@ -76,6 +76,11 @@ protected:
         ASSERT_NE(t.sqlcode, sql_error) << sql << ": " << t.sqlerrtext;
     }
     void commit() { ASSERT_EQ(sqlca().f_commit(), 0) << sqlca().sqlerrtext; }
+    // Posts a document once its lines are in: a posted document takes no more.
+    void post(long doc) {
+        exec("UPDATE otkupm SET status = 0 WHERE auto_id = $1", {value(static_cast<long long>(doc))});
+        commit();
+    }
 
     // What another session sees.
     std::string seen(const std::string& sql) { return admin_exec(db_name(), sql); }

@@ -164,10 +164,11 @@ TEST_F(recompute, failed_allocation_update_is_reported_and_not_committed_over) {
 }
 
 TEST_F(recompute, a_posted_line_is_shown_but_never_written) {
-    long doc = make_doc({.status = 0});
+    long doc = make_doc({});
     // stored as it was computed with a crate weight that has changed since
     long line = make_line(doc, {.bruto = "30", .kolicina = "27.000", .cena = "100.00", .crates = {{"GDR", "2"}},
                                 .allocations = {{"PR01-000001", "GDR", "2", "27.00"}}});
+    post(doc);
     auto v = load(doc, line);
     exec("INSERT INTO opcije (id, opis) VALUES (8002, 'pending')");
     const std::string before = seen("SELECT row(o.*)::text FROM otkupm1 o WHERE auto_id = " + std::to_string(line));

@@ -6,8 +6,8 @@
 #include "form_support.h"
 #include "host/services/checks.h"
 #include "host/ui/settings.h"
-#include "packaging/child_form_opening.h"
 #include "packaging/w_otkup_amb_d.h"
+#include "shell/otkupm1_child_form.h"
 
 namespace otkup::testing::packaging {
 namespace {

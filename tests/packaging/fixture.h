@@ -23,8 +23,10 @@ protected:
         db_test::SetUp();
         transaction& t = sqlca();
         for (const char* sql : {
+                 // the demo's posted document refuses deletes: triggers are off for the wipe
+                 "SET session_replication_role = replica",
                  "DELETE FROM public.otkupm1_palete", "DELETE FROM public.amb_promet",
-                 "DELETE FROM public.ambalaza", "DELETE FROM public.otkupm", "UPDATE public.rj SET komitent = NULL",
+                 "DELETE FROM public.ambalaza", "DELETE FROM public.otkupm", "SET session_replication_role = DEFAULT", "UPDATE public.rj SET komitent = NULL",
                  "INSERT INTO public.ambalaza VALUES ('A1', 'Gajba plava', 1.250), ('A2', 'Gajba zelena', 0.800)",
                  "DELETE FROM public.kom_sif WHERE komitent IN ('P1', 'P2', 'P3', 'P4')",
                  "INSERT INTO public.kom_sif (komitent, naziv, pib, bpg) VALUES"

@@ -131,7 +131,9 @@ TEST_F(registers, receipt_of_the_current_movement_and_none_without_one) {
     EXPECT_EQ(list->dw_print->dv().row_count(), 1);
     EXPECT_EQ(list->dw_print->dv().last_arguments(), (std::vector<value>{value(id)}));
 
+    sqlca().exec("SET session_replication_role = replica");  // also the posted demo document's
     sqlca().exec("DELETE FROM public.amb_promet");
+    sqlca().exec("SET session_replication_role = DEFAULT");
     ASSERT_EQ(sqlca().f_commit(), 0);
     list->dw_browse->retrieve();
     list->cb_stampa->press();  // nothing to print: no dialog

@@ -93,5 +93,25 @@ TEST_F(report_windows, partner_card_opens_with_the_account_and_f_obradi_shows_a_
     user.verify();
 }
 
+TEST_F(report_windows, partner_card_f_obradi_replaces_a_date_typed_since_the_last_run) {
+    scripted_user user;
+    auto* w = open<w_amb_po_komitentu_detail>("w_amb_po_komitentu_detail");
+    ASSERT_NE(w, nullptr);
+    host::dat1 = day(2024, 6, 1);
+    host::dat2 = day(2024, 6, 30);
+    ASSERT_EQ(w->f_obradi("2021", "P1"), 1);
+    settle();
+    ASSERT_EQ(w->dw_1->dv().row_count(), 2);
+    // typed over, not run: the next call shows the report period again, not what was typed
+    w->uo_1->set_date(day(2024, 6, 20));
+    w->uo_2->set_date(day(2024, 6, 21));
+    EXPECT_EQ(w->f_obradi("2021", "P1"), 1);
+    settle();
+    EXPECT_EQ(w->uo_1->date_value(), day(2024, 6, 1));
+    EXPECT_EQ(w->uo_2->date_value(), day(2024, 6, 30));
+    EXPECT_EQ(w->dw_1->dv().row_count(), 2);
+    user.verify();
+}
+
 }  // namespace
 }  // namespace otkup::testing::packaging

@@ -36,8 +36,16 @@ protected:
     void SetUp() override {
         db_test::SetUp();
         dw_control::message_sink = [](const std::string& m) { ui().message(m, false); };
-        // each test starts without the demo's pallets and allocations
+        // each test starts without the demo's pallets and allocations, and without its posted
+        // document, whose lines would refuse the allocations the tests make
+        exec("SET session_replication_role = replica");
+        exec("DELETE FROM public.otkupm1 WHERE dokument = '1' AND vrsta = '600' AND godina = 2024");
+        exec("DELETE FROM public.otkupm WHERE dokument = '1' AND vrsta = '600' AND godina = 2024");
+        exec("SET session_replication_role = DEFAULT");
         exec("DELETE FROM public.otkupm1_palete");
+        // the document the allocations below belong to
+        exec("INSERT INTO public.otkupm (dokument, vrsta, godina, datum, nalog, status)"
+             " VALUES ('T', 'TP', 2024, '2024-07-09', 'T/600', 1) ON CONFLICT DO NOTHING");
         exec("DELETE FROM public.paleta_sif");
         commit();
     }

@@ -74,7 +74,8 @@ TEST_F(actions, a_posting_that_fails_keeps_nothing_and_leaves_the_document_in_pr
     } cases[] = {{"a failing statement", false}, {"a failing commit", true}};
     for (const case_t& c : cases) {
         SCOPED_TRACE(c.what);
-        admin("DELETE FROM otkup_obr_rob; DELETE FROM otkup_obr_rob2; DELETE FROM obr_rob");
+        admin("SET session_replication_role = replica; DELETE FROM otkup_obr_rob; DELETE FROM otkup_obr_rob2;"
+              " SET session_replication_role = DEFAULT; DELETE FROM obr_rob");
         document("10", 1);
         line("10", "M-1", "200001", "10", "1", "10");
         stock_rows("10");
@@ -108,7 +109,7 @@ TEST_F(actions, the_vat_book_rebuild_writes_either_book_and_replaces_an_earlier_
     EXPECT_EQ(count("SELECT count(*) FROM k_pdvu WHERE dokument = '12'"), 0);
 }
 
-TEST_F(actions, deleting_takes_the_stock_rows_with_the_header_and_leaves_the_lines) {
+TEST_F(actions, deleting_takes_the_stock_rows_and_the_lines_with_the_header) {
     document("10", 1);
     line("10", "M-1", "200001", "1", "1", "1");
     consumed("10", "S-A");
@@ -122,8 +123,8 @@ TEST_F(actions, deleting_takes_the_stock_rows_with_the_header_and_leaves_the_lin
         EXPECT_GT(count(std::string("SELECT count(*) FROM ") + table + " WHERE dokument = '11'"), 0) << table;
     }
     EXPECT_EQ(count("SELECT count(*) FROM obr_rob WHERE dokument = '10'"), 1);
-    EXPECT_EQ(count("SELECT count(*) FROM otkup_obr_rob2 WHERE dokument = '10'"), 1);
-    EXPECT_EQ(count("SELECT count(*) FROM otkup_obr_rob_palete WHERE dokument = '10'"), 1);
+    EXPECT_EQ(count("SELECT count(*) FROM otkup_obr_rob2 WHERE dokument = '10'"), 0);
+    EXPECT_EQ(count("SELECT count(*) FROM otkup_obr_rob_palete WHERE dokument = '10'"), 0);
     EXPECT_EQ(obrisi_dokument(t, k10), ishod::nema);
 }
 
@@ -192,10 +193,10 @@ TEST_F(actions, a_reversal_without_stock_rows_draws_a_number_and_one_that_fails_
     t.rollback();
     ddl("ALTER TABLE obr_robk ADD CONSTRAINT t_bez_minusa CHECK (vrednost >= 0)");
     storno_ishod f = storniraj(t, k10, *date::from_ymd(2024, 8, 1));
-    ddl("ALTER TABLE obr_robk DROP CONSTRAINT t_bez_minusa");
     EXPECT_EQ(f.rezultat, ishod::greska);
     EXPECT_EQ(t.sqlcode, sql_error);
-    t.rollback();
+    t.rollback();  // the number's check read the tables: DDL would wait for it
+    ddl("ALTER TABLE obr_robk DROP CONSTRAINT t_bez_minusa");
     EXPECT_EQ(count("SELECT count(*) FROM obr_rob"), 1);  // only the reversed document's own
     EXPECT_EQ(count("SELECT count(*) FROM obr_rob1"), 1);
 }

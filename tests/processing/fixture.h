@@ -42,9 +42,11 @@ protected:
         // 1000.00 in; blackberries 50 kg for 600.00 in, 30 kg for 300.00 out. After the date and
         // on another account: rows that must not count.
         admin(
-            "DELETE FROM otkup_obr_rob; DELETE FROM otkup_obr_rob2; DELETE FROM otkup_obr_rob_palete;"
+            "SET session_replication_role = replica;"  // posted documents refuse deletes
+            " DELETE FROM otkup_obr_rob; DELETE FROM otkup_obr_rob2; DELETE FROM otkup_obr_rob_palete;"
+            " DELETE FROM otkupm1_palete; SET session_replication_role = DEFAULT;"
             " DELETE FROM obr_rob; DELETE FROM roba; DELETE FROM k_pdvu; DELETE FROM k_pdvu_temp;"
-            " DELETE FROM otkupm1_palete; DELETE FROM paleta_sif;"
+            " DELETE FROM paleta_sif;"
             " INSERT INTO paleta_sif (sif_pal, roba, zatvorena, mix) VALUES"
             "  ('S-A', '100001', 1, 0), ('S-B', '100003', 1, 0), ('S-O', '100001', 0, 0),"
             "  ('M-1', NULL, 0, 1), ('M-2', NULL, 1, 1);"

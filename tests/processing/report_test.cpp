@@ -14,8 +14,9 @@ TEST_F(processed_goods_report, lists_every_line_of_every_document_and_sums_the_q
     document("80", 1, "2024-07-15");
     line("80", "M-2", "100001", "10.5", "1", "1");
     line("80", "M-1", "200001", "4.25", "1", "1");
-    document("81", 0, "2024-07-14");
+    document("81", 1, "2024-07-14");
     line("81", "M-1", "100004", "3", "1", "1");
+    admin("UPDATE otkup_obr_rob SET status = 0 WHERE dokument = '81'");
     document("82", 1, "2024-07-13");
     admin("INSERT INTO otkup_obr_rob2 (dokument, vrsta, godina, sif_pal, roba, kolicina) VALUES"
           " ('80', '605', 2024, 'M-1', 'GONE', 100)");

@@ -235,7 +235,7 @@ TEST_F(road, the_list_deletes_a_document_in_preparation_and_refuses_what_it_must
     EXPECT_EQ(count("SELECT count(*) FROM otkup_obr_rob WHERE dokument = '30'"), 0);
     EXPECT_EQ(count("SELECT count(*) FROM obr_robk WHERE dokument = '30'"), 0);
     EXPECT_EQ(count("SELECT count(*) FROM obr_rob WHERE dokument = '30'"), 1);
-    EXPECT_EQ(count("SELECT count(*) FROM otkup_obr_rob2 WHERE dokument = '30'"), 1);
+    EXPECT_EQ(count("SELECT count(*) FROM otkup_obr_rob2 WHERE dokument = '30'"), 0);  // its lines go too
     EXPECT_EQ(list->dw_browse->dv().row_count(), 1);
 
     // posted meanwhile from another workstation: refused, and the list shows it posted
@@ -249,9 +249,9 @@ TEST_F(road, the_list_deletes_a_document_in_preparation_and_refuses_what_it_must
     EXPECT_EQ(list->dw_browse->dv().get_item(1, "status").whole(), 0);
 
     // the reversal: a cancelled date comes first, an unposted document is refused after it
-    admin("UPDATE otkup_obr_rob SET status = 1 WHERE dokument = '31'");
+    document("32", 1);
     list->dw_browse->retrieve();
-    list_row(*list, "31");
+    list_row(*list, "32");
     user.expect_date_cancel().expect_message("Akcija je poništena!!!");
     list->cb_storno->press();
     user.verify();

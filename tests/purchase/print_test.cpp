@@ -239,7 +239,9 @@ TEST_F(purchase_print, a_purchasers_form_lists_its_pallets_five_to_a_line_and_no
 
 TEST_F(purchase_print, missing_company_parts_and_deadline_print_what_is_there) {
     // a line of goods that are not in the register is left out of the lines and the total
-    setup("INSERT INTO otkupm1 (dokument, vrsta, godina, roba, kolicina, s_pdv, s_fakt) "
+    // the demo document is posted and takes no lines: triggers are off for this setup
+    setup("SET LOCAL session_replication_role = replica;"
+          "INSERT INTO otkupm1 (dokument, vrsta, godina, roba, kolicina, s_pdv, s_fakt) "
           "VALUES ('1', '600', 2024, 'NEMA', 5, 1, 10);"
           "UPDATE firma SET naziv1 = NULL, mesto = NULL, ziro1 = NULL;"
           "UPDATE sistem SET otkup_datum_isplate_print = NULL;"
@@ -263,7 +265,8 @@ TEST_F(purchase_print, missing_company_parts_and_deadline_print_what_is_there) {
 }
 
 TEST_F(purchase_print, a_long_document_repeats_its_heading_on_every_page_and_totals_once_at_the_end) {
-    setup("INSERT INTO otkupm1 (dokument, vrsta, godina, roba, jm, kolicina, s_pdv, s_fakt) "
+    setup("SET LOCAL session_replication_role = replica;"  // the demo document is posted
+          "INSERT INTO otkupm1 (dokument, vrsta, godina, roba, jm, kolicina, s_pdv, s_fakt) "
           "SELECT '1', '600', 2024, '100002', 'kg', g, 1, 10 FROM generate_series(1, 120) g");
     auto pages = lay_out_form("1/600", "2024-07-08");
     ASSERT_EQ(rows, 122);

@@ -126,6 +126,7 @@ TEST_F(purchase_rules_db, conditions_with_quotes_match_exactly_that_document) {
 
 TEST_F(purchase_rules_db, the_lines_list_leaves_out_lines_whose_goods_are_unknown) {
     admin_exec(db_name(), R"(
+        INSERT INTO otkupm (dokument, vrsta, godina, status) VALUES ('9', '600', 2024, 1);
         INSERT INTO otkupm1 (dokument, vrsta, godina, roba, kolicina, s_pdv, s_fakt) VALUES
             ('9', '600', 2024, '100001', 10, 1.5, 100), ('9', '600', 2024, 'NEMA', 11, 0, 5),
             ('9', '600', 2024, '100002', 12, NULL, 20);
@@ -140,7 +141,7 @@ TEST_F(purchase_rules_db, the_lines_list_leaves_out_lines_whose_goods_are_unknow
 
 class purchase_deletes : public db_test {};
 
-TEST_F(purchase_deletes, a_document_goes_with_its_crates_and_allocations_and_keeps_its_lines) {
+TEST_F(purchase_deletes, a_document_goes_with_its_lines_crates_and_allocations) {
     admin_exec(db_name(), R"(
         INSERT INTO otkupm (dokument, vrsta, godina, datum, nalog, rj, konto, komitent, status) VALUES
             ('D1', '600', 2024, '2024-07-21', 'D1/600', 'PR01', '4354', 'K00004', 1),
@@ -162,10 +163,12 @@ TEST_F(purchase_deletes, a_document_goes_with_its_crates_and_allocations_and_kee
     EXPECT_EQ(obrisi_dokument(t, "D1", "600", 2024), brisanje::obrisano);
     // committed: another session sees it
     EXPECT_EQ(count("SELECT count(*) FROM otkupm WHERE dokument IN ('D1', 'D2')"), 1);
-    EXPECT_EQ(count("SELECT count(*) FROM amb_promet WHERE nalog = 'D1/600'"), 1);  // another date stays
+    // a movement of its line goes with the line, whatever its date
+    EXPECT_EQ(count("SELECT count(*) FROM amb_promet WHERE nalog = 'D1/600'"), 0);
     EXPECT_EQ(count("SELECT count(*) FROM otkupm1_palete WHERE nalog = 'D1/600'"), 0);
     EXPECT_EQ(count("SELECT count(*) FROM amb_promet WHERE nalog = 'D2/600'"), 1);
-    EXPECT_EQ(count("SELECT count(*) FROM otkupm1 WHERE dokument = 'D1'"), 2);
+    EXPECT_EQ(count("SELECT count(*) FROM otkupm1 WHERE dokument = 'D1'"), 0);
+    EXPECT_EQ(count("SELECT count(*) FROM otkupm1 WHERE dokument = 'D2'"), 1);
     EXPECT_EQ(obrisi_dokument(t, "D1", "600", 2024), brisanje::nema);
     // a null journal number matches no crates, and the header still goes
     EXPECT_EQ(obrisi_dokument(t, "D3", "600", 2024), brisanje::obrisano);

@@ -109,6 +109,31 @@ TEST_F(vat_books, intake_kind_1_on_an_ordinary_account_writes_every_row_of_the_c
     EXPECT_TRUE(rows_of("k_pdvu_temp").empty());
 }
 
+TEST_F(vat_books, an_advance_is_written_once_whatever_sets_its_partner_is_in) {
+    // K00004, the calculation's partner, is also a cost partner on a purchase account; K00001
+    // holds two cost accounts of two sub-kinds. Each advance is still one invoice.
+    run("INSERT INTO vp_kalk (dokument, vrsta, godina, konto, komitent, rn, dpo, vrednost, pdv, pdv_moze) VALUES "
+        "('V1', '600', 2024, '4354', 'K00004', 'T-3', '2024-07-12', 10, 1, true), "
+        "('V1', '600', 2024, '4350', 'K00001', 'T-4', '2024-07-12', 10, 1, true)");
+    for (knjiga_pdv book : {knjiga_pdv::k_pdvu, knjiga_pdv::k_pdvu_temp}) {
+        const char* table = book == knjiga_pdv::k_pdvu ? "k_pdvu" : "k_pdvu_temp";
+        SCOPED_TRACE(table);
+        EXPECT_EQ(write(book).rc, 0);
+        std::vector<std::string> advances;
+        for (const std::string& r : rows_of(table))
+            if (r.find("|AV-") != std::string::npos) advances.push_back(r);
+        const std::vector<std::string> expected = {
+            // the sub-kind of the calculation's own account (4350: none)
+            "V1|600|2024-07-10|4350|K00004|AV-1|V1/600|-|2024-07-01|Zemljoradnička zadru|101234567 : "
+            "-240.00 0.00 0.00 0.00 -40.00 -40.00 0.00 0.00 0.00 0.00 0.00",
+            // the first of its partner's cost accounts (4350 before 4354)
+            "V1|600|2024-07-10|4350|K00001|AV-2|V1/600|-|2024-07-02|Milan Jovanović|1203975780015 : "
+            "-110.00 -110.00 0.00 0.00 -10.00 0.00 -10.00 0.00 0.00 0.00 0.00",
+        };
+        EXPECT_EQ(advances, expected);
+    }
+}
+
 TEST_F(vat_books, the_lines_row_follows_the_book_the_intake_kind_and_the_account) {
     struct case_t {
         const char* name;

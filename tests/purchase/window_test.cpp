@@ -471,7 +471,7 @@ TEST_F(purchase_window, the_list_deletes_a_document_in_preparation_and_refuses_a
     EXPECT_EQ(count("SELECT count(*) FROM otkupm WHERE dokument = 'R1'"), 0);
     EXPECT_EQ(count("SELECT count(*) FROM amb_promet WHERE nalog = 'R1/600'"), 0);
     EXPECT_EQ(count("SELECT count(*) FROM otkupm1_palete WHERE nalog = 'R1/600'"), 0);
-    EXPECT_EQ(count("SELECT count(*) FROM otkupm1 WHERE dokument = 'R1'"), 2);  // lines stay
+    EXPECT_EQ(count("SELECT count(*) FROM otkupm1 WHERE dokument = 'R1'"), 0);  // lines go with it
 }
 
 TEST_F(purchase_window, the_list_shows_status_colours_and_leaves_out_unknown_partners) {

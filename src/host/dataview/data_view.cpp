@@ -1,5 +1,7 @@
 #include "host/dataview/data_view.h"
 
+#include "host/dataview/collation.h"
+
 #include <libpq-fe.h>
 
 #include <algorithm>
@@ -983,6 +985,10 @@ std::string data_view::display_text(long row, std::string_view column) const {
         if (!cd.codes.empty() && !cd.check_box && !v.is_null())
             for (auto& ci : cd.codes)
                 if (!ci.data.is_null() && compare(ci.data, v) == 0) return ci.display;
+        // a number with an edit mask and no display format shows through its mask
+        if (trim(cd.format).empty() && !trim(cd.edit_mask).empty() &&
+            (cd.type == col_type::number || cd.type == col_type::integer))
+            return format_value(v, cd.type, cd.edit_mask);
         return format_value(v, cd.type, cd.format);
     }
     int k = def_->computed_index(column);
@@ -1044,6 +1050,7 @@ void data_view::sort_rows(const std::vector<std::pair<std::string, bool>>& keys)
     struct key {
         int col = -1;                   // stored column
         std::vector<value> computed;    // by slot, for computed fields
+        std::vector<int> text;          // by slot, for text columns: the place in the alphabet
         bool asc = true;
     };
     std::vector<key> ks;
@@ -1055,6 +1062,11 @@ void data_view::sort_rows(const std::vector<std::pair<std::string, bool>>& keys)
             if (def_->computed_index(name) < 0) continue;
             k.computed.resize(p_->status.size());
             for (long r = 1; r <= row_count(); ++r) k.computed[p_->slot(r)] = get_item(r, name);
+        } else if (const column_store& cs = p_->cols[size_t(k.col)]; cs.type == col_type::text) {
+            std::vector<std::string_view> texts(p_->status.size());
+            for (long r = 1; r <= row_count(); ++r)
+                if (uint32_t s = p_->slot(r); !cs.null[s]) texts[s] = cs.text(s);
+            k.text = collation_ranks(texts);
         }
         ks.push_back(std::move(k));
     }
@@ -1062,7 +1074,14 @@ void data_view::sort_rows(const std::vector<std::pair<std::string, bool>>& keys)
     uint32_t cur = current_ > 0 ? p_->slot(current_) : 0;
     std::stable_sort(p_->rows.begin(), p_->rows.end(), [&](uint32_t a, uint32_t b) {
         for (auto& k : ks) {
-            int c = k.col >= 0 ? compare_cells(p_->cols[size_t(k.col)], a, b) : compare(k.computed[a], k.computed[b]);
+            int c = 0;
+            if (!k.text.empty()) {
+                const column_store& cs = p_->cols[size_t(k.col)];
+                if (cs.null[a] || cs.null[b]) c = cs.null[a] == cs.null[b] ? 0 : (cs.null[a] ? -1 : 1);
+                else c = k.text[a] < k.text[b] ? -1 : (k.text[a] > k.text[b] ? 1 : 0);
+            } else {
+                c = k.col >= 0 ? compare_cells(p_->cols[size_t(k.col)], a, b) : compare(k.computed[a], k.computed[b]);
+            }
             if (c != 0) return k.asc ? c < 0 : c > 0;
         }
         return false;
@@ -1205,6 +1224,19 @@ std::string data_view::describe(std::string_view what_in) const {
 int data_view::update() { return update(true); }
 
 void data_view::reset_update() {
+    // the row as the database now holds it is what the next update compares with
+    std::vector<std::pair<long, int>> shown;
+    for (auto& [s, c, v] : p_->refreshed) {
+        auto at = std::find(p_->rows.begin(), p_->rows.end(), s);
+        if (at == p_->rows.end()) continue;
+        if (p_->get(s, c) == v) continue;
+        p_->put(s, c, v);
+        shown.emplace_back(long(at - p_->rows.begin()) + 1, c);
+    }
+    p_->refreshed.clear();
+    p_->running.clear();
+    for (auto& [row, c] : shown)
+        for (auto* o : p_->observers) o->dv_item_changed(row, c);
     for (uint32_t s : p_->rows) p_->status[s] = row_status::not_modified;
     p_->deleted.clear();
     p_->originals.clear();
@@ -1263,19 +1295,47 @@ int data_view::update(bool reset_flags) {
     };
     const std::string table = sql_qualified_identifier(d.update_table);
     std::vector<statement> stmts;
-    struct returned { uint32_t slot; std::vector<int> cols; };
+    // What a statement reads back: keys the database assigned to a new row (`cols`, taken at
+    // once), and the compared columns as written (`refresh`, taken when the changes are
+    // forgotten), starting at result column `offset`. A grouped update answers one row per
+    // element of `slots`, numbered by its `ord` column (result column 1).
+    struct returned {
+        uint32_t slot = 0;
+        std::vector<int> cols;
+        std::vector<int> refresh;
+        int offset = 0;
+        std::vector<uint32_t> slots;
+    };
     std::map<size_t, returned> returning;  // statement index -> what it reads back
-    std::vector<bool> guarded;              // statement fails when its row is gone
+    std::vector<bool> guarded;              // statement fails when its row is gone or changed
+    p_->refreshed.clear();
 
+    // The row as this data view read it: the value before an unsaved change, else the value.
+    auto as_read = [&](uint32_t s, int c) {
+        if (auto ch = p_->changes(s))
+            for (auto& [col, ov] : *ch)
+                if (col == c) return ov;
+        return p_->get(s, c);
+    };
+    // Optimistic concurrency: a row is written only while the update table's updatable columns
+    // still hold what was read. Joined columns are never compared; neither are times, whose
+    // text round trip is not exact. Numbers compare at the column's decimals.
+    const std::vector<int> compared = unique_cols([&](int c) {
+        const auto& cd = d.columns[size_t(c)];
+        return cd.updatable && !cd.key && cd.type != col_type::datetime && cd.type != col_type::time;
+    });
+    auto same = [&](int c, const std::string& lhs, const std::string& rhs) {
+        const auto& cd = d.columns[size_t(c)];
+        if (cd.type == col_type::number) {
+            const std::string sc = std::to_string(cd.scale);
+            return "round((" + lhs + ")::numeric, " + sc + ") IS NOT DISTINCT FROM round((" + rhs + ")::numeric, " + sc + ")";
+        }
+        return lhs + " IS NOT DISTINCT FROM " + rhs;
+    };
     auto key_where = [&](uint32_t s, statement& st) {
         std::string w;
         for (int k : keys) {
-            value v;
-            bool found = false;
-            if (auto ch = p_->changes(s))
-                for (auto& [col, ov] : *ch)
-                    if (col == k) { v = ov; found = true; }
-            if (!found) v = p_->get(s, k);
+            value v = as_read(s, k);
             if (!w.empty()) w += " AND ";
             w += sql_identifier(db_name(d.columns[size_t(k)]));
             if (v.is_null()) {
@@ -1285,8 +1345,17 @@ int data_view::update(bool reset_flags) {
                 w += " = $" + std::to_string(st.params.size());
             }
         }
+        for (int c : compared) {
+            st.params.push_back(param_of(d.columns[size_t(c)].type, as_read(s, c)));
+            w += " AND " + same(c, sql_identifier(db_name(d.columns[size_t(c)])), "$" + std::to_string(st.params.size()));
+        }
         return w;
     };
+    std::string returning_list;
+    for (int c : compared) {
+        if (!returning_list.empty()) returning_list += ", ";
+        returning_list += "t." + sql_identifier(db_name(d.columns[size_t(c)]));
+    }
 
     // Rows whose key is unchanged and not null are written in groups: one statement for all
     // deletions and one for each set of changed columns, the values handed over as one JSON
@@ -1300,30 +1369,34 @@ int data_view::update(bool reset_flags) {
         }
         return true;
     };
-    auto json_rows = [&](const std::vector<uint32_t>& slots, const std::vector<int>& fields) {
-        std::string j = "[";
-        for (size_t i = 0; i < slots.size(); ++i) {
-            j += i ? ",{" : "{";
-            for (size_t f = 0; f < fields.size(); ++f) {
-                const auto& cd = d.columns[size_t(fields[f])];
-                if (f) j += ',';
-                json_string(j, lower(db_name(cd)));
-                j += ':';
-                value v = param_of(cd.type, p_->get(slots[i], fields[f]));
-                if (v.is_null()) j += "null";
-                else json_string(j, *v.text());
-            }
-            j += '}';
+    auto json_object = [&](std::string& j, uint32_t s, const std::vector<int>& fields, bool read) {
+        j += '{';
+        for (size_t f = 0; f < fields.size(); ++f) {
+            const auto& cd = d.columns[size_t(fields[f])];
+            if (f) j += ',';
+            json_string(j, lower(db_name(cd)));
+            j += ':';
+            value v = param_of(cd.type, read ? as_read(s, fields[f]) : p_->get(s, fields[f]));
+            if (v.is_null()) j += "null";
+            else json_string(j, *v.text());
         }
-        return j + "]";
+        j += '}';
     };
-    const std::string rows_of = "jsonb_populate_recordset(NULL::" + table + ", $1::jsonb) AS v";
-    std::string key_join;
-    for (int k : keys) {
-        if (!key_join.empty()) key_join += " AND ";
-        std::string n = sql_identifier(db_name(d.columns[size_t(k)]));
-        key_join += "t." + n + " = v." + n;
-    }
+    auto join_on = [&](const std::string& alias) {
+        std::string w;
+        for (int k : keys) {
+            if (!w.empty()) w += " AND ";
+            std::string n = sql_identifier(db_name(d.columns[size_t(k)]));
+            w += "t." + n + " = " + alias + "." + n;
+        }
+        for (int c : compared) {
+            std::string n = sql_identifier(db_name(d.columns[size_t(c)]));
+            w += " AND " + same(c, "t." + n, alias + "." + n);
+        }
+        return w;
+    };
+    std::vector<int> key_and_compared = keys;
+    key_and_compared.insert(key_and_compared.end(), compared.begin(), compared.end());
 
     std::vector<uint32_t> group_del;
     for (uint32_t s : p_->deleted)
@@ -1333,16 +1406,24 @@ int data_view::update(bool reset_flags) {
         if (!group_del.empty() && groupable(s)) continue;
         statement st;
         std::string w = key_where(s, st);
-        st.sql = "DELETE FROM " + table + " WHERE " + w;
+        // a row another user deleted or changed meanwhile fails the whole update
+        st.sql = "WITH u AS (DELETE FROM " + table + " WHERE " + w + " RETURNING 1) SELECT 1 / (count(*) >= 1)::int FROM u";
         stmts.push_back(std::move(st));
-        guarded.push_back(false);
+        guarded.push_back(true);
     }
     if (!group_del.empty()) {
         statement st;
-        st.sql = "DELETE FROM " + table + " AS t USING " + rows_of + " WHERE " + key_join;
-        st.params.emplace_back(json_rows(group_del, keys));
+        std::string j = "[";
+        for (size_t i = 0; i < group_del.size(); ++i) {
+            if (i) j += ',';
+            json_object(j, group_del[i], key_and_compared, true);
+        }
+        j += ']';
+        st.sql = "WITH u AS (DELETE FROM " + table + " AS t USING jsonb_populate_recordset(NULL::" + table +
+                 ", $1::jsonb) AS v WHERE " + join_on("v") + " RETURNING 1) SELECT 1 / (count(*) >= $2)::int FROM u";
+        st.params = {value(j), value(std::to_string(group_del.size()))};
         stmts.push_back(std::move(st));
-        guarded.push_back(false);
+        guarded.push_back(true);
     }
 
     // changed updatable columns of each modified row
@@ -1375,9 +1456,18 @@ int data_view::update(bool reset_flags) {
             sets += sql_identifier(db_name(d.columns[size_t(c)])) + " = $" + std::to_string(st.params.size());
         }
         std::string w = key_where(s, st);
-        // a row another user deleted must fail the update, not vanish silently
-        st.sql = "WITH u AS (UPDATE " + table + " SET " + sets + " WHERE " + w +
-                 " RETURNING 1) SELECT 1 / count(*) FROM u";
+        // a row another user deleted or changed meanwhile fails the whole update; what the row
+        // holds after the write comes back, so that the next save compares with that
+        st.sql = "WITH u AS (UPDATE " + table + " AS t SET " + sets + " WHERE " + w + " RETURNING " +
+                 (returning_list.empty() ? std::string("1 AS x") : returning_list) +
+                 "), c AS (SELECT count(*) AS n FROM u) SELECT 1 / (c.n >= 1)::int AS ok, u.* FROM c LEFT JOIN u ON true";
+        if (!compared.empty()) {
+            returned r;
+            r.slot = s;
+            r.refresh = compared;
+            r.offset = 1;
+            returning[stmts.size()] = std::move(r);
+        }
         stmts.push_back(std::move(st));
         guarded.push_back(true);
     }
@@ -1390,10 +1480,30 @@ int data_view::update(bool reset_flags) {
         }
         std::vector<int> fields = keys;
         fields.insert(fields.end(), set.begin(), set.end());
+        std::string j = "[";
+        for (size_t i = 0; i < slots.size(); ++i) {
+            j += i ? ",{\"n\":" : "{\"n\":";
+            json_object(j, slots[i], fields, false);
+            j += ",\"o\":";
+            json_object(j, slots[i], key_and_compared, true);
+            j += '}';
+        }
+        j += ']';
         statement st;
-        st.sql = "WITH u AS (UPDATE " + table + " AS t SET " + sets + " FROM " + rows_of + " WHERE " + key_join +
-                 " RETURNING 1) SELECT 1 / (count(*) >= $2)::int FROM u";
-        st.params = {value(json_rows(slots, fields)), value(std::to_string(slots.size()))};
+        st.sql = "WITH u AS (UPDATE " + table + " AS t SET " + sets +
+                 " FROM jsonb_array_elements($1::jsonb) WITH ORDINALITY AS e(j, ord)"
+                 " CROSS JOIN LATERAL jsonb_populate_record(NULL::" + table + ", e.j -> 'n') AS v"
+                 " CROSS JOIN LATERAL jsonb_populate_record(NULL::" + table + ", e.j -> 'o') AS o"
+                 " WHERE " + join_on("o") + " RETURNING e.ord" + (returning_list.empty() ? "" : ", " + returning_list) +
+                 "), c AS (SELECT count(*) AS n FROM u) SELECT 1 / (c.n >= $2)::int AS ok, u.* FROM c LEFT JOIN u ON true";
+        st.params = {value(j), value(std::to_string(slots.size()))};
+        if (!compared.empty()) {
+            returned r;
+            r.refresh = compared;
+            r.offset = 2;
+            r.slots = slots;
+            returning[stmts.size()] = std::move(r);
+        }
         stmts.push_back(std::move(st));
         guarded.push_back(true);
     }
@@ -1419,12 +1529,19 @@ int data_view::update(bool reset_flags) {
             names += sql_identifier(db_name(d.columns[size_t(c)]));
             vals += "$" + std::to_string(st.params.size());
         }
-        st.sql = "INSERT INTO " + table + (ins.empty() ? " DEFAULT VALUES" : " (" + names + ") VALUES (" + vals + ")");
-        if (!back.empty()) {
+        st.sql = "INSERT INTO " + table + " AS t" + (ins.empty() ? " DEFAULT VALUES" : " (" + names + ") VALUES (" + vals + ")");
+        // keys the database assigns, and the compared columns as stored (defaults included)
+        if (!back.empty() || !compared.empty()) {
             st.sql += " RETURNING ";
-            for (size_t i = 0; i < back.size(); ++i)
-                st.sql += (i ? ", " : "") + sql_identifier(db_name(d.columns[size_t(back[i])]));
-            returning[stmts.size()] = {s, back};
+            std::string list;
+            for (int k : back) list += (list.empty() ? "" : ", ") + ("t." + sql_identifier(db_name(d.columns[size_t(k)])));
+            if (!returning_list.empty()) list += (list.empty() ? "" : ", ") + returning_list;
+            st.sql += list;
+            returned r;
+            r.slot = s;
+            r.cols = back;
+            r.refresh = compared;
+            returning[stmts.size()] = std::move(r);
         }
         stmts.push_back(std::move(st));
         guarded.push_back(false);
@@ -1438,28 +1555,49 @@ int data_view::update(bool reset_flags) {
         }
         return -1;
     }
-    // keys the database assigned
+    auto cell = [&](PGresult* r, int row, int j, int c) {
+        if (PQgetisnull(r, row, j)) return value();
+        column_store tmp;
+        tmp.type = p_->cols[size_t(c)].type;
+        tmp.scale = p_->cols[size_t(c)].scale;
+        size_for(tmp, 1);
+        if (!set_db_text(tmp, 0, PQgetvalue(r, row, j), size_t(PQgetlength(r, row, j)), PQftype(r, j) == k_bpchar_oid))
+            return value();
+        return store_get(tmp, 0);
+    };
+    // keys the database assigned, and the compared columns as the database holds them now
+    std::vector<std::pair<uint32_t, int>> assigned_now;
     for (auto& [i, ret] : returning) {
         if (i >= results.size() || !results[i].handle()) continue;
         PGresult* r = results[i].handle();
-        if (PQntuples(r) < 1) continue;
-        for (size_t j = 0; j < ret.cols.size(); ++j) {
-            if (PQgetisnull(r, 0, int(j))) continue;
-            column_store tmp;
-            tmp.type = p_->cols[size_t(ret.cols[j])].type;
-            tmp.scale = p_->cols[size_t(ret.cols[j])].scale;
-            size_for(tmp, 1);
-            if (set_db_text(tmp, 0, PQgetvalue(r, 0, int(j)), size_t(PQgetlength(r, 0, int(j))),
-                               PQftype(r, int(j)) == k_bpchar_oid))
-                p_->put(ret.slot, ret.cols[j], store_get(tmp, 0));
+        const int rows = PQntuples(r);
+        if (rows < 1) continue;
+        if (!ret.slots.empty()) {
+            for (int row = 0; row < rows; ++row) {
+                if (PQgetisnull(r, row, 1)) continue;
+                const long ord = std::strtol(PQgetvalue(r, row, 1), nullptr, 10);
+                if (ord < 1 || size_t(ord) > ret.slots.size()) continue;
+                for (size_t j = 0; j < ret.refresh.size(); ++j)
+                    p_->refreshed.emplace_back(ret.slots[size_t(ord - 1)], ret.refresh[j],
+                                               cell(r, row, ret.offset + int(j), ret.refresh[j]));
+            }
+            continue;
         }
-        if (!reset_flags) p_->assigned[ret.slot] = ret.cols;
+        for (size_t j = 0; j < ret.cols.size(); ++j) {
+            if (PQgetisnull(r, 0, ret.offset + int(j))) continue;
+            p_->put(ret.slot, ret.cols[j], cell(r, 0, ret.offset + int(j), ret.cols[j]));
+            assigned_now.emplace_back(ret.slot, ret.cols[j]);
+        }
+        const int from = ret.offset + int(ret.cols.size());
+        if (PQnfields(r) >= from + int(ret.refresh.size()))
+            for (size_t j = 0; j < ret.refresh.size(); ++j)
+                p_->refreshed.emplace_back(ret.slot, ret.refresh[j], cell(r, 0, from + int(j), ret.refresh[j]));
+        if (!reset_flags && !ret.cols.empty()) p_->assigned[ret.slot] = ret.cols;
     }
     done();
-    for (auto& [i, ret] : returning) {
-        long row = long(std::find(p_->rows.begin(), p_->rows.end(), ret.slot) - p_->rows.begin()) + 1;
-        for (int c : ret.cols)
-            for (auto* o : p_->observers) o->dv_item_changed(row, c);
+    for (auto& [slot, c] : assigned_now) {
+        long row = long(std::find(p_->rows.begin(), p_->rows.end(), slot) - p_->rows.begin()) + 1;
+        for (auto* o : p_->observers) o->dv_item_changed(row, c);
     }
     return 1;
 }

@@ -49,6 +49,9 @@ struct column_def {
     std::function<bool(const row_ctx&)> rule;
     std::string rule_message;    // empty: the general message
     bool visible = true;
+    // Grid heading's text colour (none: the system's). Last, so that the designated
+    // initialisers of the definitions never skip over it.
+    std::optional<report::rgb> header_color;
 };
 
 struct computed_def {

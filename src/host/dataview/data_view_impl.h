@@ -55,6 +55,9 @@ struct data_view::impl {
     std::unordered_map<uint32_t, std::vector<std::pair<int, value>>> originals;
     // Keys read back by an update that kept the flags (until reset_update): slot -> columns.
     std::unordered_map<uint32_t, std::vector<int>> assigned;
+    // What the last update's statements returned for the compared columns, taken into the
+    // buffers when its changes are forgotten (reset_update): slot -> (column, value).
+    std::vector<std::tuple<uint32_t, int, value>> refreshed;
     std::vector<value> last_args;
     // The database type of each column (oid, type modifier), from the last retrieve or, before
     // one, from a description of the select; empty until known.

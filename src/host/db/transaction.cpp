@@ -143,9 +143,19 @@ int64_t result::affected() const {
 transaction::transaction() = default;
 transaction::~transaction() { disconnect(); }
 
+namespace {
+transaction* g_workstation = nullptr;
+}
+
 transaction& sqlca() {
     static transaction t;
-    return t;
+    return g_workstation ? *g_workstation : t;
+}
+
+transaction* use_sqlca(transaction* t) {
+    transaction* before = g_workstation;
+    g_workstation = t;
+    return before;
 }
 
 void transaction::report(const std::string& msg) {
@@ -534,7 +544,8 @@ value transaction::select_value(std::string_view sql, const std::vector<value>& 
 int transaction::of_check() {
     if (sqlcode == sql_error && !error_reported_) {
         error_reported_ = true;
-        report("Greška u radu sa bazom podataka:\n" + sqlerrtext);
+        // the rules the data keeps (class OT) speak to the user in their own words
+        report(sqlstate.rfind("OT", 0) == 0 ? sqlerrtext : "Greška u radu sa bazom podataka:\n" + sqlerrtext);
     }
     return sqlcode;
 }

@@ -123,6 +123,8 @@ public:
     int64_t sqlnrows = 0;
     std::string sqlerrtext;
     std::string sqlstate;
+    // The database refused to change a document that another workstation posted meanwhile.
+    bool posted_meanwhile() const { return sqlcode == sql_error && sqlstate == "OT001"; }
 
     // Counters read by tests and benchmarks.
     struct counters_t {
@@ -166,5 +168,8 @@ void wipe_secret(std::string& s);
 
 // The host's one transaction.
 transaction& sqlca();
+// Makes sqlca() answer `t` (nullptr: the program's own) and returns the one before. The program
+// has one; tests play a second workstation on its own connection in the same process.
+transaction* use_sqlca(transaction* t);
 
 }  // namespace otkup::host

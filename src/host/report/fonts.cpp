@@ -1,5 +1,6 @@
 #include "host/report/fonts.h"
 
+#include <QFile>
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QImage>
@@ -56,13 +57,25 @@ double px_to_across(double px) { return px * 72.0 / measure_dpi / unit::pt_acros
 double px_to_down(double px) { return px * 72.0 / measure_dpi / unit::pt_down; }
 }  // namespace
 
+namespace {
+// Debian's Wine fonts carry a Tahoma made to its metrics; fontconfig does not list their folder.
+void load_metric_fonts() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    for (const char* f : {"/usr/share/wine/fonts/tahoma.ttf", "/usr/share/wine/fonts/tahomabd.ttf"})
+        if (QFile::exists(f)) QFontDatabase::addApplicationFont(f);
+}
+}  // namespace
+
 QString resolved_family(std::string_view face) {
+    load_metric_fonts();
     struct sub { std::string_view face; const char* first; const char* second; };
     static constexpr sub subs[] = {
         {"Arial", "Liberation Sans", "DejaVu Sans"},
         {"Helvetica", "Liberation Sans", "DejaVu Sans"},
         {"MS Sans Serif", "Liberation Sans", "DejaVu Sans"},
-        {"Tahoma", "DejaVu Sans", "Liberation Sans"},
+        {"Tahoma", "Tahoma", "DejaVu Sans"},
         {"Verdana", "DejaVu Sans", "Liberation Sans"},
         {"Times New Roman", "Liberation Serif", "DejaVu Serif"},
         {"Courier New", "Liberation Mono", "DejaVu Sans Mono"},

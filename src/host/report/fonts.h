@@ -13,7 +13,8 @@
 
 namespace otkup::host::report {
 
-// "Arial" -> "Liberation Sans", "Tahoma" -> "DejaVu Sans", "Courier New" -> "Liberation Mono".
+// "Arial" -> "Liberation Sans", "Tahoma" -> Wine's "Tahoma" (else "DejaVu Sans"),
+// "Courier New" -> "Liberation Mono".
 QString resolved_family(std::string_view face);
 // The font at its size in points times `scale`, unhinted so that widths do not depend on the device.
 QFont qfont(const font_def& f, double scale = 1.0);

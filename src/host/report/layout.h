@@ -55,6 +55,7 @@ struct item {
     std::string name;        // t_1, naziv, c_total ...
     int x = 0, y = 0, width = 0, height = 0;  // y relative to the band's top
     std::string text;        // text items; "&" marks an accelerator in free forms
+    std::string tooltip;     // free forms: the hint shown over the item
     std::string column;      // column and computed items: column / computed field name
     expression expr;         // computed items (may read aggregates through row_ctx)
     std::string format;      // display format ("#,##0.00", "[SHORTDATE]"...)

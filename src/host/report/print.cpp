@@ -1,6 +1,11 @@
 #include "host/report/print.h"
 
 #include <QComboBox>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -13,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 #include "host/report/paint.h"
 
@@ -60,16 +66,26 @@ bool print_data_view(data_view& dv, const std::string& printer, int copies, std:
     return print_pages(lay_out(dv, o), *pr, copies, error);
 }
 
-// One page, scaled to the widget's width.
+// One page at the dialog's zoom; the scroll area around it shows what does not fit.
 class page_preview : public QWidget {
 public:
     explicit page_preview(QWidget* parent) : QWidget(parent) {
-        setMinimumSize(420, 560);
         setAutoFillBackground(true);
         setBackgroundRole(QPalette::Dark);
     }
     void set_page(const page* p) {
         page_ = p;
+        resize_to_zoom();
+        update();
+    }
+    // The page at its printed size on this screen, in pixels.
+    QSizeF natural() const {
+        if (!page_) return {595, 842};
+        return {page_->width * unit::pt_across / 72.0 * logicalDpiX(), page_->height * unit::pt_down / 72.0 * logicalDpiY()};
+    }
+    void set_zoom(double z) {
+        zoom_ = z;
+        resize_to_zoom();
         update();
     }
 
@@ -77,20 +93,25 @@ protected:
     void paintEvent(QPaintEvent*) override {
         if (!page_) return;
         QPainter p(this);
-        // The page at the largest size that fits, centred.
-        const double nat_w = page_->width * unit::pt_across / 72.0 * logicalDpiX();
-        const double nat_h = page_->height * unit::pt_down / 72.0 * logicalDpiY();
-        const double zoom = std::min((width() - 16) / nat_w, (height() - 16) / nat_h);
-        const double w = nat_w * zoom, h = nat_h * zoom;
-        const double x = (width() - w) / 2, y = (height() - h) / 2;
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        const QSizeF n = natural();
+        const double w = n.width() * zoom_, h = n.height() * zoom_;
+        const double x = margin, y = margin;
         p.fillRect(QRectF(x, y, w, h), Qt::white);
         p.translate(x, y);
         p.setClipRect(QRectF(0, 0, w, h));
-        paint_page(p, *page_, logicalDpiX(), logicalDpiY(), zoom);
+        paint_page(p, *page_, logicalDpiX(), logicalDpiY(), zoom_);
     }
 
 private:
+    static constexpr int margin = 8;
+    void resize_to_zoom() {
+        const QSizeF n = natural();
+        setFixedSize(int(n.width() * zoom_) + 2 * margin, int(n.height() * zoom_) + 2 * margin);
+    }
     const page* page_ = nullptr;
+    double zoom_ = 1;
 };
 
 w_print_dialog::w_print_dialog(data_view& dv, int copies, QWidget* parent, const layout_options& opts)
@@ -103,9 +124,25 @@ w_print_dialog::w_print_dialog(data_view& dv, int copies, QWidget* parent, const
     title_ = title_of(dv);
 
     preview_ = new page_preview(this);
+    scroll_ = new QScrollArea(this);
+    scroll_->setWidget(preview_);
+    scroll_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    scroll_->setBackgroundRole(QPalette::Dark);
+    scroll_->setFocusPolicy(Qt::NoFocus);
+    scroll_->viewport()->installEventFilter(this);
     prev_ = new QPushButton(QStringLiteral("<"), this);
     next_ = new QPushButton(QStringLiteral(">"), this);
+    prev_->setToolTip(QStringLiteral("Prethodna strana (Page Up)"));
+    next_->setToolTip(QStringLiteral("Sledeća strana (Page Down)"));
     page_label_ = new QLabel(this);
+    auto* zoom_out = new QPushButton(QStringLiteral("−"), this);
+    auto* zoom_in = new QPushButton(QStringLiteral("+"), this);
+    auto* width_btn = new QPushButton(QStringLiteral("Cela širina"), this);
+    auto* page_btn = new QPushButton(QStringLiteral("Cela strana"), this);
+    zoom_out->setToolTip(QStringLiteral("Umanji (Ctrl+-)"));
+    zoom_in->setToolTip(QStringLiteral("Uvećaj (Ctrl++)"));
+    width_btn->setToolTip(QStringLiteral("Strana preko cele širine (Ctrl+0)"));
+    zoom_label_ = new QLabel(this);
     copies_ = new QSpinBox(this);
     copies_->setRange(1, 99);
     copies_->setValue(std::clamp(copies, 1, 99));
@@ -121,6 +158,12 @@ w_print_dialog::w_print_dialog(data_view& dv, int copies, QWidget* parent, const
     nav->addWidget(prev_);
     nav->addWidget(page_label_, 1, Qt::AlignCenter);
     nav->addWidget(next_);
+    nav->addSpacing(16);
+    nav->addWidget(zoom_out);
+    nav->addWidget(zoom_label_);
+    nav->addWidget(zoom_in);
+    nav->addWidget(width_btn);
+    nav->addWidget(page_btn);
     auto* side = new QVBoxLayout;
     side->addWidget(new QLabel(QStringLiteral("Štampač:"), this));
     side->addWidget(printers_);
@@ -131,7 +174,7 @@ w_print_dialog::w_print_dialog(data_view& dv, int copies, QWidget* parent, const
     side->addWidget(pdf);
     side->addWidget(close);
     auto* left = new QVBoxLayout;
-    left->addWidget(preview_, 1);
+    left->addWidget(scroll_, 1);
     left->addLayout(nav);
     auto* all = new QHBoxLayout(this);
     all->addLayout(left, 1);
@@ -139,6 +182,10 @@ w_print_dialog::w_print_dialog(data_view& dv, int copies, QWidget* parent, const
 
     connect(prev_, &QPushButton::clicked, this, [this] { show_page(current_); });
     connect(next_, &QPushButton::clicked, this, [this] { show_page(current_ + 2); });
+    connect(zoom_in, &QPushButton::clicked, this, [this] { zoom_by(1.25); });
+    connect(zoom_out, &QPushButton::clicked, this, [this] { zoom_by(0.8); });
+    connect(width_btn, &QPushButton::clicked, this, [this] { fit_width(); });
+    connect(page_btn, &QPushButton::clicked, this, [this] { fit_page(); });
     connect(print_, &QPushButton::clicked, this, [this] {
         std::string err;
         if (print(&err)) accept();
@@ -146,7 +193,74 @@ w_print_dialog::w_print_dialog(data_view& dv, int copies, QWidget* parent, const
     });
     connect(pdf, &QPushButton::clicked, this, [this] { ask_pdf(); });
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    // Big enough to read a page across its width.
+    QSize want(1100, 900);
+    if (const QScreen* sc = parent ? parent->screen() : QGuiApplication::primaryScreen())
+        want = want.boundedTo(sc->availableSize() * 0.9);
+    resize(want);
     show_page(1);
+}
+
+double w_print_dialog::zoom() const { return zoom_; }
+QWidget* w_print_dialog::page_widget() const { return preview_; }
+
+void w_print_dialog::fit_width() {
+    fit_ = fit::width;
+    apply_zoom();
+}
+
+void w_print_dialog::fit_page() {
+    fit_ = fit::page;
+    apply_zoom();
+}
+
+void w_print_dialog::zoom_by(double factor) {
+    fit_ = fit::none;
+    zoom_ = std::clamp(zoom_ * factor, 0.2, 5.0);
+    apply_zoom();
+}
+
+void w_print_dialog::apply_zoom() {
+    const QSizeF n = preview_->natural();
+    // room inside the scroll area, less the page's margins and a scroll bar
+    const double room_w = scroll_->viewport()->width() - 16 - scroll_->verticalScrollBar()->sizeHint().width();
+    const double room_h = scroll_->viewport()->height() - 16;
+    if (fit_ == fit::width && n.width() > 0) zoom_ = std::max(0.2, room_w / n.width());
+    if (fit_ == fit::page && n.width() > 0 && n.height() > 0) zoom_ = std::max(0.2, std::min(room_w / n.width(), room_h / n.height()));
+    preview_->set_zoom(zoom_);
+    zoom_label_->setText(QStringLiteral("%1%").arg(int(std::lround(zoom_ * 100))));
+}
+
+bool w_print_dialog::eventFilter(QObject* o, QEvent* e) {
+    // the room for the page is known once the scroll area has its size
+    if (o == scroll_->viewport() && e->type() == QEvent::Resize && fit_ != fit::none) apply_zoom();
+    return QDialog::eventFilter(o, e);
+}
+
+void w_print_dialog::keyPressEvent(QKeyEvent* e) {
+    const bool ctrl = e->modifiers() & Qt::ControlModifier;
+    switch (e->key()) {
+    case Qt::Key_PageDown: show_page(current_ + 2); return;
+    case Qt::Key_PageUp: show_page(current_); return;
+    case Qt::Key_Home:
+        if (ctrl) { show_page(1); return; }
+        break;
+    case Qt::Key_End:
+        if (ctrl) { show_page(int(pages_.size())); return; }
+        break;
+    case Qt::Key_Plus:
+    case Qt::Key_Equal:
+        if (ctrl) { zoom_by(1.25); return; }
+        break;
+    case Qt::Key_Minus:
+        if (ctrl) { zoom_by(0.8); return; }
+        break;
+    case Qt::Key_0:
+        if (ctrl) { fit_width(); return; }
+        break;
+    default: break;
+    }
+    QDialog::keyPressEvent(e);
 }
 
 w_print_dialog::~w_print_dialog() = default;
@@ -155,6 +269,8 @@ void w_print_dialog::show_page(int number) {
     if (pages_.empty()) return;
     current_ = std::clamp(number, 1, int(pages_.size())) - 1;
     preview_->set_page(&pages_[size_t(current_)]);
+    apply_zoom();
+    scroll_->verticalScrollBar()->setValue(0);
     update_nav();
 }
 
@@ -184,9 +300,21 @@ bool w_print_dialog::save_pdf(const std::string& path, std::string* error) {
 }
 
 void w_print_dialog::ask_pdf() {
-    QString f = QFileDialog::getSaveFileName(this, QStringLiteral("Sačuvaj PDF"),
-                                             QString::fromStdString(title_) + QStringLiteral(".pdf"),
-                                             QStringLiteral("PDF (*.pdf)"));
+    // Qt's own dialog, so that every text of it is ours (the platform's may speak English)
+    QFileDialog d(this, QStringLiteral("Sačuvaj PDF"), QString(), QStringLiteral("PDF dokument (*.pdf)"));
+    d.setObjectName(QStringLiteral("pdf_dialog"));
+    d.setOption(QFileDialog::DontUseNativeDialog);
+    d.setAcceptMode(QFileDialog::AcceptSave);
+    d.setDefaultSuffix(QStringLiteral("pdf"));
+    d.selectFile(QString::fromStdString(title_) + QStringLiteral(".pdf"));
+    d.setLabelText(QFileDialog::LookIn, QStringLiteral("Fascikla:"));
+    d.setLabelText(QFileDialog::FileName, QStringLiteral("Naziv datoteke:"));
+    d.setLabelText(QFileDialog::FileType, QStringLiteral("Vrsta datoteke:"));
+    d.setLabelText(QFileDialog::Accept, QStringLiteral("Sačuvaj"));
+    d.setLabelText(QFileDialog::Reject, QStringLiteral("Otkaži"));
+    if (on_pdf_dialog) on_pdf_dialog(d);
+    if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) return;
+    QString f = d.selectedFiles().constFirst();
     if (f.isEmpty()) return;
     if (!f.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) f += QStringLiteral(".pdf");
     std::string err;

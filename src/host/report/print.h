@@ -3,6 +3,7 @@
 // calls (it routes them through its user interface, so scripted tests can answer them).
 #include <QDialog>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +13,10 @@
 #include "host/report/page_model.h"
 
 class QComboBox;
+class QFileDialog;
+class QKeyEvent;
+class QResizeEvent;
+class QScrollArea;
 class QLabel;
 class QPrinter;
 class QPushButton;
@@ -40,15 +45,36 @@ public:
     const std::vector<page>& pages() const { return pages_; }
     int shown_page() const { return current_ + 1; }
     void show_page(int number);
+    // The preview's scale: 1 is the page at its printed size on this screen. Fitting the
+    // width is how it opens; zoom_by multiplies (Ctrl++ / Ctrl+-), Ctrl+0 fits the width again.
+    double zoom() const;
+    void fit_width();
+    void fit_page();
+    void zoom_by(double factor);
+    // The widget the page is painted on (its size is the page at the zoom).
+    QWidget* page_widget() const;
     int copies() const;
     void set_copies(int n);
     std::string printer() const;
     bool print(std::string* error = nullptr);
     bool save_pdf(const std::string& path, std::string* error = nullptr);
+    // Asks where to save the PDF and saves it ("Sačuvaj PDF...").
+    void ask_pdf();
+    // Tests see the file dialog before it runs (and may close it).
+    std::function<void(QFileDialog&)> on_pdf_dialog;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
     void update_nav();
-    void ask_pdf();
+    void apply_zoom();
+    enum class fit { width, page, none };
+    fit fit_ = fit::width;
+    double zoom_ = 1;
+    QScrollArea* scroll_ = nullptr;
+    QLabel* zoom_label_ = nullptr;
 
     std::vector<page> pages_;
     std::string title_;

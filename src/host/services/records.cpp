@@ -1,5 +1,7 @@
 #include "host/services/records.h"
 
+#include <algorithm>
+
 #include "host/dataview/data_view.h"
 #include "host/services/messages.h"
 #include "host/ui/dw_control.h"
@@ -33,6 +35,13 @@ int open_form(stru_azur s, int izbor, std::string_view kljuc, std::string_view f
 
 }  // namespace
 
+namespace {
+std::vector<std::pair<int, std::function<void(const data_view&)>>>& saved_listeners() {
+    static std::vector<std::pair<int, std::function<void(const data_view&)>>> l;
+    return l;
+}
+}  // namespace
+
 int f_snimi(dw_control& dw) {
     if (!dw.accept_text()) return -1;  // the control has shown why
     data_view& v = dw.dv();
@@ -47,7 +56,21 @@ int f_snimi(dw_control& dw) {
         return -1;
     }
     v.reset_update();
+    auto listeners = saved_listeners();  // one may go away while they run
+    for (auto& [id, fn] : listeners)
+        if (fn) fn(v);
     return 0;
+}
+
+int add_saved_listener(std::function<void(const data_view&)> fn) {
+    static int next = 0;
+    saved_listeners().emplace_back(++next, std::move(fn));
+    return next;
+}
+
+void remove_saved_listener(int id) {
+    auto& l = saved_listeners();
+    l.erase(std::remove_if(l.begin(), l.end(), [id](auto& e) { return e.first == id; }), l.end());
 }
 
 int f_brisi(dw_control& dw) {

@@ -1,6 +1,7 @@
 #pragma once
 // Record services: saving and deleting through a data view control, opening edit forms for a
 // new row or the current row, locking columns, reading an item in its own type.
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -11,11 +12,15 @@
 namespace otkup::host {
 
 class dw_control;
+class data_view;
 
 // Takes the editor's text, writes the control's pending changes and commits. 0 = saved.
 // Any failure (a refused text, a failed write, a failed commit) is reported and answers -1;
 // the buffers then stay as they were, so the user can save again. 1 is never answered.
 int f_snimi(dw_control& dw);
+// Told of every data view f_snimi saved (document lists show their saved rows). The id removes it.
+int add_saved_listener(std::function<void(const data_view&)> fn);
+void remove_saved_listener(int id);
 // Deletes the current row through the data view's update table and key and commits.
 // 1 = deleted; -1 = nothing deleted (no current row, a failure, which is reported): the row
 // is then shown again.

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "host/dataview/collation.h"
 #include "host/db/parse.h"
 #include "host/ui/d_grid.h"
 #include "host/ui/dw_control.h"
@@ -58,6 +59,7 @@ void control::place(int x, int y, int width, int height) {
     w_ = width;
     h_ = height;
     self_->setGeometry(units::rect_px(x, y, width, height));
+    placed();
 }
 void control::move_to(int x, int y) { place(x, y, w_, h_); }
 void control::resize_to(int width, int height) { place(x_, y_, width, height); }
@@ -66,7 +68,10 @@ void control::set_visible(bool on) { self_->setHidden(!on); }
 bool control::visible() const { return !self_->isHidden(); }
 void control::set_enabled(bool on) { self_->setEnabled(on); }
 bool control::enabled() const { return !self_->testAttribute(Qt::WA_ForceDisabled); }
-void control::set_font(const report::font_def& f) { self_->setFont(units::font(f)); }
+void control::set_font(const report::font_def& f) {
+    self_->setFont(units::font(f));
+    placed();
+}
 void control::set_focus() { self_->setFocus(Qt::OtherFocusReason); }
 void control::watch_focus_of(QWidget* inner) {
     if (inner) inner->installEventFilter(watch_);
@@ -101,7 +106,14 @@ static_text::static_text(QWidget* parent, std::string name) : QLabel(parent), co
     setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 }
 std::string static_text::get_text() const { return us(text()); }
-void static_text::set_text(std::string_view t) { setText(qs(t)); }
+void static_text::set_text(std::string_view t) {
+    setText(qs(t));
+    placed();
+}
+void static_text::placed() {
+    if (frameShape() != QFrame::NoFrame || autoFillBackground() || wordWrap()) return;
+    setGeometry(units::fit_text(units::rect_px(x_lu(), y_lu(), width_lu(), height_lu()), font(), text(), alignment()));
+}
 void static_text::set_colors(report::rgb text, std::optional<report::rgb> background) {
     QPalette p = palette();
     p.setColor(QPalette::WindowText, QColor(text.r, text.g, text.b));
@@ -117,6 +129,7 @@ void static_text::set_alignment(report::align a) {
                       : a == report::align::right ? Qt::AlignRight
                                                   : Qt::AlignLeft;
     setAlignment(h | Qt::AlignVCenter);
+    placed();
 }
 void static_text::mousePressEvent(QMouseEvent* e) {
     QLabel::mousePressEvent(e);
@@ -276,7 +289,7 @@ drop_down_list_box::drop_down_list_box(QWidget* parent, std::string name) : QWid
 
 void drop_down_list_box::set_options(options o) {
     opt_ = o;
-    if (opt_.sorted) std::stable_sort(items_.begin(), items_.end());
+    if (opt_.sorted) sort_items();
     rebuild();
 }
 
@@ -306,13 +319,19 @@ void drop_down_list_box::rebuild() {
         setFocusProxy(field_);
         watch_focus_of(field_);
         watch_focus_of(list_);
+        list_->viewport()->installEventFilter(this);
         connect(list_, &QListWidget::currentRowChanged, this, [this](int r) {
-            if (!quiet_ && r >= 0) user_chose(r);
+            if (quiet_ || r < 0) return;
+            chosen_by_press_ = true;
+            user_chose(r);
         });
         connect(list_, &QListWidget::itemClicked, this, [this](QListWidgetItem* it) {
-            // a click on the item already current chooses it again
+            // a click on the item already current chooses it again; one that made it current
+            // has chosen it already
             int r = list_->row(it);
-            if (!quiet_ && r >= 0 && qs(items_[size_t(r)]) == field_->text() && r == list_->currentRow()) user_chose(r);
+            bool chosen = chosen_by_press_;
+            chosen_by_press_ = false;
+            if (!quiet_ && !chosen && r >= 0 && r == list_->currentRow()) user_chose(r);
         });
         connect(field_, &QLineEdit::editingFinished, this, [this] {
             if (on_modified) on_modified();
@@ -335,10 +354,20 @@ void drop_down_list_box::rebuild() {
     quiet_ = false;
 }
 
+void drop_down_list_box::sort_items() {
+    std::stable_sort(items_.begin(), items_.end(), [](const std::string& a, const std::string& b) { return collate(a, b) < 0; });
+}
+
+bool drop_down_list_box::eventFilter(QObject* o, QEvent* e) {
+    // the event type first: while the list is taken down its viewport must not be asked for
+    if (e->type() == QEvent::MouseButtonPress && list_ && o == list_->viewport()) chosen_by_press_ = false;
+    return QWidget::eventFilter(o, e);
+}
+
 void drop_down_list_box::add_item(std::string_view t) {
     items_.emplace_back(t);
     if (opt_.sorted) {
-        std::stable_sort(items_.begin(), items_.end());
+        sort_items();
         rebuild();
         return;
     }
@@ -354,7 +383,7 @@ void drop_down_list_box::add_item(std::string_view t) {
 
 void drop_down_list_box::set_items(const std::vector<std::string>& items) {
     items_ = items;
-    if (opt_.sorted) std::stable_sort(items_.begin(), items_.end());
+    if (opt_.sorted) sort_items();
     rebuild();
 }
 

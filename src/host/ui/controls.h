@@ -69,6 +69,10 @@ public:
     std::function<void()> on_losefocus;
     std::function<void()> on_destructor;
 
+protected:
+    // After the control's box or font changed.
+    virtual void placed() {}
+
 private:
     class focus_watch;
     QWidget* self_;
@@ -114,6 +118,7 @@ public:
 
 protected:
     void mousePressEvent(QMouseEvent* e) override;
+    void placed() override;  // a plain text grows to show itself whole
 };
 
 // A one-line entry with an edit mask: date masks ("dd.mm.yy", "dd/mm/yyyy"; "" with
@@ -209,9 +214,14 @@ public:
     std::function<void(int index)> on_selectionchanged;
     std::function<void()> on_modified;
 
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override;
+
 private:
     void rebuild();
     void user_chose(int index0);
+    void sort_items();
+    bool chosen_by_press_ = false;  // the press that made an item current chose it
     options opt_;
     std::vector<std::string> items_;
     QComboBox* combo_ = nullptr;

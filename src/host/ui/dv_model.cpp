@@ -63,10 +63,10 @@ int default_width(const column_def& c) {
 }
 
 // The header band's text that stands over [x, x + w): the one overlapping it most.
-QString header_over(const report::layout* l, int x, int w) {
-    if (!l) return {};
+const report::item* header_item_over(const report::layout* l, int x, int w) {
+    if (!l) return nullptr;
     const report::band* h = l->find(report::band_kind::header);
-    if (!h) return {};
+    if (!h) return nullptr;
     const report::item* best = nullptr;
     int best_overlap = 0;
     for (const report::item& it : h->items) {
@@ -74,7 +74,17 @@ QString header_over(const report::layout* l, int x, int w) {
         int overlap = std::min(x + w, it.x + it.width) - std::max(x, it.x);
         if (overlap > best_overlap) best_overlap = overlap, best = &it;
     }
-    return best ? QString::fromStdString(best->text) : QString();
+    return best;
+}
+QString header_over(const report::layout* l, int x, int w) {
+    const report::item* it = header_item_over(l, x, w);
+    return it ? QString::fromStdString(it->text) : QString();
+}
+// A heading drawn in a colour of its own in the header band keeps it in the grid.
+std::optional<report::rgb> header_color_over(const report::layout* l, int x, int w) {
+    const report::item* it = header_item_over(l, x, w);
+    if (!it || it->color == report::rgb{}) return std::nullopt;
+    return it->color;
 }
 }  // namespace
 
@@ -109,7 +119,11 @@ void dv_model::build_columns() {
         g.numeric = is_numeric(c.type);
         g.width_units = it ? it->width : default_width(c);
         g.header = QString::fromStdString(c.header);
-        if (g.header.isEmpty() && it) g.header = header_over(d.layout.get(), it->x, it->width);
+        g.header_color = c.header_color;
+        if (g.header.isEmpty() && it) {
+            g.header = header_over(d.layout.get(), it->x, it->width);
+            if (!g.header_color) g.header_color = header_color_over(d.layout.get(), it->x, it->width);
+        }
         cols_.push_back(std::move(g));
     };
     auto add_computed = [&](int ci, const report::item* it) {
@@ -120,7 +134,10 @@ void dv_model::build_columns() {
         g.item = it;
         g.numeric = is_numeric(c.type);
         g.width_units = it ? it->width : 380;
-        if (it) g.header = header_over(d.layout.get(), it->x, it->width);
+        if (it) {
+            g.header = header_over(d.layout.get(), it->x, it->width);
+            g.header_color = header_color_over(d.layout.get(), it->x, it->width);
+        }
         if (g.header.isEmpty()) g.header = QString::fromStdString(c.name);
         cols_.push_back(std::move(g));
     };
@@ -224,6 +241,7 @@ QVariant dv_model::headerData(int section, Qt::Orientation o, int role) const {
     if (o != Qt::Horizontal || section < 0 || section >= int(cols_.size())) return {};
     const grid_column& g = cols_[size_t(section)];
     if (role == Qt::DisplayRole) return g.header;
+    if (role == Qt::ForegroundRole && g.header_color) return QBrush(qcolor(*g.header_color));
     if (role == Qt::TextAlignmentRole) {
         // Headings line up with their cells.
         if (g.item) return QVariant::fromValue(qalign(g.item->alignment));

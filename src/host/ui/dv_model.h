@@ -32,6 +32,7 @@ struct grid_column {
     int width_units = 0;
     bool numeric = false;
     std::optional<QFont> font;
+    std::optional<report::rgb> header_color;
 };
 
 class dv_model : public QAbstractTableModel, private data_view_observer {

@@ -140,9 +140,17 @@ protected:
     void paintEvent(QPaintEvent* e) override {
         QTableView::paintEvent(e);
         QModelIndex cur = currentIndex();
-        if (!p_.row_marker || !cur.isValid() || !model() || model()->columnCount() == 0) return;
+        if (!cur.isValid() || !model() || model()->columnCount() == 0) return;
         QRect r = visualRect(model()->index(cur.row(), 0)).united(visualRect(model()->index(cur.row(), model()->columnCount() - 1)));
         QPainter g(viewport());
+        // The current row is tinted, not filled, so the row's own colours still show through it.
+        QColor tint = palette().color(QPalette::Highlight);
+        tint.setAlpha(56);
+        g.fillRect(r, tint);
+        g.setPen(QPen(palette().color(QPalette::Highlight), 1));
+        g.drawLine(r.topLeft(), r.topRight());
+        g.drawLine(r.bottomLeft(), r.bottomRight());
+        if (!p_.row_marker) return;
         g.setPen(QPen(palette().color(QPalette::Text), 1, Qt::DotLine));
         g.drawRect(r.adjusted(0, 0, -1, -1));
     }
@@ -677,15 +685,23 @@ void dw_control::impl::build_grid() {
     hh->setStretchLastSection(false);
     QFontMetrics hm(hh->font());
     const auto& cols = model->columns();
-    for (size_t i = 0; i < cols.size(); ++i)
-        hh->resizeSection(int(i), std::max(units::x_px(cols[i].width_units), hm.horizontalAdvance(cols[i].header) + 12));
+    const int cell_margin = 2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1) + 2;
+    for (size_t i = 0; i < cols.size(); ++i) {
+        int px = std::max(units::x_px(cols[i].width_units), hm.horizontalAdvance(cols[i].header) + 12);
+        // a date column is never narrower than a date in its own format
+        if (cols[i].column >= 0 && d.columns[size_t(cols[i].column)].type == col_type::date) {
+            const std::string widest = format_value(value(*date::from_ymd(2088, 8, 28)), col_type::date, d.columns[size_t(cols[i].column)].format);
+            px = std::max(px, QFontMetrics(cols[i].font.value_or(grid->font())).horizontalAdvance(QString::fromStdString(widest)) + cell_margin);
+        }
+        hh->resizeSection(int(i), px);
+    }
 
     QObject::connect(grid->selectionModel(), &QItemSelectionModel::currentChanged, grid,
                      [this](const QModelIndex& cur, const QModelIndex& prev) {
                          if (closing_ || !cur.isValid()) return;
                          const long row = long(cur.row()) + 1;
                          if (!syncing && cur.row() != prev.row() && dv().current_row() != row) dv().set_current_row(row);
-                         if (row_marker && cur.row() != prev.row()) grid->viewport()->update();
+                         if (cur.row() != prev.row()) grid->viewport()->update();
                          item_focus(row, model->columns()[size_t(cur.column())].column);
                      });
     v->addWidget(grid);
@@ -816,6 +832,20 @@ std::string dw_control::get_text() const {
     }
     if (c < 0 || row < 1 || row > dv_->row_count()) return {};
     return dv_->edit_text(row, dv_->def().columns[size_t(c)].name);
+}
+
+long dw_control::select_text(long start, long length) {
+    if (start < 1 || length < 0) return 0;
+    if (p_->form) return p_->form->select_editor_text(int(start - 1), int(std::min<long>(length, 1 << 30)));
+    if (p_->delegate && p_->delegate->editor)
+        if (auto* e = qobject_cast<QLineEdit*>(p_->delegate->editor.data())) {
+            const long n = e->text().size();
+            if (start - 1 > n) return 0;
+            length = std::min(length, n - (start - 1));
+            e->setSelection(int(start - 1), int(length));
+            return length;
+        }
+    return 0;
 }
 
 void dw_control::set_text(std::string_view text) {

@@ -38,6 +38,9 @@ public:
     // The text in the editor of the current cell, and replacing it.
     std::string get_text() const;
     void set_text(std::string_view text);
+    // Selects `length` characters of the current field's text from character `start` (the
+    // first is 1), so that typing replaces them; answers how many were selected (0: none).
+    long select_text(long start, long length);
     // Commits the editor's text to the buffer (parse, rule, of_valid); false if refused.
     bool accept_text();
     void select_row(long row, bool on);  // highlight; row 0 = all

@@ -9,6 +9,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextCursor>
 #include <QPointer>
 #include <QTimer>
 
@@ -125,6 +127,9 @@ struct dw_freeform::field {
     kind k = kind::line;
     QWidget* w = nullptr;
     QLineEdit* edit = nullptr;       // line edits and the drop-down's own line
+    // A text that wraps is edited on several lines (Ctrl+Enter breaks a line): this editor
+    // shows it, `edit` (never shown) holds its text for the rest of the form.
+    QPlainTextEdit* multi = nullptr;
     QComboBox* combo = nullptr;
     QCheckBox* check = nullptr;
     bool editing = false;            // shows the edit text: it has the focus
@@ -132,6 +137,16 @@ struct dw_freeform::field {
     std::string pending_text;        // for check boxes and code lists
     bool dddw_loaded = false;
 };
+
+namespace {
+// A plain text item grows so that its text shows whole; framed or painted ones keep their box.
+void fit_label(QLabel* lab, const report::item& it) {
+    const QRect box = lab->property("otkup_box").toRect();
+    if (!box.isValid()) return;
+    if (it.border || it.background || it.background_expr || it.wrap) return;
+    lab->setGeometry(units::fit_text(box, lab->font(), lab->text(), lab->alignment()));
+}
+}  // namespace
 
 dw_freeform::dw_freeform(data_view& dv, dw_editing& host, QWidget* parent)
     : QWidget(parent), dv_(dv), host_(host) {
@@ -223,6 +238,9 @@ void dw_freeform::build() {
             if (it->border) lab->setFrameShape(QFrame::Panel), lab->setFrameShadow(QFrame::Sunken);
             if (own_color(*it) || it->background) paint_item(lab, *it, nullptr);
             if (it->kind == report::item_kind::text) lab->setText(without_accelerator(it->text));
+            lab->setProperty("otkup_box", r);
+            if (!it->tooltip.empty()) lab->setToolTip(qs(it->tooltip));
+            fit_label(lab, *it);
             lab->installEventFilter(this);
             if (it->kind == report::item_kind::computed || it->visible || it->color_expr || it->background_expr)
                 texts_.push_back({lab, it});
@@ -289,13 +307,31 @@ void dw_freeform::build() {
                             break;
                         }
                 });
+            } else if (it->wrap && c.type == col_type::text && c.codes.empty()) {
+                f.k = field::kind::line;
+                f.edit = new QLineEdit(this);
+                f.edit->hide();
+                f.multi = new QPlainTextEdit(this);
+                f.multi->setTabChangesFocus(true);
+                if (!(it->border || can_enter)) f.multi->setFrameShape(QFrame::NoFrame);
+                QLineEdit* line = f.edit;
+                QPlainTextEdit* multi = f.multi;
+                connect(multi, &QPlainTextEdit::textChanged, line, [line, multi] {
+                    if (line->text() == multi->toPlainText()) return;
+                    line->setText(multi->toPlainText());
+                    line->setModified(true);
+                });
+                connect(line, &QLineEdit::textChanged, multi, [multi](const QString& t) {
+                    if (multi->toPlainText() != t) multi->setPlainText(t);
+                });
+                f.w = f.multi;
             } else {
                 f.k = c.codes.empty() ? field::kind::line : field::kind::shown_codes;
                 f.edit = new QLineEdit(this);
                 f.edit->setFrame(it->border || can_enter);
                 f.w = f.edit;
             }
-            if (f.edit) f.edit->setAlignment(qalign(it->alignment));
+            if (f.edit && !f.multi) f.edit->setAlignment(qalign(it->alignment));
             f.w->setObjectName(qs(c.name));
             f.w->setGeometry(r);
             f.w->setFont(units::font(it->font));
@@ -353,6 +389,7 @@ void dw_freeform::refresh_field(field& f) {
     case field::kind::line:
     case field::kind::dddw:
         f.edit->setReadOnly(!enter);
+        if (f.multi) f.multi->setReadOnly(!enter);
         if (f.combo) f.combo->setEnabled(enter || r == 0);
         if (!f.pending && !typing) {
             f.edit->setText(r == 0 ? QString() : qs(f.editing ? dv_.edit_text(r, c.name) : dv_.display_text(r, c.name)));
@@ -407,6 +444,7 @@ void dw_freeform::refresh_texts() {
                 }
             }
             t.label->setText(qs(text));
+            fit_label(t.label, it);
         }
         if (r > 0 && (it.color_expr || it.background_expr)) paint_item(t.label, it, &ctx);
     }
@@ -450,6 +488,24 @@ void dw_freeform::set_editor_text(const std::string& text) {
         if (f.edit) f.edit->setText(qs(text));
         else f.pending_text = text;
     }
+}
+
+int dw_freeform::select_editor_text(int start, int length) {
+    for (field& f : fields_) {
+        if (f.column != current_ || !f.edit) continue;
+        const int n = int(f.edit->text().size());
+        if (start < 0 || start > n || length < 0) return 0;
+        length = std::min(length, n - start);
+        f.edit->setSelection(start, length);
+        if (f.multi) {
+            QTextCursor c = f.multi->textCursor();
+            c.setPosition(start);
+            c.setPosition(start + length, QTextCursor::KeepAnchor);
+            f.multi->setTextCursor(c);
+        }
+        return length;
+    }
+    return 0;
 }
 
 bool dw_freeform::commit_current() {
@@ -512,7 +568,10 @@ bool dw_freeform::eventFilter(QObject* o, QEvent* e) {
         if (!f->editing) {
             f->editing = true;
             show_edit_text(*f);
-            if (f->edit && static_cast<QFocusEvent*>(e)->reason() == Qt::TabFocusReason) f->edit->selectAll();
+            if (f->edit && static_cast<QFocusEvent*>(e)->reason() == Qt::TabFocusReason) {
+                f->edit->selectAll();
+                if (f->multi) f->multi->selectAll();
+            }
         }
         break;
     case QEvent::FocusOut: {
@@ -552,6 +611,10 @@ bool dw_freeform::eventFilter(QObject* o, QEvent* e) {
         }
         case Qt::Key_Return:
         case Qt::Key_Enter:
+            if (f->multi && (k->modifiers() & Qt::ControlModifier)) {
+                if (!f->multi->isReadOnly()) f->multi->insertPlainText(QStringLiteral("\n"));
+                return true;
+            }
             commit_field(*f);  // the field may be gone after it: touch nothing
             return true;
         case Qt::Key_Escape:

@@ -45,6 +45,8 @@ public:
     // The text in the current column's editor, when it holds typed or set text.
     std::optional<std::string> editor_text() const;
     void set_editor_text(const std::string& text);
+    // Selects characters of the current field's text (0-based start); answers how many.
+    int select_editor_text(int start, int length);
     // Commits the current editor; false if refused.
     bool commit_current();
     // Re-reads every editor (after a lock, a reset, a new current row).

@@ -1,8 +1,10 @@
 #include "host/ui/layout_units.h"
 
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <algorithm>
 #include <cmath>
 
 #include "host/report/fonts.h"
@@ -47,6 +49,19 @@ QFont font(const report::font_def& f) {
     q.setItalic(f.italic);
     q.setUnderline(f.underline);
     return q;
+}
+
+QRect fit_text(QRect box, const QFont& f, const QString& text, Qt::Alignment a) {
+    if (text.isEmpty()) return box;
+    const QFontMetrics fm(f);
+    int need = 0;
+    for (const QString& line : text.split('\n')) need = std::max(need, fm.horizontalAdvance(line));
+    const int over = need - box.width();
+    if (over <= 0) return box;
+    if (a & Qt::AlignRight) box.setLeft(box.left() - over);
+    else if (a & Qt::AlignHCenter) box.adjust(-(over + 1) / 2, 0, (over + 1) / 2, 0);
+    else box.setRight(box.right() + over);
+    return box;
 }
 
 }  // namespace otkup::host::units

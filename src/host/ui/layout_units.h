@@ -3,6 +3,7 @@
 // and 0.25 px down at 96 dpi; both scale with the screen's logical dpi.
 #include <QFont>
 #include <QRect>
+#include <QString>
 
 #include <string_view>
 
@@ -26,5 +27,10 @@ int y_units(int px);
 // The installed family that stands in for a face ("Arial" -> "Liberation Sans").
 QString family(std::string_view face);
 QFont font(const report::font_def& f);
+
+// A label's box widened so that its text shows whole: to the right when it is aligned left,
+// to the left when aligned right, both ways when centred. A plain label is transparent, so the
+// few pixels our fonts need beyond the layout's box run over empty space, as on paper.
+QRect fit_text(QRect box, const QFont& f, const QString& text, Qt::Alignment a);
 
 }  // namespace otkup::host::units

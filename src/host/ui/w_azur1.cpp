@@ -79,7 +79,16 @@ void w_azur1::open() {
 }
 
 void w_azur1::cb_ok_clicked() {
-    if (f_snimi(*dw_1) == 0) f_parent_position(*dw_1, dw_parent, kljuc, izbor);
+    if (f_snimi(*dw_1) == 0) {
+        f_parent_position(*dw_1, dw_parent, kljuc, izbor);
+    } else if (dw_1->dv().tx().posted_meanwhile()) {
+        f_samo_pregled();
+    }
+}
+
+void w_azur1::f_samo_pregled() {
+    dw_1->setEnabled(false);
+    cb_ok->set_enabled(false);
 }
 
 void w_azur1::cb_cancel_clicked() { close_window(); }

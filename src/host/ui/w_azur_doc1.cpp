@@ -5,10 +5,27 @@
 #include "host/services/messages.h"
 #include "host/services/records.h"
 #include "host/services/sql_text.h"
+#include "host/ui/w_azur_doc.h"
 
 namespace otkup::host {
 
 w_azur_doc1::w_azur_doc1(std::string class_name) : window(std::move(class_name)) {}
+
+w_azur_doc1::~w_azur_doc1() {
+    if (saved_listener_) remove_saved_listener(saved_listener_);
+    if (!list_ || saved_key_.is_null()) return;
+    if (auto* l = dynamic_cast<w_azur_doc*>(window_of(list_.data())))
+        post_event(l, [l, key = saved_key_] { l->show_saved_row(key); });
+}
+
+void w_azur_doc1::show_in_list() {
+    if (!dw_1 || red1 < 1 || red1 > dw_1->dv().row_count()) return;
+    value key = dw_1->dv().get_item(red1, kljuc);
+    if (key.is_null()) return;
+    saved_key_ = key;
+    if (!list_) return;
+    if (auto* l = dynamic_cast<w_azur_doc*>(window_of(list_.data()))) l->show_saved_row(key);
+}
 
 d_grid* w_azur_doc1::grid(int page) const {
     d_grid* const grids[] = {dw_grid1, dw_grid2, dw_grid3, dw_grid4, dw_grid5, dw_grid6, dw_grid7, dw_grid8, dw_grid9};
@@ -99,6 +116,11 @@ void w_azur_doc1::open() {
         izbor = s->izbor;
         dw_list_ = s->dw;
     }
+    list_ = dw_list_;
+    if (!saved_listener_)
+        saved_listener_ = add_saved_listener([this](const data_view& v) {
+            if (dw_1 && &v == &dw_1->dv()) post([this] { show_in_list(); });
+        });
     if (kljuc.empty()) kljuc = "auto_id";
     dw_1->set_transaction(sqlca());
     if (izbor == 1) {
@@ -114,6 +136,7 @@ void w_azur_doc1::open() {
         if (!key.is_null() && retrieve_reported(*dw_1, {key}) > 0) {
             red1 = 1;
             dw_1->set_row(1);
+            saved_key_ = key;
         }
     }
     dw_current = dw_grid1;
@@ -130,6 +153,16 @@ void w_azur_doc1::ue_postopen() {
 }
 
 void w_azur_doc1::cb_snimi_clicked() { dw_1->accept_text(); }
+
+void w_azur_doc1::f_samo_pregled() {
+    status = 0;
+    dw_1->setEnabled(false);
+    cb_snimi->set_enabled(false);
+    cb_knjizi->set_enabled(false);
+    cb_dodaj->set_enabled(false);
+    cb_brisi->set_enabled(false);
+    cb_izmena->set_enabled(true);
+}
 
 void w_azur_doc1::cb_stampa_clicked() { dw_1->accept_text(); }
 

@@ -23,6 +23,7 @@ class w_azur_doc1 : public window, public form_events {
     Q_OBJECT
 public:
     explicit w_azur_doc1(std::string class_name = "w_azur_doc1");
+    ~w_azur_doc1() override;
 
     dw_control* dw_1 = nullptr;
     group_box* gb_1 = nullptr;
@@ -85,6 +86,9 @@ public:
     void ue_postopen() override;
 
     virtual void cb_snimi_clicked();    // takes the text being typed; the save is the descendant's
+    // The document was posted meanwhile (the database refused a write): the window shows it as
+    // a posted document from now on.
+    virtual void f_samo_pregled();
     virtual void cb_dodaj_clicked() {}
     virtual void cb_izmena_clicked() {}
     virtual void cb_brisi_clicked() {}
@@ -101,7 +105,13 @@ public:
     virtual void dw_grid_getfocus(d_grid& g);
 
 private:
+    // The list shows the document as saved: after each save, and once more when the window
+    // goes (posting changes the stored row too).
+    void show_in_list();
     dw_control* dw_list_ = nullptr;  // the list the window was opened from
+    QPointer<dw_control> list_;
+    value saved_key_;
+    int saved_listener_ = 0;
 };
 
 }  // namespace otkup::host

@@ -356,24 +356,6 @@ window* make_window(std::string_view class_name) {
 
 }  // namespace
 
-window* create_window(std::string_view class_name) {
-    window* w = make_window(class_name);
-    if (w) w->build();
-    return w;
-}
-
-void discard_window(window* w) {
-    if (!w) return;
-    // no event of a window that never opened runs while it is taken down
-    w->detach_controls();
-    QWidget* c = w->container();
-    if (w->widget_) QObject::disconnect(w->widget_.data(), nullptr, w, nullptr);
-    w->container_ = nullptr;
-    w->widget_ = nullptr;
-    delete c;  // the widgets go first, while the window is whole
-    delete w;
-}
-
 namespace {
 
 void hand_over(std::any parm) {
@@ -397,6 +379,24 @@ void wire_cancel_shortcut(window* w) {
 }
 
 }  // namespace
+
+window* create_window(std::string_view class_name) {
+    window* w = make_window(class_name);
+    if (w) w->build();
+    return w;
+}
+
+void discard_window(window* w) {
+    if (!w) return;
+    // no event of a window that never opened runs while it is taken down
+    w->detach_controls();
+    QWidget* c = w->container();
+    if (w->widget_) QObject::disconnect(w->widget_.data(), nullptr, w, nullptr);
+    w->container_ = nullptr;
+    w->widget_ = nullptr;
+    delete c;  // the widgets go first, while the window is whole
+    delete w;
+}
 
 window* open_sheet(std::string_view class_name, std::any parm, int arrangement,
                    const std::function<void(window&)>& before_open) {

@@ -139,6 +139,7 @@ public:
     void attach_modal(QWidget* dialog);
     // Runs create() once and applies the tab order.
     void build();
+    friend void discard_window(window* w);
     // Called when the container is asked to close (user or program); false keeps it open.
     bool query_close_from_container();
 
@@ -147,7 +148,6 @@ protected:
     virtual void controls_destructor();
 
 private:
-    friend void discard_window(window* w);
     void finish();
     void detach_controls();
 

@@ -155,9 +155,8 @@ TEST_F(data_view_test, update_writes_only_changed_columns) {
     data_view dv(probe_def());
     ASSERT_EQ(retrieve(dv), 3);
     sqlca().f_commit();
-    // another user renames the row meanwhile; our change of the quantity must not undo it
+    // another user renames a row meanwhile: our change is refused whole, nothing is undone
     db("UPDATE dv_probe SET naziv = 'Tuđa izmena' WHERE sifra = 'A1'");
-    db("UPDATE dv_probe SET naziv = 'Druga tuđa' WHERE sifra = 'C3'");
     ASSERT_TRUE(dv.set_item(1, "kol", num("5")));
     ASSERT_TRUE(dv.set_item(3, "kol", num("6")));  // the same columns changed: written together
     EXPECT_TRUE(dv.item_changed(1, dv.def().column_index("kol")));
@@ -166,10 +165,22 @@ TEST_F(data_view_test, update_writes_only_changed_columns) {
     ASSERT_TRUE(dv.set_item(2, "cena", num("0")));
     EXPECT_EQ(dv.status(2), row_status::not_modified);
     EXPECT_EQ(dv.modified_count(), 2);
+    EXPECT_EQ(dv.update(), -1);
+    EXPECT_NE(sqlca().sqlerrtext.find("Podatak koji se menja je u međuvremenu obrisan ili promenjen"), std::string::npos)
+        << sqlca().sqlerrtext;
+    EXPECT_EQ(dv.modified_count(), 2);  // kept for another try
+    ASSERT_EQ(sqlca().f_commit(), 0);
+    EXPECT_EQ(db("SELECT coalesce(kol::text, '-') FROM dv_probe WHERE sifra = 'C3'"), "-");
+
+    // read again, the change goes through and writes only its own column
+    ASSERT_EQ(retrieve(dv), 3);
+    sqlca().f_commit();
+    db("UPDATE dv_probe SET naziv = 'Druga tuđa' WHERE sifra = 'B2'");  // another row: no conflict
+    ASSERT_TRUE(dv.set_item(1, "kol", num("5")));
+    ASSERT_TRUE(dv.set_item(3, "kol", num("6")));
     ASSERT_EQ(dv.update(), 1) << sqlca().sqlerrtext;
     ASSERT_EQ(sqlca().f_commit(), 0);
     EXPECT_EQ(db("SELECT naziv || '|' || kol FROM dv_probe WHERE sifra = 'A1'"), "Tuđa izmena|5.000");
-    EXPECT_EQ(db("SELECT naziv || '|' || kol FROM dv_probe WHERE sifra = 'C3'"), "Druga tuđa|6.000");
     EXPECT_EQ(dv.status(1), row_status::not_modified);
     EXPECT_EQ(dv.modified_count(), 0);
 }

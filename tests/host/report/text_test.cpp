@@ -19,7 +19,7 @@ TEST(report_text, faces_resolve_to_metric_compatible_families) {
     EXPECT_EQ(resolved_family("Arial").toStdString(), "Liberation Sans");
     EXPECT_EQ(resolved_family("arial").toStdString(), "Liberation Sans");
     EXPECT_EQ(resolved_family("Courier New").toStdString(), "Liberation Mono");
-    EXPECT_EQ(resolved_family("Tahoma").toStdString(), "DejaVu Sans");
+    EXPECT_EQ(resolved_family("Tahoma").toStdString(), "Tahoma");
     EXPECT_EQ(resolved_family("").toStdString(), "Liberation Sans");
 }
 

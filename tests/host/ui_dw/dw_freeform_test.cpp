@@ -41,7 +41,7 @@ TEST_F(dw_freeform_test, units_scale_with_the_screen) {
     EXPECT_EQ(a.right() + 1, b.left());
     EXPECT_EQ(units::family("Arial"), "Liberation Sans");
     EXPECT_EQ(units::family("courier new"), "Liberation Mono");
-    EXPECT_EQ(units::family("Tahoma"), "DejaVu Sans");
+    EXPECT_EQ(units::family("Tahoma"), "Tahoma");
     EXPECT_EQ(QFontInfo(units::font({"Arial", 10, true})).family(), "Liberation Sans");
 }
 
@@ -109,7 +109,7 @@ TEST_F(dw_freeform_test, sample_form_screenshot) {
     QPixmap shot = dw.grab();
     ASSERT_FALSE(shot.isNull());
     EXPECT_EQ(shot.size(), QSize(units::x_px(1900), units::y_px(1700)));
-    QString path = QDir::current().absoluteFilePath("dw_freeform_sample.png");
+    QString path = QDir::temp().absoluteFilePath("otkup_dw_freeform_sample.png");
     EXPECT_TRUE(shot.save(path)) << path.toStdString();
     EXPECT_EQ(dw.findChild<QLineEdit*>("bruto")->text().toStdString(), "1.250,50");
 }

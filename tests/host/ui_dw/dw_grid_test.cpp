@@ -136,7 +136,7 @@ TEST_F(dw_grid, summary_band_shows_totals_that_follow_the_rows) {
     dw->dv().set_item(1, "naz_amb", value("Gajba plastična"));
     dw->set_row_focus_indicator(true);
     dw->set_row(2);
-    EXPECT_TRUE(dw->grab().save(QDir::current().absoluteFilePath("dw_grid_sample.png")));
+    EXPECT_TRUE(dw->grab().save(QDir::temp().absoluteFilePath("otkup_dw_grid_sample.png")));
 }
 
 TEST_F(dw_grid, current_row_follows_code_and_clerk_and_raises_row_focus_once) {

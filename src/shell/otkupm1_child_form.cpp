@@ -1,4 +1,4 @@
-#include "packaging/child_form_opening.h"
+#include "shell/otkupm1_child_form.h"
 
 #include <QApplication>
 
@@ -9,6 +9,7 @@
 #include "host/db/parse.h"
 #include "host/db/transaction.h"
 #include "host/services/checks.h"
+#include "host/services/messages.h"
 #include "host/services/records.h"
 #include "host/ui/settings.h"
 
@@ -139,6 +140,24 @@ void otkupm1_child_form::column_pass() {
         long row = dw_1->get_row();
         if (row > 0) dw_1->dv().set_item(row, c.name, value(user.str()));
     }
+}
+
+void otkupm1_child_form::cb_ok_clicked() {
+    const stru_azur_otkup_amb& r = record();
+    transaction& t = sqlca();
+    value posted = t.select_value("SELECT public.otkupm_red_zakljucan($1::bigint, $2::text, $3::text, $4::date)",
+                                  {value(static_cast<long long>(m_otkupm1_auto_id)), value(r.m_nalog),
+                                   value(r.m_vrsta), r.m_datum ? value(*r.m_datum) : value()});
+    if (t.sqlcode == sql_error) {
+        t.of_check();
+        return;
+    }
+    if (posted.boolean().value_or(false)) {
+        f_poruka("Dokument je u međuvremenu proknjižen. Izmene nisu snimljene.");
+        f_samo_pregled();
+        return;
+    }
+    w_azur1::cb_ok_clicked();
 }
 
 void otkupm1_child_form::leave_to_caller() {

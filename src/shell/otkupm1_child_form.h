@@ -57,6 +57,10 @@ public:
     // "Izlaz" of both forms: re-reads the caller's panel with the line key when the line form is
     // still open, then closes. Stores nothing.
     void leave_to_caller();
+    // "Snimi" of both forms: a line whose document was posted meanwhile is not written (the
+    // database lets a movement be corrected in place, which is the crate register's way, not
+    // this form's); the user is told and the form turns read-only.
+    void cb_ok_clicked() override;
 
 protected:
     // The form's own copy of the record (stru_amb, pal_stru).
