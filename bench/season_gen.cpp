@@ -49,6 +49,13 @@ PGconn* connect() {
     const char* ci = std::getenv("OTKUP_BENCH_CONNINFO");
     PGconn* c = PQconnectdb(ci ? ci : "");
     if (PQstatus(c) != CONNECTION_OK) fail(c, "connect");
+    // A bulk load of history: headers, lines, crates, allocations and pallets arrive on separate
+    // connections, each in its own transaction, so the rules that a client's writes meet (a posted
+    // document is frozen, a line needs its header, an allocation its pallet) could not see each
+    // other's rows yet. They are off for the load; what they keep is checked once at the end.
+    PGresult* r = PQexec(c, "SET session_replication_role = replica");
+    if (PQresultStatus(r) != PGRES_COMMAND_OK) fail(c, "session_replication_role");
+    PQclear(r);
     return c;
 }
 
@@ -220,9 +227,6 @@ int main(int argc, char** argv) {
          " otkup_obr_rob_palete, obr_rob, obr_rob1, obr_rob2, obr_robi, obr_robk, roba, kepu, komit,"
          " fak_rob, fak_rob1, fak_usl, fak_usl1, kn_pis, kn_pisusl, vp_kal, vp_kal1, vp_kalu, vp_kalk, vp_kalav,"
          " vp_kal_car, k_pdvu, k_pdvu_temp, k_pdvi");
-    // Allocations and their pallets arrive on separate connections, each in its own transaction:
-    // the allocation's pallet check could not see the pallet yet. It is checked once at the end.
-    exec(admin, "ALTER TABLE otkupm1_palete DISABLE TRIGGER otkupm1_palete_provera");
     exec(admin, "DELETE FROM rj WHERE rj LIKE 'S%'");
     exec(admin, "DELETE FROM kom_sif WHERE komitent LIKE 'P%' OR komitent LIKE 'U%'");
 
@@ -489,7 +493,6 @@ int main(int argc, char** argv) {
                 " setval('otkup_obr_rob_palete_auto_id_seq', " + std::to_string(obp_id + 1) + ", false),"
                 " setval('otkup_obr_rob2_auto_id_seq', " + std::to_string(ob2_id + 1) + ", false),"
                 " setval('paleta_sif_broj_seq', " + std::to_string(pal_no + 1) + ", false)");
-    exec(admin, "ALTER TABLE otkupm1_palete ENABLE TRIGGER otkupm1_palete_provera");
     {
         PGresult* q = PQexec(admin,
                              "SELECT count(*) FROM otkupm1_palete a WHERE a.kol_amb < 0 OR NOT EXISTS"
