@@ -159,7 +159,7 @@ void report_first_screen(benchmark::State& st) {
 }  // namespace
 
 BENCHMARK(report_pages)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(report_first_screen)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(report_first_screen)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -1,4 +1,5 @@
-// 1 000 singleton selects and 1 000 inserts through sqlca against the same through raw libpq.
+// 1 000 singleton selects and 1 000 inserts through sqlca against the same through raw libpq as a
+// careful hand-written program does it: prepared statements, in one transaction.
 #include <libpq-fe.h>
 
 #include "bench_util.h"
@@ -22,19 +23,27 @@ transaction& connected() {
     return t;
 }
 
+void prepare(PGconn* c, const char* name, const char* sql, int params) {
+    PGresult* r = PQprepare(c, name, sql, params, nullptr);
+    if (PQresultStatus(r) != PGRES_COMMAND_OK) std::abort();
+    PQclear(r);
+}
+
 void raw_selects(benchmark::State& st) {
     PGconn* c = raw_connect();
+    prepare(c, "sel", "SELECT $1::int + 1, 'tekst'::text, 12.50::numeric", 1);
     for (auto _ : st) {
+        PQclear(PQexec(c, "BEGIN"));
         for (int i = 0; i < n; ++i) {
             std::string p = std::to_string(i);
             const char* v[] = {p.c_str()};
-            PGresult* r = PQexecParams(c, "SELECT $1::int + 1, 'tekst'::text, 12.50::numeric", 1, nullptr, v,
-                                       nullptr, nullptr, 0);
+            PGresult* r = PQexecPrepared(c, "sel", 1, v, nullptr, nullptr, 0);
             benchmark::DoNotOptimize(PQgetvalue(r, 0, 0));
             PQclear(r);
         }
+        PQclear(PQexec(c, "COMMIT"));
     }
-    st.counters["round_trips_per_op"] = n;
+    st.counters["round_trips_per_op"] = n + 2;
     PQfinish(c);
 }
 
@@ -55,12 +64,13 @@ void sqlca_selects(benchmark::State& st) {
 
 void raw_inserts(benchmark::State& st) {
     PGconn* c = raw_connect();
+    prepare(c, "ins", "INSERT INTO bench_probe VALUES ($1, $2, $3)", 3);
     for (auto _ : st) {
         PQclear(PQexec(c, "BEGIN"));
         for (int i = 0; i < n; ++i) {
             std::string a = std::to_string(i), b = "red " + a;
             const char* v[] = {a.c_str(), b.c_str(), "123.45"};
-            PQclear(PQexecParams(c, "INSERT INTO bench_probe VALUES ($1, $2, $3)", 3, nullptr, v, nullptr, nullptr, 0));
+            PQclear(PQexecPrepared(c, "ins", 3, v, nullptr, nullptr, 0));
         }
         PQclear(PQexec(c, "ROLLBACK"));
     }

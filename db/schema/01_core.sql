@@ -73,15 +73,19 @@ DECLARE
     v_broj     bigint;
     v_kljuc    integer := hashtext(a_tabela || '.' || a_kolona);
 BEGIN
+    -- The catalog directly: the information_schema views cost milliseconds a call.
     IF NOT EXISTS (
         SELECT 1
-          FROM information_schema.columns c
-          JOIN information_schema.tables t
-            ON t.table_schema = c.table_schema AND t.table_name = c.table_name
-         WHERE c.table_schema = 'public'
-           AND t.table_type = 'BASE TABLE'
-           AND c.table_name = a_tabela
-           AND c.column_name = a_kolona) THEN
+          FROM pg_catalog.pg_class c
+          JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace
+          JOIN pg_catalog.pg_attribute a ON a.attrelid = c.oid
+         WHERE n.nspname = 'public'
+           AND c.relkind IN ('r', 'p')
+           AND c.relname = a_tabela
+           AND a.attname = a_kolona
+           AND a.attnum > 0
+           AND NOT a.attisdropped
+           AND pg_catalog.has_column_privilege(c.oid, a.attnum, 'SELECT, INSERT, UPDATE, REFERENCES')) THEN
         RAISE EXCEPTION 'f_sledeci: kolona %.% ne postoji.', a_tabela, a_kolona
             USING ERRCODE = 'invalid_parameter_value';
     END IF;
@@ -106,7 +110,8 @@ BEGIN
     -- by a session lock held only for this call, not for the transaction.
     PERFORM pg_advisory_lock(hashtext('f_sledeci'), v_kljuc);
     BEGIN
-        -- Only all-digit numbers of up to nine digits count.
+        -- Only all-digit numbers of up to nine digits count. The numbered tables carry a
+        -- partial index on exactly this expression, so the maximum is one index probe.
         EXECUTE format(
             'SELECT coalesce(max(btrim(%1$I::text)::bigint), 0) FROM public.%2$I
               WHERE btrim(%1$I::text) ~ ''^[0-9]{1,9}$''',

@@ -371,6 +371,9 @@ LANGUAGE plpgsql
 SET search_path = public, pg_temp
 AS $$
 BEGIN
+    IF TG_OP = 'INSERT' OR (NEW.dokument, NEW.vrsta) IS DISTINCT FROM (OLD.dokument, OLD.vrsta) THEN
+        PERFORM otkup_drzi_broj_obrade(NEW.dokument, NEW.vrsta);
+    END IF;
     IF EXISTS (SELECT 1 FROM otkup_obr_rob h
                 WHERE h.dokument = NEW.dokument AND h.vrsta = NEW.vrsta AND h.godina = NEW.godina
                   AND h.auto_id IS DISTINCT FROM NEW.auto_id) THEN
@@ -436,17 +439,31 @@ CREATE CONSTRAINT TRIGGER otkup_obr_rob_stavke_prate_kljuc
     EXECUTE FUNCTION public.otkup_obr_rob_novi_kljuc();
 
 -- Processing documents and reversals share the number space of (dokument, vrsta): a number is
--- free when no document of either, nor a leftover row, uses it in any year.
-CREATE FUNCTION public.otkup_broj_obrade_slobodan(a_dokument text, a_vrsta text) RETURNS boolean
-LANGUAGE sql STABLE
+-- free when no document of either, nor a leftover row, uses it in any year. Whoever looks at a
+-- number holds it until its commit, so two workstations never both find the same number free
+-- (a reversal drawing it while a new document takes it).
+CREATE FUNCTION public.otkup_drzi_broj_obrade(a_dokument text, a_vrsta text) RETURNS void
+LANGUAGE sql VOLATILE
 SET search_path = public, pg_temp
 AS $$
-    SELECT NOT EXISTS (SELECT 1 FROM otkup_obr_rob WHERE dokument = a_dokument AND vrsta = a_vrsta)
+    SELECT pg_advisory_xact_lock(hashtextextended('otkup_obr_rob:' || coalesce(a_vrsta, '') || ':'
+                                                  || coalesce(a_dokument, ''), 0))
+$$;
+
+CREATE FUNCTION public.otkup_broj_obrade_slobodan(a_dokument text, a_vrsta text) RETURNS boolean
+LANGUAGE plpgsql VOLATILE
+SET search_path = public, pg_temp
+AS $$
+BEGIN
+    PERFORM otkup_drzi_broj_obrade(a_dokument, a_vrsta);
+    -- a fresh look after the wait: what the holder committed is seen
+    RETURN NOT EXISTS (SELECT 1 FROM otkup_obr_rob WHERE dokument = a_dokument AND vrsta = a_vrsta)
        AND NOT EXISTS (SELECT 1 FROM otkup_obr_rob2 WHERE dokument = a_dokument AND vrsta = a_vrsta)
        AND NOT EXISTS (SELECT 1 FROM otkup_obr_rob_palete WHERE dokument = a_dokument AND vrsta = a_vrsta)
        AND NOT EXISTS (SELECT 1 FROM obr_rob WHERE dokument = a_dokument AND vrsta = a_vrsta)
        AND NOT EXISTS (SELECT 1 FROM obr_rob1 WHERE dokument = a_dokument AND vrsta = a_vrsta)
        AND NOT EXISTS (SELECT 1 FROM obr_rob2 WHERE dokument = a_dokument AND vrsta = a_vrsta)
        AND NOT EXISTS (SELECT 1 FROM obr_robi WHERE dokument = a_dokument AND vrsta = a_vrsta)
-       AND NOT EXISTS (SELECT 1 FROM obr_robk WHERE dokument = a_dokument AND vrsta = a_vrsta)
+       AND NOT EXISTS (SELECT 1 FROM obr_robk WHERE dokument = a_dokument AND vrsta = a_vrsta);
+END;
 $$;

@@ -37,14 +37,19 @@ data_view_def balance_report(const balance_report_cfg& cfg) {
     if (cfg.condition == crate_movements::intake_unit) where += intake_unit_condition;
     if (cfg.condition == crate_movements::purchasers) where += purchasers_condition;
     if (cfg.per_partner) {
-        d.select = "SELECT amb_promet.komitent, kom_sif.naziv AS kom_sif_naziv, amb_promet.sif_amb, ambalaza.naz_amb," +
+        // The period's movements are summed per partner and kind before the names are joined
+        // (both joins are on keys, so the groups are the same): a month has hundreds of
+        // thousands of movements and only thousands of sums.
+        d.select = "SELECT a.komitent, kom_sif.naziv AS kom_sif_naziv, a.sif_amb, ambalaza.naz_amb,"
+                   " a.u_razd, a.u_zad, a.saldo"
+                   " FROM (SELECT amb_promet.komitent, amb_promet.sif_amb," +
                    sums +
-                   " FROM public.amb_promet"
-                   " JOIN public.kom_sif ON kom_sif.komitent = amb_promet.komitent"
-                   " JOIN public.ambalaza ON ambalaza.sif_amb = amb_promet.sif_amb" +
+                   " FROM public.amb_promet" +
                    where +
-                   " GROUP BY amb_promet.komitent, kom_sif.naziv, amb_promet.sif_amb, ambalaza.naz_amb"
-                   " ORDER BY amb_promet.komitent, amb_promet.sif_amb";
+                   " GROUP BY amb_promet.komitent, amb_promet.sif_amb) a"
+                   " JOIN public.kom_sif ON kom_sif.komitent = a.komitent"
+                   " JOIN public.ambalaza ON ambalaza.sif_amb = a.sif_amb"
+                   " ORDER BY a.komitent, a.sif_amb";
         d.columns = {text_col("komitent", 6), text_col("kom_sif_naziv", 35)};
     } else {
         d.select = "SELECT amb_promet.sif_amb, ambalaza.naz_amb," + sums +

@@ -11,14 +11,18 @@ namespace {
 
 using namespace otkup::pallets_dv;
 
+// The period's allocations are summed per pallet before the register is joined by its key
+// (the same groups), in pallet order as the grouping gave it.
 const char* const k_select =
     "SELECT paleta_sif.sif_pal, paleta_sif.zatvorena, paleta_sif.roba, paleta_sif.mix, rob_sif.roba_naziv,"
-    " sum(palete_kolicina.kol_amb) AS sum_amb, sum(palete_kolicina.pal_kolicina) AS sum_neto"
-    " FROM public.paleta_sif"
+    " k.sum_amb, k.sum_neto"
+    " FROM (SELECT palete_kolicina.sif_pal, sum(palete_kolicina.kol_amb) AS sum_amb,"
+    " sum(palete_kolicina.pal_kolicina) AS sum_neto"
+    " FROM public.palete_kolicina WHERE palete_kolicina.datum BETWEEN :d1 AND :d2"
+    " GROUP BY palete_kolicina.sif_pal) k"
+    " JOIN public.paleta_sif ON paleta_sif.sif_pal = k.sif_pal"
     " JOIN public.rob_sif ON rob_sif.roba = paleta_sif.roba"
-    " JOIN public.palete_kolicina ON palete_kolicina.sif_pal = paleta_sif.sif_pal"
-    " WHERE palete_kolicina.datum BETWEEN :d1 AND :d2"
-    " GROUP BY paleta_sif.sif_pal, paleta_sif.zatvorena, paleta_sif.roba, paleta_sif.mix, rob_sif.roba_naziv";
+    " ORDER BY paleta_sif.sif_pal";
 
 // The list and its print share everything but the print's line with the period.
 data_view_def list_def(std::string name, bool print) {

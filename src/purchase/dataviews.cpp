@@ -194,8 +194,10 @@ data_view_def make_d_otkupm_amb_print() {
         "sum(amb_promet.razduzenje) AS razduzeno, amb_kol_po_komitentu.saldo AS amb_kol_po_komitentu_saldo "
         "FROM public.amb_promet "
         "JOIN public.ambalaza ON ambalaza.sif_amb = amb_promet.sif_amb "
-        "LEFT JOIN public.amb_kol_po_komitentu ON amb_kol_po_komitentu.sif_amb = amb_promet.sif_amb "
-        "AND amb_kol_po_komitentu.komitent = amb_promet.komitent "
+        // the balance of this partner and kind only, not of every partner
+        "LEFT JOIN LATERAL (SELECT v.saldo FROM public.amb_kol_po_komitentu v "
+        "WHERE v.sif_amb = amb_promet.sif_amb AND v.komitent = amb_promet.komitent OFFSET 0) "
+        "amb_kol_po_komitentu ON true "
         "WHERE amb_promet.vrsta = :m_vrsta AND amb_promet.datum = :m_datum AND amb_promet.nalog = :m_nalog "
         "GROUP BY amb_promet.sif_amb, amb_promet.datum, amb_promet.komitent, amb_promet.nalog, amb_promet.vrsta, "
         "ambalaza.naz_amb, amb_kol_po_komitentu.saldo "

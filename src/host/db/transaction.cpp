@@ -4,6 +4,8 @@
 
 #include "host/db/parse.h"
 
+#include <chrono>
+
 #include <cstring>
 #include <iostream>
 #include <unordered_set>
@@ -270,6 +272,19 @@ bool transaction::ensure_connection() {
     return true;
 }
 
+namespace {
+// Reports a batch's wall time to the transaction's trace, whichever way the batch ends.
+struct batch_timer {
+    const std::function<void(const std::vector<statement>&, double)>& trace;
+    const std::vector<statement>& stmts;
+    std::chrono::steady_clock::time_point t0 = std::chrono::steady_clock::now();
+    ~batch_timer() {
+        if (trace)
+            trace(stmts, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    }
+};
+}  // namespace
+
 bool transaction::send_statement(const std::string& sql, const std::vector<value>& params) {
     std::vector<std::optional<std::string>> texts;
     texts.reserve(params.size());
@@ -283,6 +298,7 @@ bool transaction::send_statement(const std::string& sql, const std::vector<value
 }
 
 bool transaction::exec_batch(const std::vector<statement>& stmts, std::vector<result>* results, int* failed_index) {
+    batch_timer timed(trace, stmts);
     if (failed_index) *failed_index = -1;
     if (results) results->clear();
     // parameters go as C strings: a NUL would cut the text short without a word
@@ -306,6 +322,8 @@ bool transaction::exec_batch(const std::vector<statement>& stmts, std::vector<re
         std::unordered_set<std::string_view> seen;
         for (const auto& st : stmts)
             if (!prepared_.count(st.sql) && seen.insert(st.sql).second) ++fresh;
+        for (const char* c : {k_savepoint, k_release})
+            if (!prepared_.count(c)) ++fresh;
     }
     if (fresh && prepared_.size() + fresh > k_max_prepared) {
         PGresult* r = PQexec(conn_, "DEALLOCATE ALL");
@@ -321,12 +339,28 @@ bool transaction::exec_batch(const std::vector<statement>& stmts, std::vector<re
     bool failed = false;
     bool sent_ok = PQenterPipelineMode(conn_) == 1;
     bool began = PQtransactionStatus(conn_) == PQTRANS_IDLE;
+    // A batch that opens the transaction has nothing before it to keep: on failure the whole
+    // transaction is rolled back, so it needs no savepoint.
+    const bool guarded = !began;
     auto send_control = [&](const char* sql) {
+        if (sql == k_savepoint || sql == k_release) {
+            // sent with every statement: prepared once like one, so the server parses it once
+            auto it = prepared_.find(sql);
+            if (it == prepared_.end()) {
+                std::string name = "otkup_" + std::to_string(++next_name_);
+                kinds.push_back(-1);
+                if (PQsendPrepare(conn_, name.c_str(), sql, 0, nullptr) != 1) return false;
+                it = prepared_.emplace(sql, name).first;
+                preparing.insert(sql);
+            }
+            kinds.push_back(-1);
+            return PQsendQueryPrepared(conn_, it->second.c_str(), 0, nullptr, nullptr, nullptr, 0) == 1;
+        }
         kinds.push_back(-1);
         return PQsendQueryParams(conn_, sql, 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
     };
     if (sent_ok && began) sent_ok = send_control("BEGIN");
-    if (sent_ok) sent_ok = send_control(k_savepoint);
+    if (sent_ok && guarded) sent_ok = send_control(k_savepoint);
 
     db_error err;
     int bad = -1;
@@ -401,7 +435,7 @@ bool transaction::exec_batch(const std::vector<statement>& stmts, std::vector<re
         }
     }
     bool stopped = failed && kinds.empty();
-    if (sent_ok && io_ok && !stopped) sent_ok = send_control(k_release);
+    if (sent_ok && io_ok && !stopped && guarded) sent_ok = send_control(k_release);
     if (sent_ok && io_ok && !stopped) sent_ok = PQpipelineSync(conn_) == 1;
     if (sent_ok && io_ok && !stopped) io_ok = read_results();
     (void)syncs;
@@ -422,7 +456,7 @@ bool transaction::exec_batch(const std::vector<statement>& stmts, std::vector<re
     if (failed) {
         // prepares that did not happen must not stay in the cache
         for (auto& s : preparing) prepared_.erase(s);
-        PGresult* r = PQexec(conn_, bad >= 0 || !began ? k_undo : "ROLLBACK");
+        PGresult* r = PQexec(conn_, guarded ? k_undo : "ROLLBACK");
         ++counters.round_trips;
         bool undone = r && PQresultStatus(r) == PGRES_COMMAND_OK;
         PQclear(r);
@@ -557,6 +591,27 @@ int transaction::rollback() {
         return -1;
     }
     return ok ? 0 : -1;
+}
+
+bool transaction::end_read_only() {
+    if (!conn_ || lost_ || PQstatus(conn_) != CONNECTION_OK || PQtransactionStatus(conn_) != PQTRANS_INTRANS)
+        return false;
+    if (pending_seen_at_ == counters.statements) return false;
+    // A transaction that wrote anything or locked a row has an id; one that only read has none.
+    PGresult* r = PQexec(conn_, "SELECT pg_catalog.pg_current_xact_id_if_assigned() IS NULL");
+    ++counters.round_trips;
+    bool read_only = r && PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1 &&
+                     std::strcmp(PQgetvalue(r, 0, 0), "t") == 0;
+    PQclear(r);
+    if (!read_only) {
+        pending_seen_at_ = counters.statements;
+        return false;
+    }
+    r = PQexec(conn_, "COMMIT");
+    ++counters.round_trips;
+    bool ok = r && PQresultStatus(r) == PGRES_COMMAND_OK;
+    PQclear(r);
+    return ok;
 }
 
 }  // namespace otkup::host

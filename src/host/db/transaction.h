@@ -1,7 +1,8 @@
 #pragma once
 // The one database transaction (`sqlca`): a libpq connection with autocommit off.
 // Every statement runs inside its own savepoint, sent in the same round trip, so a failed
-// statement is rolled back alone and earlier pending work stays committable.
+// statement is rolled back alone and earlier pending work stays committable. One that opens
+// the transaction needs none: on its failure the whole transaction is rolled back.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -113,6 +114,10 @@ public:
     // 0 only when the server committed (also when nothing was pending).
     int f_commit(std::string_view ignored = {});
     int rollback();
+    // Between user actions: ends the open transaction when it has only read (nothing written,
+    // no row locked), so that an open window holds no snapshot or lock while the user types.
+    // A transaction with pending work stays open for its own commit. True when one was ended.
+    bool end_read_only();
 
     int sqlcode = 0;
     int64_t sqlnrows = 0;
@@ -129,6 +134,8 @@ public:
     } counters;
 
     void set_reporter(reporter r) { reporter_ = std::move(r); }
+    // Benchmarks: each batch sent, with its wall time in milliseconds (unset: no cost).
+    std::function<void(const std::vector<statement>& statements, double ms)> trace;
     pg_conn* handle() const { return conn_; }
     // Escape for the rare place that must build literal SQL text (narrowing conditions).
     std::string quote_literal(std::string_view text) const;
@@ -151,6 +158,9 @@ private:
     reporter reporter_;
     std::unordered_map<std::string, std::string> prepared_;  // sql -> statement name
     int64_t next_name_ = 0;
+    // end_read_only found work pending after this many statements; nothing sent since: no need
+    // to ask the server again each time the event loop waits
+    int64_t pending_seen_at_ = -1;
 };
 
 // Overwrites a secret's bytes (its whole capacity) before the string lets them go.

@@ -143,8 +143,12 @@ struct source {
     int header = -1, page_header = -1, detail = -1, summary = -1, footer = -1;
     std::vector<level_info> levels;  // outermost first
     long n = 0;
-    std::vector<int> brk;            // per row: index of the outermost level a new group starts at
-    std::vector<std::vector<long>> gstart, gend;
+    mutable std::vector<int> brk;    // per row: index of the outermost level a new group starts at
+    mutable std::vector<std::vector<long>> gstart, gend;
+    mutable long scanned = 0;                   // brk and gstart hold rows 1..scanned
+    mutable std::vector<std::vector<value>> keys;  // the group values of row `scanned`
+    mutable std::vector<long> ends_known;       // per level: gend holds rows 1..ends_known
+    // per column: running sums of rows 0..size()-1, extended as far as asked
     mutable std::map<std::string, std::vector<decimal>, std::less<>> prefix;
 
     source(data_view& d, const layout& l, shared_state& s) : dv(d), def(d.def()), st(s), work(l) {
@@ -200,36 +204,71 @@ struct source {
         for (auto& [lv, l] : by_level) levels.push_back(l);
         refresh();
         const int L = int(levels.size());
-        brk.assign(size_t(n) + 2, L);
-        if (n >= 1) brk[1] = 0;
-        if (L > 0 && n > 1) {
-            std::vector<std::vector<value>> prev(static_cast<size_t>(L)), cur(static_cast<size_t>(L));
-            auto read = [&](long r, std::vector<std::vector<value>>& out) {
-                for (int li = 0; li < L; ++li) {
-                    out[size_t(li)].clear();
-                    for (const std::string& c : levels[size_t(li)].by) out[size_t(li)].push_back(dv.get_item(r, c));
-                }
-            };
-            read(1, prev);
-            for (long r = 2; r <= n; ++r) {
-                read(r, cur);
-                for (int li = 0; li < L; ++li) {
-                    if (cur[size_t(li)] != prev[size_t(li)]) {
-                        brk[size_t(r)] = li;
-                        break;
+        // row 0 stands before the first row; the rest grows as rows are scanned
+        brk.assign(1, L);
+        gstart.assign(size_t(L), std::vector<long>(1, 0));
+        gend.assign(size_t(L), std::vector<long>(1, 0));
+        scanned = 0;
+        ends_known.assign(size_t(L), 0);
+    }
+
+    // Group breaks and bounds are found only as far as the layout has asked for them, so the
+    // first screenful costs what it shows, not what the whole report holds.
+    void scan_to(long r) const {
+        r = std::min(r, n);
+        const int L = int(levels.size());
+        auto read = [&](long row, std::vector<std::vector<value>>& out) {
+            out.resize(size_t(L));
+            for (int li = 0; li < L; ++li) {
+                out[size_t(li)].clear();
+                for (const std::string& c : levels[size_t(li)].by) out[size_t(li)].push_back(dv.get_item(row, c));
+            }
+        };
+        std::vector<std::vector<value>> cur;
+        while (scanned < r) {
+            const long x = ++scanned;
+            brk.push_back(x == 1 ? 0 : L);
+            if (L > 0) {
+                if (x == 1) {
+                    read(1, keys);
+                } else {
+                    read(x, cur);
+                    for (int li = 0; li < L; ++li) {
+                        if (cur[size_t(li)] != keys[size_t(li)]) {
+                            brk[size_t(x)] = li;
+                            break;
+                        }
                     }
+                    std::swap(keys, cur);
                 }
-                std::swap(prev, cur);
+            }
+            for (int li = 0; li < L; ++li) {
+                auto& g = gstart[size_t(li)];
+                g.push_back((brk[size_t(x)] <= li) ? x : g[size_t(x - 1)]);
             }
         }
-        gstart.assign(size_t(L), std::vector<long>(size_t(n) + 2, 0));
-        gend.assign(size_t(L), std::vector<long>(size_t(n) + 2, 0));
-        for (int li = 0; li < L; ++li) {
-            auto& s = gstart[size_t(li)];
-            auto& e = gend[size_t(li)];
-            for (long r = 1; r <= n; ++r) s[size_t(r)] = (brk[size_t(r)] <= li) ? r : s[size_t(r - 1)];
-            for (long r = n; r >= 1; --r) e[size_t(r)] = (r == n || brk[size_t(r + 1)] <= li) ? r : e[size_t(r + 1)];
+    }
+    int break_at(long r) const {
+        if (r < 1 || r > n) return int(levels.size());
+        scan_to(r);
+        return brk[size_t(r)];
+    }
+    long group_start(size_t li, long r) const {
+        scan_to(r);
+        return gstart[li][size_t(r)];
+    }
+    long group_end(size_t li, long r) const {
+        while (ends_known[li] < std::min(r, n)) {
+            const long first = ends_known[li] + 1;
+            long y = first + 1;
+            for (; y <= n; ++y) {
+                scan_to(y);
+                if (brk[size_t(y)] <= int(li)) break;
+            }
+            gend[li].resize(size_t(y), y - 1);
+            ends_known[li] = y - 1;
         }
+        return gend[li][size_t(r)];
     }
 
     // Rows a..b of a column or computed field; nulls add nothing.
@@ -255,7 +294,7 @@ public:
             if (s_.levels[li].level != level) continue;
             long r = row();
             if (r < 1 || r > s_.n) return decimal();
-            return s_.range_sum(c, s_.gstart[li][size_t(r)], s_.gend[li][size_t(r)]);
+            return s_.range_sum(c, s_.group_start(li, r), s_.group_end(li, r));
         }
         return sum(c);
     }
@@ -294,13 +333,14 @@ decimal source::range_sum(std::string_view column, long a, long b) const {
     b = std::min(b, n);
     if (a > b) return decimal();
     auto it = prefix.find(column);
-    if (it == prefix.end()) {
-        std::vector<decimal> p(size_t(n) + 1);
+    if (it == prefix.end()) it = prefix.emplace(std::string(column), std::vector<decimal>(1)).first;
+    std::vector<decimal>& p = it->second;
+    if (long(p.size()) <= b) {
         int ci = def.column_index(column);
         int cc = ci < 0 ? def.computed_index(column) : -1;
         // Evaluating computed fields must not mark the band being laid out as page-dependent.
         bool saved = st.page_dep;
-        for (long r = 1; r <= n; ++r) {
+        for (long r = long(p.size()); r <= b; ++r) {
             decimal v;
             if (ci >= 0) {
                 v = dv.get_item(r, ci).num();
@@ -308,12 +348,11 @@ decimal source::range_sum(std::string_view column, long a, long b) const {
                 report_ctx c(*this, r, nullptr);
                 v = def.computed[size_t(cc)].expr(c).num();
             }
-            p[size_t(r)] = p[size_t(r - 1)] + v;
+            p.push_back(p.back() + v);
         }
         st.page_dep = saved;
-        it = prefix.emplace(std::string(column), std::move(p)).first;
     }
-    return it->second[size_t(b)] - it->second[size_t(a - 1)];
+    return p[size_t(b)] - p[size_t(a - 1)];
 }
 
 // Receives the blocks a flow makes: the paginator for a report, one growing block for a nested list.
@@ -434,7 +473,7 @@ private:
 
     void row(long r) {
         const int L = int(s_.levels.size());
-        const int b = r >= 1 && size_t(r) < s_.brk.size() ? s_.brk[size_t(r)] : L;
+        const int b = s_.break_at(r);
         if (b < L) {
             if (r > 1) trailers(b, r - 1);
             for (int li = b; li < L; ++li) {

@@ -1,5 +1,8 @@
 #include "host/services/startup.h"
 
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+
 #include "host/db/transaction.h"
 #include "host/services/messages.h"
 #include "host/services/pick_lists.h"
@@ -16,6 +19,16 @@ void install_host_services() {
     dw_control::message_sink = [](const std::string& m) { f_poruka(m); };
     apply_workstation_locale();
     register_host_windows();
+    end_reads_between_actions();
+}
+
+void end_reads_between_actions() {
+    // The event loop is about to wait for the user: a transaction that only read ends here.
+    static bool connected = false;
+    auto* d = QCoreApplication::instance() ? QAbstractEventDispatcher::instance() : nullptr;
+    if (connected || !d) return;
+    connected = true;
+    QObject::connect(d, &QAbstractEventDispatcher::aboutToBlock, [] { sqlca().end_read_only(); });
 }
 
 bool connect_database(const std::string& conninfo) {

@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
 
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
+
 #include <set>
 #include <thread>
 
 #include "host/db/transaction.h"
+#include "host/services/startup.h"
 #include "support/test_db.h"
 
 using namespace otkup::host;
@@ -147,6 +152,46 @@ TEST_F(transaction_test, batch_is_all_or_nothing) {
     EXPECT_EQ(count_committed(), 1200);
 }
 
+// A statement or batch that opens the transaction runs without a savepoint: its failure rolls
+// the whole transaction back, leaving nothing open and the connection usable.
+TEST_F(transaction_test, failure_of_what_opened_the_transaction_leaves_nothing) {
+    auto& t = sqlca();
+    std::vector<statement> long_batch;
+    for (int i = 0; i < 700; ++i) long_batch.push_back({"INSERT INTO tx_probe (id) VALUES ($1)", {i}});
+    long_batch.push_back({"INSERT INTO tx_probe (id) VALUES ($1)", {3}});  // past the first sync
+    const struct {
+        const char* name;
+        std::vector<statement> batch;
+        int failed;
+    } cases[] = {
+        {"syntax", {{"SELEC 1", {}}}, 0},
+        {"runtime", {{"SELECT 1 / $1::int", {0}}}, 0},
+        {"second of two", {{"INSERT INTO tx_probe (id) VALUES (1)", {}}, {"INSERT INTO tx_probe (id) VALUES (1)", {}}}, 1},
+        {"long batch", long_batch, 700},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(t.in_transaction());
+        auto rt = t.counters.round_trips;
+        int failed = -1;
+        EXPECT_FALSE(t.exec_batch(c.batch, nullptr, &failed));
+        EXPECT_EQ(failed, c.failed);
+        EXPECT_EQ(t.sqlcode, -1);
+        EXPECT_FALSE(t.sqlerrtext.empty());
+        EXPECT_FALSE(t.in_transaction());
+        EXPECT_EQ(t.counters.round_trips - rt, c.batch.size() > 512 ? 3 : 2);
+        EXPECT_EQ(t.select_value("SELECT count(*) FROM tx_probe").whole(), 0);
+        EXPECT_EQ(t.sqlcode, 0);
+        EXPECT_EQ(t.f_commit(), 0);
+    }
+    // success is unchanged: the work stays pending for its commit
+    t.exec("INSERT INTO tx_probe (id) VALUES (1)");
+    ASSERT_EQ(t.sqlcode, 0);
+    EXPECT_TRUE(t.in_transaction());
+    EXPECT_EQ(t.f_commit(), 0);
+    EXPECT_EQ(count_committed(), 1);
+}
+
 TEST_F(transaction_test, lost_connection_is_reported_once_then_reconnected) {
     auto& t = sqlca();
     t.exec("INSERT INTO tx_probe (id) VALUES (1)");
@@ -194,4 +239,89 @@ TEST_F(transaction_test, f_sledeci_never_repeats_across_connections) {
     std::set<int64_t> all;
     for (auto& g : got) all.insert(g.begin(), g.end());
     EXPECT_EQ(all.size(), size_t(workers * each));
+}
+
+TEST_F(transaction_test, f_sledeci_catches_up_with_typed_numbers_without_waiting) {
+    auto& t = sqlca();
+    // numbers typed by hand, one of them in a transaction another workstation leaves open
+    otkup::testing::admin_exec(db_name(),
+        "INSERT INTO otkupm (dokument, vrsta, godina) VALUES (' 90000 ', '600', 2030), ('A99999', '600', 2030),"
+        " ('1234567890', '600', 2030)");
+    PGconn* other = PQconnectdb(db_conninfo().c_str());
+    ASSERT_EQ(PQstatus(other), CONNECTION_OK);
+    PQclear(PQexec(other, "BEGIN"));
+    PQclear(PQexec(other, "INSERT INTO otkupm (dokument, vrsta, godina) VALUES ('95000', '600', 2031)"));
+    PQclear(PQexec(other, "SELECT * FROM otkupm FOR UPDATE"));
+    t.exec("SET statement_timeout = 5000");
+    value n = t.select_value("SELECT f_sledeci('otkupm', 'dokument') FROM dummy");
+    EXPECT_EQ(t.sqlcode, sql_ok) << t.sqlerrtext;
+    EXPECT_EQ(n.whole(), 90001) << "all-digit numbers of up to nine digits, committed ones, count";
+    PQclear(PQexec(other, "ROLLBACK"));
+    PQfinish(other);
+    t.exec("RESET statement_timeout");
+    t.rollback();
+
+    // what is not a numbered column of a table is refused, quotes and all
+    for (const char* col : {"nema", "dokument\"; --", ""}) {
+        t.set_reporter([](const std::string&) {});
+        t.select_value("SELECT f_sledeci('otkupm', $1) FROM dummy", {col});
+        EXPECT_EQ(t.sqlcode, sql_error) << col;
+        t.rollback();
+    }
+    t.select_value("SELECT f_sledeci('amb_kol_po_komitentu', 'saldo') FROM dummy");
+    EXPECT_EQ(t.sqlcode, sql_error) << "a view has no numbers";
+    t.rollback();
+}
+
+TEST_F(transaction_test, read_only_transaction_ends_and_pending_work_stays) {
+    auto& t = sqlca();
+    auto backend_state = [&] {
+        return otkup::testing::admin_exec(db_name(), "SELECT state FROM pg_stat_activity WHERE pid = " +
+                                                         std::to_string(PQbackendPID(t.handle())));
+    };
+    t.select_value("SELECT count(*) FROM tx_probe");
+    ASSERT_TRUE(t.in_transaction());
+    EXPECT_TRUE(t.end_read_only());
+    EXPECT_FALSE(t.in_transaction());
+    EXPECT_EQ(backend_state(), "idle");
+
+    // a write waits for its own commit
+    t.exec("INSERT INTO tx_probe (id) VALUES (1)");
+    t.select_value("SELECT count(*) FROM tx_probe");
+    EXPECT_FALSE(t.end_read_only());
+    EXPECT_TRUE(t.in_transaction());
+    auto trips = t.counters.round_trips;
+    EXPECT_FALSE(t.end_read_only());
+    EXPECT_EQ(t.counters.round_trips, trips) << "nothing sent since: the server is not asked again";
+    EXPECT_EQ(count_committed(), 0);
+    ASSERT_EQ(t.f_commit(), 0);
+    EXPECT_EQ(count_committed(), 1);
+
+    // so does a row lock
+    t.exec("SELECT * FROM tx_probe FOR UPDATE");
+    EXPECT_FALSE(t.end_read_only());
+    EXPECT_TRUE(t.in_transaction());
+    t.rollback();
+    EXPECT_FALSE(t.end_read_only()) << "nothing open";
+
+    // between user actions: the event loop waiting ends the read
+    if (!QCoreApplication::instance()) {
+        static int argc = 1;
+        static char name[] = "transaction_test";
+        static char* argv[] = {name, nullptr};
+        new QCoreApplication(argc, argv);
+    }
+    end_reads_between_actions();
+    t.select_value("SELECT count(*) FROM tx_probe");
+    ASSERT_TRUE(t.in_transaction());
+    QEventLoop loop;
+    QTimer::singleShot(30, &loop, &QEventLoop::quit);
+    loop.exec();
+    EXPECT_FALSE(t.in_transaction());
+    t.exec("INSERT INTO tx_probe (id) VALUES (2)");
+    QTimer::singleShot(30, &loop, &QEventLoop::quit);
+    loop.exec();
+    EXPECT_TRUE(t.in_transaction()) << "pending work keeps its commit point";
+    t.rollback();
+    EXPECT_EQ(count_committed(), 1);
 }

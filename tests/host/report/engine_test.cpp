@@ -85,6 +85,45 @@ TEST(report_engine, group_trailers_sum_their_group_at_two_levels) {
     EXPECT_EQ(pages[0].texts(), want);
 }
 
+// On screen the layout goes a few rows at a time and reads ahead only as far as it must: a
+// group header that shows its group's sum, running sums and trailers come out as in one go.
+TEST(report_engine, screen_layout_step_by_step_matches_the_whole) {
+    auto def = make_def(
+        "d_steps", {col("g1"), col("iznos", col_type::number, 2)},
+        {make_band(band_kind::group_header, 60,
+                   {column("g1", 0, 0),
+                    computed("h1", [](const row_ctx& x) { return value(x.group_sum("iznos", 1)); }, 300, 0, "#,##0.00")},
+                   1, {"g1"}),
+         make_band(band_kind::detail, 60,
+                   {column("iznos", 200, 0, 400, 50, "#,##0.00"),
+                    computed("run", [](const row_ctx& x) { return value(x.cumulative_sum("iznos")); }, 700, 0, "#,##0.00")}),
+         make_band(band_kind::group_trailer, 60,
+                   {computed("t1", [](const row_ctx& x) { return value(x.group_sum("iznos", 1)); }, 200, 0, "#,##0.00")}, 1),
+         make_band(band_kind::summary, 60,
+                   {computed("s0", [](const row_ctx& x) { return value(x.sum("iznos")); }, 200, 0, "#,##0.00")})});
+    data_view dv(def);
+    const char* groups[] = {"A", "A", "A", "A", "A", "B", "C", "C", "C", "C", "C", "C", "C", "D"};
+    int i = 0;
+    for (const char* g : groups) {
+        long r = dv.insert_row();
+        dv.set_item(r, "g1", g);
+        dv.set_item(r, "iznos", decimal(++i));
+    }
+    layout_options o;
+    o.continuous = true;
+    auto whole = lay_out(dv, o);
+    ASSERT_EQ(whole.size(), 1u);
+    EXPECT_EQ(whole[0].find_text("15,00") != nullptr, true) << "group A's sum in its header";
+    for (long step : {1L, 3L, 100L}) {
+        SCOPED_TRACE(step);
+        report_engine e(dv, o);
+        while (!e.step(step)) {
+        }
+        ASSERT_EQ(e.pages().size(), 1u);
+        EXPECT_EQ(e.pages()[0].texts(), whole[0].texts());
+    }
+}
+
 // The trade-book form: "Donos:" on pages after the first, "Za prenos:" at the foot of every
 // page but the last, "Strana n od N", row numbers running on.
 TEST(report_engine, carries_sums_over_from_page_to_page) {
