@@ -11,6 +11,7 @@
 #include "host/ui/layout_units.h"
 #include "processing/dv_helpers.h"
 #include "processing/processing_actions.h"
+#include "shell/lookups.h"
 
 namespace otkup {
 
@@ -382,7 +383,7 @@ int w_otkup_obr_robd::of_valid(dw_control& /*dw*/, const std::string& data, cons
     } else if (dwo == "rj" || dwo == "rj_izl") {
         const std::string kod = check_rj(data);
         h.set_item(r, dwo, value(kod));
-        value naziv = sqlca().select_value("SELECT naziv_rj FROM public.rj WHERE rj = $1", {value(kod)});
+        value naziv = rj_naziv(sqlca(), kod);
         h.set_item(r, dwo == "rj" ? "rj_naziv_rj" : "rj_naziv_rj_izl", value(naziv.str()));
     }
     return 0;

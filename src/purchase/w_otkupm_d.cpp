@@ -8,6 +8,7 @@
 #include "host/services/sql_text.h"
 #include "purchase/dv_helpers.h"
 #include "purchase/purchase_actions.h"
+#include "shell/lookups.h"
 
 namespace otkup {
 
@@ -397,7 +398,7 @@ int w_otkupm_d::of_valid(dw_control& /*dw*/, const std::string& data, const std:
         std::string u = check_rj(data);
         h.set_item(r, "rj", value(u));
         dw_1->set_text(u);
-        h.set_item(r, "naziv_rj", t.select_value("SELECT naziv_rj FROM public.rj WHERE rj = $1", {value(u)}));
+        h.set_item(r, "naziv_rj", rj_naziv(t, u));
         f_otkupljivac();
     }
     return 0;
