@@ -6,7 +6,8 @@
 // current row's.
 //
 // The ancestor's steps of the buttons neither save, nor open, nor delete: descendants do that
-// after them. Its posting step refuses a header with unsaved changes.
+// after them, a header's save through snimi_zaglavlje(). Its posting step refuses a header with
+// unsaved changes.
 #include <optional>
 #include <string>
 
