@@ -6,6 +6,7 @@
 #include "book_reports/w_otkup_kepu.h"
 #include "host/db/transaction.h"
 #include "host/services/checks.h"
+#include "shell/lookups.h"
 
 namespace otkup {
 
@@ -131,7 +132,7 @@ void w_otkup_kepu2_d::take_unit(dw_control& dw, long row, const std::string& cod
     dw.dv().set_item(row, "rj", value(kepu_rj));
     std::string naziv;
     transaction& t = sqlca();
-    value v = t.select_value("SELECT naziv_rj FROM public.rj WHERE rj = $1", {value(kepu_rj)});
+    value v = rj_naziv(t, kepu_rj);
     if (t.sqlcode == sql_ok) naziv = v.str();
     dw.dv().set_item(row, "rj_naziv_rj", value(naziv));
 }

@@ -1,4 +1,5 @@
 #include "lines/otkupm1_recompute.h"
+#include "shell/lookups.h"
 
 namespace otkup {
 
@@ -101,7 +102,7 @@ recompute_result azur_nerasporedjeno(transaction& t, data_view& line, data_view&
         }
     }
 
-    value limit = t.select_value("SELECT max_broj_ambalaze_po_paleti FROM public.sistem LIMIT 1");
+    value limit = sistem_vrednost(t, "max_broj_ambalaze_po_paleti");
     r.max_broj_ambalaze_po_paleti = limit.integer();
     value max_sum = pallets.max("sum_kol_amb");
     r.max_kol_amb = max_sum.num();

@@ -10,6 +10,7 @@
 #include "host/ui/layout_units.h"
 #include "lines/dv_helpers.h"
 #include "shell/checks.h"
+#include "shell/lookups.h"
 
 namespace otkup {
 namespace {
@@ -318,7 +319,7 @@ void w_otkupm1_d::open() {
     if (header_item("status").integer() == 0) lock_all();
     m_rj = header_item("rj").str();
     snimljeno = 0;
-    popodnevna_smena = int(t.select_value("SELECT poslepodnevna_smena FROM public.sistem LIMIT 1").whole());
+    popodnevna_smena = int(sistem_vrednost(t, "poslepodnevna_smena").whole());
     radi_se_raspored = header_item("radi_se_raspored").integer();
     if (radi_se_raspored == 0)
         for (QWidget* w : std::initializer_list<QWidget*>{dw_pal, cb_pal_plus, cb_pal_minus}) w->setEnabled(false);
@@ -628,7 +629,7 @@ void w_otkupm1_d::to_crate_button() {
 void w_otkupm1_d::goods_changed(const std::string& data, long row) {
     transaction& t = sqlca();
     data_view& line = dw_1->dv();
-    value rj_ulaz = t.select_value("SELECT rj_ulaz_otkup FROM public.sistem LIMIT 1");
+    value rj_ulaz = sistem_vrednost(t, "rj_ulaz_otkup");
     value rj = header_item("rj");
     m_rj = rj.str();
     m_roba = check_roba_otkup(data, popodnevna_smena);

@@ -5,6 +5,7 @@
 #include "host/ui/w_azur1.h"
 #include "packaging/dv_build.h"
 #include "shell/checks.h"
+#include "shell/lookups.h"
 
 namespace otkup {
 namespace {
@@ -97,7 +98,7 @@ public:
             std::string code = check_kom(trim(data));
             dw.dv().set_item(row, "komitent", value(code));
             dw.set_text(code);
-            value naziv = t.select_value("select naziv from public.kom_sif where komitent = $1", {value(trim(code))});
+            value naziv = komitent_naziv(t, trim(code));
             dw.dv().set_item(row, "naziv", value(naziv.str()));
         }
         return 0;

@@ -13,6 +13,7 @@
 #include "host/db/date.h"
 #include "host/db/transaction.h"
 #include "host/db/value.h"
+#include "shell/vat_book.h"
 
 namespace otkup {
 
@@ -38,12 +39,10 @@ enum class ishod {
 // status 0; then commits. A document posted meanwhile is not posted again.
 ishod proknjizi(host::transaction& t, const obr_kljuc& k);
 
-// The two VAT input books the rebuild writes.
-enum class knjiga_pdvu { k_pdvu, k_pdvu_temp };
 // Rebuilds the document's rows of the book from its VAT lines in the stock module's tables
 // (deleting the rows of an earlier run first), in one statement, without a commit.
 // False when it failed (the error is in `t`).
-bool upisi_kpdvu(host::transaction& t, knjiga_pdvu knjiga, const obr_kljuc& k);
+bool upisi_kpdvu(host::transaction& t, knjiga_pdv knjiga, const obr_kljuc& k);
 
 // Deletes an unposted document's header together with its rows of the stock module's
 // processing tables (obr_rob1, obr_rob2, obr_robi, obr_robk), and commits. Its consumed

@@ -9,6 +9,7 @@
 #include "processing/dv_helpers.h"
 #include "processing/processing_actions.h"
 #include "shell/checks.h"
+#include "shell/lookups.h"
 
 namespace otkup {
 
@@ -109,7 +110,7 @@ void w_otkup_obr_rob2_d::open() {
         // the lines of a posted document stay as they were posted
         if (z.get_item(h, "status").whole(-1) == 0) read_only = true;
     }
-    value konto = t.select_value("SELECT otkupm_konto_rob FROM public.sistem LIMIT 1");
+    value konto = sistem_vrednost(t, "otkupm_konto_rob");
     t.of_check();
     if (red1 >= 1 && !read_only) v.set_item(red1, "konto", value(konto.str()));
     f_disable(*dw_1, "konto");

@@ -11,6 +11,7 @@
 #include "host/ui/layout_units.h"
 #include "processing/dv_helpers.h"
 #include "processing/processing_actions.h"
+#include "shell/lookups.h"
 
 namespace otkup {
 
@@ -382,7 +383,7 @@ int w_otkup_obr_robd::of_valid(dw_control& /*dw*/, const std::string& data, cons
     } else if (dwo == "rj" || dwo == "rj_izl") {
         const std::string kod = check_rj(data);
         h.set_item(r, dwo, value(kod));
-        value naziv = sqlca().select_value("SELECT naziv_rj FROM public.rj WHERE rj = $1", {value(kod)});
+        value naziv = rj_naziv(sqlca(), kod);
         h.set_item(r, dwo == "rj" ? "rj_naziv_rj" : "rj_naziv_rj_izl", value(naziv.str()));
     }
     return 0;
@@ -425,53 +426,22 @@ bool w_otkup_obr_robd::zaglavlje_potpuno(long r) {
 
 void w_otkup_obr_robd::cb_snimi_clicked() {
     w_azur_doc1::cb_snimi_clicked();
-    const long r = dw_1->get_row();
-    data_view& h = dw_1->dv();
-    if (r < 1 || !zaglavlje_potpuno(r)) return;
-    // The year is part of the key: taken from the date only until the header is first stored,
-    // so the lines keep belonging to the document when its date moves into another year.
-    if (!snimljen) {
-        std::optional<date> d = h.get_item_date(r, "datum");
-        h.set_item(r, "godina", d ? value(d->year()) : value());
-    }
-    // posted meanwhile, also from another workstation: told so, and nothing more is written here
-    if (snimljen) {
-        transaction& t = sqlca();
-        value st = t.select_value("SELECT status FROM public.otkup_obr_rob WHERE auto_id = $1", {h.get_item(r, "auto_id")});
-        if (t.sqlcode == sql_error) {
-            t.of_check();
-            return;
-        }
-        if (t.sqlcode == sql_ok && st.whole(-1) == 0) {
-            f_poruka("Dokument je u međuvremenu proknjižen. Izmene nisu snimljene.");
-            f_samo_pregled();
-            return;
-        }
-    }
-    if (f_snimi(*dw_1) != 0) {  // not stored: reported, nothing unlocks
-        if (sqlca().posted_meanwhile()) f_samo_pregled();
-        return;
-    }
+    snimi_zaglavlje();
+}
 
-    const bool moved = snimljen && (m_dokument != h.get_item_string(r, "dokument") ||
-                                    m_godina != int(h.get_item(r, "godina").whole(0)));
-    snimljen = true;
-    m_godina = int(h.get_item(r, "godina").whole(0));
-    m_dokument = h.get_item_string(r, "dokument");
-    m_vrsta = h.get_item_string(r, "vrsta");
-    m_nal1 = h.get_item_string(r, "nalog");
-    m_datum = h.get_item_date(r, "datum");
-    tab_1->set_enabled(true);
-    tab_1->set_focus();
-    cb_dodaj->set_enabled(true);
-    cb_izmena->set_enabled(true);
-    cb_brisi->set_enabled(true);
-    if (dw_current) dw_current->set_transaction(sqlca());
-    postavi_filtere();
+std::optional<value> w_otkup_obr_robd::stored_status(transaction& t, const value& auto_id) {
+    value st = t.select_value("SELECT status FROM public.otkup_obr_rob WHERE auto_id = $1", {auto_id});
+    if (t.sqlcode == sql_error) return std::nullopt;
+    return t.sqlcode == sql_ok ? st : value();
+}
+
+void w_otkup_obr_robd::kopiraj_kljuc(long r) { m_datum = dw_1->dv().get_item_date(r, "datum"); }
+
+void w_otkup_obr_robd::posle_snimanja(long, bool kljuc_pomeren) {
     // what the line forms re-read is this document's lines, also before the page is selected
     suzi_gridove();
     // the lines followed the new number in the database: the grids show them as they are now
-    if (moved) {
+    if (kljuc_pomeren) {
         dw_grid1->retrieve();
         dw_2->retrieve();
     }
@@ -609,12 +579,12 @@ void w_otkup_obr_robd::zakljucaj_proknjizen() {
 }
 
 int w_otkup_obr_robd::f_kpdvu() {
-    if (!upisi_kpdvu(sqlca(), knjiga_pdvu::k_pdvu, kljuc_dokumenta())) sqlca().of_check();
+    if (!upisi_kpdvu(sqlca(), knjiga_pdv::k_pdvu, kljuc_dokumenta())) sqlca().of_check();
     return 0;
 }
 
 int w_otkup_obr_robd::f_kpdvu_temp() {
-    if (!upisi_kpdvu(sqlca(), knjiga_pdvu::k_pdvu_temp, kljuc_dokumenta())) sqlca().of_check();
+    if (!upisi_kpdvu(sqlca(), knjiga_pdv::k_pdvu_temp, kljuc_dokumenta())) sqlca().of_check();
     return 0;
 }
 

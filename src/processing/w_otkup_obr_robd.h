@@ -29,12 +29,8 @@ public:
     host::static_text* st_4 = nullptr;  // "Dobijena roba"
     host::d_grid* dw_2 = nullptr;       // the obtained goods
 
-    // The document's key and journal data as last opened or saved (m_vrsta and m_godina are
-    // the ancestor's); printing and posting work on these.
-    std::string m_dokument;
+    // The document's date as last opened or saved (the other key copies are the ancestor's).
     std::optional<host::date> m_datum;
-    std::string m_nal1;
-    bool snimljen = false;  // the header is stored (opened for change, or saved once)
 
     host::stru_azur b_stru;
     std::string o_sql1b;    // the obtained-goods grid's select as defined
@@ -63,12 +59,18 @@ public:
     // A posted document: nothing of it can be changed or added to.
     void zakljucaj_proknjizen();
 
+protected:
+    // The fields marked "*" are there.
+    bool zaglavlje_potpuno(long r) override;
+    std::optional<host::value> stored_status(host::transaction& t, const host::value& auto_id) override;
+    void kopiraj_kljuc(long r) override;
+    void postavi_filtere() override;
+    void posle_snimanja(long r, bool kljuc_pomeren) override;
+
 private:
     obr_kljuc kljuc_dokumenta() const;
-    void postavi_filtere();
     // Narrows both grids to the document (without reading them).
     void suzi_gridove();
-    bool zaglavlje_potpuno(long r);
 };
 
 }  // namespace otkup

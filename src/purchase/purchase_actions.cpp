@@ -11,6 +11,7 @@
 #include "host/services/records.h"
 #include "purchase/vat_books.h"
 #include "purchase/w_otkupm_d.h"
+#include "shell/lookups.h"
 
 namespace otkup {
 
@@ -18,8 +19,7 @@ using namespace otkup::host;
 
 void stampa(w_otkupm_d& w) {
     transaction& t = sqlca();
-    value saldo = t.select_value(
-        "SELECT saldo_ambalaze_u_otkupnom_listu FROM public.sistem ORDER BY auto_id LIMIT 1");
+    value saldo = sistem_vrednost(t, "saldo_ambalaze_u_otkupnom_listu");
     // a settings row without the value keeps what the window held
     if (t.sqlcode == sql_ok && !saldo.is_null()) w.saldo_ambalaze_u_otkupnom_listu = int(saldo.whole());
     w.dw_print->set_transaction(t);

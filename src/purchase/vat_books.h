@@ -6,13 +6,9 @@
 #include <string>
 
 #include "host/db/transaction.h"
+#include "shell/vat_book.h"
 
 namespace otkup {
-
-enum class knjiga_pdv {
-    k_pdvu,       // f_kpdvu: the input book, and k_pdvi for intake kind 2
-    k_pdvu_temp,  // f_kpdvu_temp: the working copy only
-};
 
 struct kpdvu_ishod {
     int rc = 0;                          // 0 = written; -1 = a statement failed (reported, nothing kept)

@@ -8,6 +8,7 @@
 #include "host/services/sql_text.h"
 #include "purchase/dv_helpers.h"
 #include "purchase/purchase_actions.h"
+#include "shell/lookups.h"
 
 namespace otkup {
 
@@ -397,7 +398,7 @@ int w_otkupm_d::of_valid(dw_control& /*dw*/, const std::string& data, const std:
         std::string u = check_rj(data);
         h.set_item(r, "rj", value(u));
         dw_1->set_text(u);
-        h.set_item(r, "naziv_rj", t.select_value("SELECT naziv_rj FROM public.rj WHERE rj = $1", {value(u)}));
+        h.set_item(r, "naziv_rj", rj_naziv(t, u));
         f_otkupljivac();
     }
     return 0;
@@ -431,54 +432,23 @@ bool w_otkupm_d::zaglavlje_potpuno(long r) {
             dw_1->set_column(c);
             return false;
         }
-    return true;
+    return f_otkupljivac() == 0;
 }
 
 void w_otkupm_d::cb_snimi_clicked() {
     w_azur_doc1::cb_snimi_clicked();
-    const long r = dw_1->get_row();
-    data_view& h = dw_1->dv();
-    if (r < 1) return;
-    if (!zaglavlje_potpuno(r)) return;
-    if (f_otkupljivac() != 0) return;
-    // The year is the document's key: it is taken from the date only when the header is first
-    // stored; afterwards the stored year stays, so the lines keep belonging to the document.
-    if (!snimljen) {
-        std::optional<date> d = h.get_item_date(r, "datum");
-        h.set_item(r, "godina", d ? value(d->year()) : value());
-    }
-    // posted meanwhile, also from another workstation: told so, and nothing more is written here
-    if (snimljen) {
-        transaction& t = sqlca();
-        value st = t.select_value("SELECT status FROM public.otkupm WHERE auto_id = $1", {h.get_item(r, "auto_id")});
-        if (t.sqlcode == sql_error) {
-            t.of_check();
-            return;
-        }
-        if (t.sqlcode == sql_ok && st.whole(-1) == 0) {
-            f_poruka("Dokument je u međuvremenu proknjižen. Izmene nisu snimljene.");
-            f_samo_pregled();
-            return;
-        }
-    }
-    if (f_snimi(*dw_1) != 0) {  // not stored: reported, nothing unlocks
-        if (sqlca().posted_meanwhile()) f_samo_pregled();
-        return;
-    }
+    snimi_zaglavlje();
+}
 
-    snimljen = true;
-    m_godina = int(h.get_item(r, "godina").whole(0));
-    m_dokument = h.get_item_string(r, "dokument");
-    m_vrsta = h.get_item_string(r, "vrsta");
-    m_datum1 = h.get_item_date(r, "datum");
-    m_nal1 = h.get_item_string(r, "nalog");
-    tab_1->set_enabled(true);
-    tab_1->set_focus();
-    cb_dodaj->set_enabled(true);
-    cb_izmena->set_enabled(true);
-    cb_brisi->set_enabled(true);
-    if (dw_current) dw_current->set_transaction(sqlca());
-    postavi_filtere();
+std::optional<value> w_otkupm_d::stored_status(transaction& t, const value& auto_id) {
+    value st = t.select_value("SELECT status FROM public.otkupm WHERE auto_id = $1", {auto_id});
+    if (t.sqlcode == sql_error) return std::nullopt;
+    return t.sqlcode == sql_ok ? st : value();
+}
+
+void w_otkupm_d::kopiraj_kljuc(long r) { m_datum1 = dw_1->dv().get_item_date(r, "datum"); }
+
+void w_otkupm_d::posle_snimanja(long, bool) {
     // the page on show was selected before the condition existed: narrow it now, or its grid
     // (and the line form's re-read of it) would list every document's lines
     const int page = tab_1->selected_index();

@@ -17,14 +17,9 @@ class w_otkupm_d : public host::w_azur_doc1 {
 public:
     w_otkupm_d();
 
-    // The document's key values as last opened or saved (the grids, the print, the posting
-    // and the VAT-book writers work on these, not on unsaved edits). m_vrsta and m_godina are
-    // the ancestor's.
-    std::string m_dokument;
+    // The document's date as last opened or saved (the other key copies are the ancestor's).
     std::optional<host::date> m_datum1;
-    std::string m_nal1;
     std::string m_t;                 // default tariff of the lines (sistem.t)
-    bool snimljen = false;           // the header is stored (opened for change, or saved once)
 
     host::dw_control* dw_print_niv = nullptr;
     host::button* cb_kom_kr = nullptr;  // "Kartica komitenta"
@@ -62,14 +57,16 @@ public:
     void zakljucaj_proknjizen();
     // The copies as a key.
     dokument_kljuc kljuc_dokumenta() const;
-    // Rebuilds filter and filter1 from the copies.
-    void postavi_filtere();
+    void postavi_filtere() override;
     // Shows "Carina" for an import account (sub-kind 3 or 4), hides it otherwise.
     void carina_za_konto(const std::optional<std::string>& konto);
 
-private:
-    // What a save fills in before it writes: the year of a header not stored yet.
-    bool zaglavlje_potpuno(long r);
+protected:
+    // The number, account, unit and partner are there, and the buyer switches could be read.
+    bool zaglavlje_potpuno(long r) override;
+    std::optional<host::value> stored_status(host::transaction& t, const host::value& auto_id) override;
+    void kopiraj_kljuc(long r) override;
+    void posle_snimanja(long r, bool kljuc_pomeren) override;
 };
 
 }  // namespace otkup

@@ -6,6 +6,7 @@
 #include "host/db/transaction.h"
 #include "host/services/sql_text.h"
 #include "host/ui/layout_units.h"
+#include "shell/lookups.h"
 
 namespace otkup {
 
@@ -56,7 +57,7 @@ void partner_report_window::create() {
 
 void partner_report_window::open() {
     period_report_window::open();
-    otkup_kon_kom = sqlca().select_value("SELECT otkupm_kon_kom FROM public.sistem ORDER BY auto_id LIMIT 1").str();
+    otkup_kon_kom = sistem_vrednost(sqlca(), "otkupm_kon_kom").str();
     uo_konto->em_konto->set_text(otkup_kon_kom);
 }
 
@@ -65,8 +66,7 @@ std::vector<value> partner_report_window::retrieval_arguments() const {
 }
 
 int partner_report_window::f_obradi(std::string_view kon, std::string_view kom) {
-    std::string naziv =
-        sqlca().select_value("SELECT naziv FROM public.kom_sif WHERE komitent = $1", {value(kom)}).str();
+    std::string naziv = komitent_naziv(sqlca(), kom).str();
     uo_konto->em_konto->set_text(kon);
     uo_komitent->em_komitent->set_text(kom);
     uo_komitent->st_naziv->set_text(naziv);

@@ -154,6 +154,51 @@ void w_azur_doc1::ue_postopen() {
 
 void w_azur_doc1::cb_snimi_clicked() { dw_1->accept_text(); }
 
+void w_azur_doc1::snimi_zaglavlje() {
+    const long r = dw_1->get_row();
+    data_view& h = dw_1->dv();
+    if (r < 1 || !zaglavlje_potpuno(r)) return;
+    if (!snimljen) {
+        std::optional<date> d = h.get_item_date(r, "datum");
+        h.set_item(r, "godina", d ? value(d->year()) : value());
+    }
+    // posted meanwhile, also from another workstation: told so, and nothing more is written here
+    if (snimljen) {
+        transaction& t = sqlca();
+        std::optional<value> st = stored_status(t, h.get_item(r, "auto_id"));
+        if (!st) {
+            t.of_check();
+            return;
+        }
+        if (st->whole(-1) == 0) {
+            f_poruka("Dokument je u međuvremenu proknjižen. Izmene nisu snimljene.");
+            f_samo_pregled();
+            return;
+        }
+    }
+    if (f_snimi(*dw_1) != 0) {  // not stored: reported, nothing unlocks
+        if (sqlca().posted_meanwhile()) f_samo_pregled();
+        return;
+    }
+
+    const bool moved = snimljen && (m_dokument != h.get_item_string(r, "dokument") ||
+                                    m_godina != int(h.get_item(r, "godina").whole(0)));
+    snimljen = true;
+    m_godina = int(h.get_item(r, "godina").whole(0));
+    m_dokument = h.get_item_string(r, "dokument");
+    m_vrsta = h.get_item_string(r, "vrsta");
+    m_nal1 = h.get_item_string(r, "nalog");
+    kopiraj_kljuc(r);
+    tab_1->set_enabled(true);
+    tab_1->set_focus();
+    cb_dodaj->set_enabled(true);
+    cb_izmena->set_enabled(true);
+    cb_brisi->set_enabled(true);
+    if (dw_current) dw_current->set_transaction(sqlca());
+    postavi_filtere();
+    posle_snimanja(r, moved);
+}
+
 void w_azur_doc1::f_samo_pregled() {
     status = 0;
     dw_1->setEnabled(false);

@@ -6,10 +6,13 @@
 // current row's.
 //
 // The ancestor's steps of the buttons neither save, nor open, nor delete: descendants do that
-// after them. Its posting step refuses a header with unsaved changes.
+// after them, a header's save through snimi_zaglavlje(). Its posting step refuses a header with
+// unsaved changes.
 #include <optional>
 #include <string>
 
+#include "host/db/transaction.h"
+#include "host/db/value.h"
 #include "host/ui/controls.h"
 #include "host/ui/d_grid.h"
 #include "host/ui/dw_control.h"
@@ -63,8 +66,13 @@ public:
     std::string s_azuriraj;
     std::string vrste_vrsta;
     int status = 1;               // a new document is in preparation
+    // The document's key and journal copies as last opened or saved: its lines, prints and
+    // posting work on these, not on unsaved edits.
+    std::string m_dokument;
     std::string m_vrsta;
     int m_godina = 0;
+    std::string m_nal1;
+    bool snimljen = false;        // the header is stored (opened for change, or saved once)
     std::string filter;           // narrowing conditions of the grids of pages 1 and 2
     std::string filter1;
     d_grid* dw_current = nullptr; // the grid the line buttons work on: dw_grid1 from the open on
@@ -103,6 +111,25 @@ public:
     virtual void dw_1_destructor() {}
     // The focused grid becomes dw_current.
     virtual void dw_grid_getfocus(d_grid& g);
+
+protected:
+    // Saves the header row: on its first save the year comes from its date (the year is part
+    // of the key, so it stays afterwards); a header posted meanwhile is not written and the
+    // window turns read-only. Only a save that went through copies the key, enables the pages
+    // and the line buttons and sets the grids' conditions.
+    void snimi_zaglavlje();
+    // What the document needs before a save (a missing field is told): false stops the save.
+    virtual bool zaglavlje_potpuno(long /*r*/) { return true; }
+    // The header's stored status read afresh: null when the row is not there, nullopt when the
+    // read failed (the error is in `t`).
+    virtual std::optional<value> stored_status(transaction& /*t*/, const value& /*auto_id*/) { return value(); }
+    // The descendant's own copies of the saved header row.
+    virtual void kopiraj_kljuc(long /*r*/) {}
+    // Rebuilds filter and filter1 from the copies.
+    virtual void postavi_filtere() {}
+    // After a save went through and the conditions are set; `kljuc_pomeren` when the document
+    // number or year changed, so its lines followed the key in the database.
+    virtual void posle_snimanja(long /*r*/, bool /*kljuc_pomeren*/) {}
 
 private:
     // The list shows the document as saved: after each save, and once more when the window

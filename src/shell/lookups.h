@@ -1,0 +1,20 @@
+#pragma once
+// The settings row `sistem` and the names windows show beside a code, read afresh at every
+// call: nothing is kept across windows, so a change saved in the settings window counts at
+// once. Each is one select on `t` and leaves its outcome there (ok, not found, error) for the
+// caller to check or report.
+#include <string_view>
+
+#include "host/db/transaction.h"
+#include "host/db/value.h"
+
+namespace otkup {
+
+// One column of the settings row (the first by auto_id). `kolona` is a column name written
+// in the code; anything but a plain identifier throws std::invalid_argument.
+host::value sistem_vrednost(host::transaction& t, std::string_view kolona);
+// kom_sif.naziv of the partner, rj.naziv_rj of the unit.
+host::value komitent_naziv(host::transaction& t, std::string_view komitent);
+host::value rj_naziv(host::transaction& t, std::string_view rj);
+
+}  // namespace otkup
