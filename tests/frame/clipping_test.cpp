@@ -162,22 +162,6 @@ TEST(clipping, every_window_shows_its_texts_whole) {
     units::set_dpi_override(0);
 }
 
-// Printed headings that run into their neighbours in the printed layouts as they stand; the
-// layouts of these prints are being redone, and each is to leave this list with its layout.
-bool waiting_for_layout(const std::string& form, const std::string& text) {
-    static const std::pair<const char*, const char*> known[] = {
-        {"d_otkup_kepu", "Duguje ( bez PDV )"},
-        {"d_otkup_kepu", "Potražuje ( bez PDV )"},
-        {"d_otkup_uporedni_otkupljivac_amb", "Ambalaza-razduženje"},
-        {"d_otkup_uporedni_otkupljivac_proizv_amb", "Ambalaza-razduženje"},
-        {"d_otkup_zbirni2", "Obračunati PDV na isporučena dobra (8%):"},
-        {"d_paletne_liste_p", "Zatvorena"},
-    };
-    for (auto& [f, t] : known)
-        if (form == f && text == t) return true;
-    return false;
-}
-
 // Texts and dates of printed bands, measured as the report engine does. Paper does not clip: a
 // text wider than its item runs on, and is lost only where it runs into another item.
 TEST(clipping, every_printed_form_prints_its_texts_whole) {
@@ -190,8 +174,8 @@ TEST(clipping, every_printed_form_prints_its_texts_whole) {
     };
     for (const std::string& name : registered_data_views()) {
         auto d = find_data_view(name);
-        // grids and free forms are measured on screen, where the windows show them
-        if (!d || !d->layout || d->presentation != presentation_kind::report) continue;
+        // grids and free forms print their layouts too
+        if (!d || !d->layout) continue;
         ++forms;
         for (const report::band& b : d->layout->bands)
             for (const report::item& it : b.items) {
@@ -217,7 +201,6 @@ TEST(clipping, every_printed_form_prints_its_texts_whole) {
                     const bool across = o.x < right && o.x + o.width > left && !(o.x <= it.x && o.x + o.width >= it.x + it.width);
                     const bool down = o.y < it.y + it.height && o.y + o.height > it.y;
                     if (across && down && (o.x >= it.x + it.width || o.x + o.width <= it.x)) {
-                        if (waiting_for_layout(name, text)) break;
                         found.push_back({name + "." + (it.name.empty() ? it.column : it.name) + " runs into " +
                                              (o.name.empty() ? o.column : o.name),
                                          text, int(std::ceil(need)), it.width});
