@@ -6,10 +6,12 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QStyleOptionButton>
 #include <QTabBar>
@@ -23,6 +25,7 @@
 #include "host/report/fonts.h"
 #include "host/ui/controls.h"
 #include "host/ui/dv_model.h"
+#include "host/ui/dw_freeform.h"
 #include "host/ui/dw_control.h"
 #include "host/ui/layout_units.h"
 #include "host/ui/settings.h"
@@ -80,6 +83,31 @@ void check_widgets(std::vector<finding>& out, const std::string& cls, QWidget* r
         }
         const std::string where = cls + "." + w->objectName().toStdString();
         const QFontMetrics fm(w->font());
+        // a form shows its items only within its own box and its control's
+        if (auto* l = qobject_cast<QLabel*>(w); l && qobject_cast<dw_freeform*>(w->parentWidget()) && !l->text().isEmpty()) {
+            QWidget* form = w->parentWidget();
+            int edge = form->width();
+            if (form->parentWidget()) edge = std::min(edge, form->parentWidget()->width() - form->x());
+            const int end = l->alignment() & Qt::AlignLeft ? w->x() + widest_line(fm, l->text()) : w->geometry().right() + 1;
+            check(out, where + " (form's edge)", l->text(), end, edge);
+        }
+        if (auto* b = qobject_cast<QComboBox*>(w)) {
+            // the text beside the arrow: the current value and every item
+            QString widest = b->currentText();
+            for (int i = 0; i < b->count(); ++i)
+                if (fm.horizontalAdvance(b->itemText(i)) > fm.horizontalAdvance(widest)) widest = b->itemText(i);
+            const int more = units::combo_shortfall(*b);
+            check(out, where + " drop-down", widest, fm.horizontalAdvance(widest), fm.horizontalAdvance(widest) - more);
+            continue;
+        }
+        if (auto* l = qobject_cast<QListWidget*>(w)) {
+            QString widest;
+            for (int i = 0; i < l->count(); ++i)
+                if (fm.horizontalAdvance(l->item(i)->text()) > fm.horizontalAdvance(widest)) widest = l->item(i)->text();
+            const int more = units::list_shortfall(*l);
+            check(out, where + " list item", widest, fm.horizontalAdvance(widest), fm.horizontalAdvance(widest) - more);
+            continue;
+        }
         if (auto* b = qobject_cast<QPushButton*>(w)) {
             if (!b->icon().isNull() || b->text().isEmpty()) continue;
             QStyleOptionButton o;
