@@ -146,14 +146,22 @@ void fit_label(QLabel* lab, const report::item& it) {
     if (it.border || it.background || it.background_expr || it.wrap) return;
     QRect r = units::fit_text(box, lab->font(), lab->text(), lab->alignment());
     // a text grown past the form's edge moves back inside it, as far as its own box allows
-    const int edge = lab->parentWidget() ? lab->parentWidget()->width() : 0;
-    if (edge > 0 && r.right() >= edge && r.left() >= box.left()) r.translate(-std::min(r.right() + 1 - edge, box.left()), 0);
+    auto* form = qobject_cast<dw_freeform*>(lab->parentWidget());
+    const int edge = form ? form->layout_size().width() : 0;
+    if (edge > 0 && r.width() > box.width() && r.left() == box.left() && r.right() >= edge)
+        r.translate(-std::min(r.right() + 1 - edge, box.left()), 0);
     lab->setGeometry(r);
 }
 
 // A drop-down widens to the right until its widest value shows beside the arrow.
+// A mark it grows over (a "*" beside it) stays in front.
 void fit_combo(QComboBox* c) {
-    if (int more = units::combo_shortfall(*c); more > 0) c->resize(c->width() + more, c->height());
+    const int more = units::combo_shortfall(*c);
+    if (more <= 0) return;
+    c->resize(c->width() + more, c->height());
+    if (!c->parentWidget()) return;
+    for (QLabel* l : c->parentWidget()->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+        if (l->geometry().intersects(c->geometry())) l->raise();
 }
 }  // namespace
 
