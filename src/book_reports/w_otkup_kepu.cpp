@@ -57,12 +57,12 @@ data_view_def make_d_otkup_kepu() {
     };
     const place places[] = {{"datum", "Datum", 0, 300, false},
                             {"nalog", "Nalog", 310, 400, false},
-                            {"opis", "Opis", 720, 1000, false},
-                            {"duguje", "Duguje", 1730, 360, true},
-                            {"potrazuje", "Potražuje", 2100, 360, true},
-                            {"uplata", "Uplata", 2470, 360, true},
-                            {"duguje_bezpdv", "Duguje ( bez PDV )", 2840, 460, true},
-                            {"potrazuje_bezpdv", "Potražuje ( bez PDV )", 3310, 460, true}};
+                            {"opis", "Opis", 720, 820, false},
+                            {"duguje", "Duguje", 1550, 360, true},
+                            {"potrazuje", "Potražuje", 1920, 360, true},
+                            {"uplata", "Uplata", 2290, 360, true},
+                            {"duguje_bezpdv", "Duguje ( bez PDV )", 2660, 520, true},
+                            {"potrazuje_bezpdv", "Potražuje ( bez PDV )", 3190, 580, true}};
     std::vector<rep::item> head, det, sum;
     for (const place& p : places) {
         const rep::align a = p.number ? R : rep::align::left;

@@ -93,13 +93,13 @@ data_view_def crates_of_unit(std::string name, bool purchaser) {
     d.columns = {text_column("komitent", 6), text_column("naziv", 35), number_column("kolicina", 2)};
     d.layout = bands({
         band(rep::band_kind::header, 64,
-             {bold_text("Komitent", 0, 4, 300), bold_text("Naziv", 310, 4, 680),
-              bold_text("Ambalaza-razduženje", 1000, 4, 500, R)}),
+             {bold_text("Komitent", 0, 4, 300), bold_text("Naziv", 310, 4, 600),
+              bold_text("Ambalaza-razduženje", 920, 4, 580, R)}),
         band(rep::band_kind::detail, 56,
-             {field("komitent", 0, 0, 300), field("naziv", 310, 0, 680),
-              field("kolicina", 1000, 0, 500, 52, R, "#,##0.00")}),
+             {field("komitent", 0, 0, 300), field("naziv", 310, 0, 600),
+              field("kolicina", 920, 0, 580, 52, R, "#,##0.00")}),
         band(rep::band_kind::summary, 72,
-             {rule(1000, 2, 1500), computed("c_kolicina", sum_all("kolicina"), 1000, 10, 500, "#,##0.00")}),
+             {rule(920, 2, 1500), computed("c_kolicina", sum_all("kolicina"), 920, 10, 580, "#,##0.00")}),
     });
     return d;
 }

@@ -48,9 +48,9 @@ data_view_def make_d_otvorene_paleteh() {
     // one box per pallet: code and state, goods, description and crates
     auto f12 = [](rep::item i, bool bold = false) { return with_font(std::move(i), 12, bold); };
     rep::item stanje = with_font(computed("stanje", d.computed[0].expr, 1500, 10, 400, 64, {}, rep::align::right), 10);
-    rep::item opis = f12(computed("opis", d.computed[1].expr, 420, 180, 1000, 150, {}, rep::align::left));
+    rep::item opis = f12(computed("opis", d.computed[1].expr, 420, 180, 860, 150, {}, rep::align::left));
     opis.wrap = true;
-    rep::item kol = f12(field("otvorene_palete_kol_amb", 1750, 180, 250, 80, 0, rep::align::right, "#,##0"), true);
+    rep::item kol = f12(field("otvorene_palete_kol_amb", 1780, 180, 250, 80, 0, rep::align::right, "#,##0"), true);
     // shown as a list, a line per pallet: headings for the two computed fields (a band of height
     // 0 prints nothing)
     d.layout = bands({band(rep::band_kind::header, 0,
@@ -59,7 +59,7 @@ data_view_def make_d_otvorene_paleteh() {
                            {rectangle(0, 0, 2300, 350), f12(text("Šifra palete:", 20, 10, 390, 80)),
                             f12(field("sif_pal", 420, 10, 800, 80)), stanje, f12(text("Roba:", 20, 95, 390, 80)),
                             f12(field("rob_sif_roba", 420, 95, 400, 80)), f12(text("Opis:", 20, 180, 390, 80)), opis,
-                            f12(text("Amb. količina:", 1430, 180, 310, 80)), kol})});
+                            f12(text("Amb. količina:", 1300, 180, 470, 80)), kol})});
     return d;
 }
 

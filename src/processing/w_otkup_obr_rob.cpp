@@ -48,7 +48,7 @@ data_view_def make_d_otkup_obr_rob() {
                             {"godina", 220, R},
                             {"rj", 180},
                             {"rj_izl", 220},
-                            {"vrsta_obrade", 330, R},
+                            {"vrsta_obrade", 380, R},
                             {"status", 220, R},
                             {"auto_id", 280, R}},
                            d);

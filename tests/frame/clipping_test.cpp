@@ -6,10 +6,12 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QStyleOptionButton>
 #include <QTabBar>
@@ -23,6 +25,7 @@
 #include "host/report/fonts.h"
 #include "host/ui/controls.h"
 #include "host/ui/dv_model.h"
+#include "host/ui/dw_freeform.h"
 #include "host/ui/dw_control.h"
 #include "host/ui/layout_units.h"
 #include "host/ui/settings.h"
@@ -80,6 +83,31 @@ void check_widgets(std::vector<finding>& out, const std::string& cls, QWidget* r
         }
         const std::string where = cls + "." + w->objectName().toStdString();
         const QFontMetrics fm(w->font());
+        // a form shows its items only within its own box and its control's
+        if (auto* l = qobject_cast<QLabel*>(w); l && qobject_cast<dw_freeform*>(w->parentWidget()) && !l->text().isEmpty()) {
+            QWidget* form = w->parentWidget();
+            int edge = form->width();
+            if (form->parentWidget()) edge = std::min(edge, form->parentWidget()->width() - form->x());
+            const int end = l->alignment() & Qt::AlignLeft ? w->x() + widest_line(fm, l->text()) : w->geometry().right() + 1;
+            check(out, where + " (form's edge)", l->text(), end, edge);
+        }
+        if (auto* b = qobject_cast<QComboBox*>(w)) {
+            // the text beside the arrow: the current value and every item
+            QString widest = b->currentText();
+            for (int i = 0; i < b->count(); ++i)
+                if (fm.horizontalAdvance(b->itemText(i)) > fm.horizontalAdvance(widest)) widest = b->itemText(i);
+            const int more = units::combo_shortfall(*b);
+            check(out, where + " drop-down", widest, fm.horizontalAdvance(widest), fm.horizontalAdvance(widest) - more);
+            continue;
+        }
+        if (auto* l = qobject_cast<QListWidget*>(w)) {
+            QString widest;
+            for (int i = 0; i < l->count(); ++i)
+                if (fm.horizontalAdvance(l->item(i)->text()) > fm.horizontalAdvance(widest)) widest = l->item(i)->text();
+            const int more = units::list_shortfall(*l);
+            check(out, where + " list item", widest, fm.horizontalAdvance(widest), fm.horizontalAdvance(widest) - more);
+            continue;
+        }
         if (auto* b = qobject_cast<QPushButton*>(w)) {
             if (!b->icon().isNull() || b->text().isEmpty()) continue;
             QStyleOptionButton o;
@@ -162,22 +190,6 @@ TEST(clipping, every_window_shows_its_texts_whole) {
     units::set_dpi_override(0);
 }
 
-// Printed headings that run into their neighbours in the printed layouts as they stand; the
-// layouts of these prints are being redone, and each is to leave this list with its layout.
-bool waiting_for_layout(const std::string& form, const std::string& text) {
-    static const std::pair<const char*, const char*> known[] = {
-        {"d_otkup_kepu", "Duguje ( bez PDV )"},
-        {"d_otkup_kepu", "Potražuje ( bez PDV )"},
-        {"d_otkup_uporedni_otkupljivac_amb", "Ambalaza-razduženje"},
-        {"d_otkup_uporedni_otkupljivac_proizv_amb", "Ambalaza-razduženje"},
-        {"d_otkup_zbirni2", "Obračunati PDV na isporučena dobra (8%):"},
-        {"d_paletne_liste_p", "Zatvorena"},
-    };
-    for (auto& [f, t] : known)
-        if (form == f && text == t) return true;
-    return false;
-}
-
 // Texts and dates of printed bands, measured as the report engine does. Paper does not clip: a
 // text wider than its item runs on, and is lost only where it runs into another item.
 TEST(clipping, every_printed_form_prints_its_texts_whole) {
@@ -190,8 +202,8 @@ TEST(clipping, every_printed_form_prints_its_texts_whole) {
     };
     for (const std::string& name : registered_data_views()) {
         auto d = find_data_view(name);
-        // grids and free forms are measured on screen, where the windows show them
-        if (!d || !d->layout || d->presentation != presentation_kind::report) continue;
+        // grids and free forms print their layouts too
+        if (!d || !d->layout) continue;
         ++forms;
         for (const report::band& b : d->layout->bands)
             for (const report::item& it : b.items) {
@@ -217,7 +229,6 @@ TEST(clipping, every_printed_form_prints_its_texts_whole) {
                     const bool across = o.x < right && o.x + o.width > left && !(o.x <= it.x && o.x + o.width >= it.x + it.width);
                     const bool down = o.y < it.y + it.height && o.y + o.height > it.y;
                     if (across && down && (o.x >= it.x + it.width || o.x + o.width <= it.x)) {
-                        if (waiting_for_layout(name, text)) break;
                         found.push_back({name + "." + (it.name.empty() ? it.column : it.name) + " runs into " +
                                              (o.name.empty() ? o.column : o.name),
                                          text, int(std::ceil(need)), it.width});

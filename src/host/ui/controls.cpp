@@ -5,6 +5,7 @@
 #include <QFocusEvent>
 #include <QListWidget>
 #include <QPixmap>
+#include <QShowEvent>
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
@@ -352,6 +353,27 @@ void drop_down_list_box::rebuild() {
         });
     }
     quiet_ = false;
+    fit_width();
+}
+
+// Wider to the right until the widest item shows whole (the layouts' boxes are measured for
+// narrower fonts and arrows than ours).
+void drop_down_list_box::fit_width() {
+    int more = 0;
+    if (combo_) {
+        combo_->resize(width(), combo_->height());
+        more = units::combo_shortfall(*combo_);
+    }
+    if (list_) {
+        list_->resize(width(), list_->height());
+        more = units::list_shortfall(*list_);
+    }
+    if (more > 0) resize(width() + more, height());
+}
+
+void drop_down_list_box::showEvent(QShowEvent* e) {
+    fit_width();
+    QWidget::showEvent(e);
 }
 
 void drop_down_list_box::sort_items() {
@@ -379,6 +401,7 @@ void drop_down_list_box::add_item(std::string_view t) {
         combo_->setCurrentIndex(cur);
     }
     quiet_ = false;
+    fit_width();
 }
 
 void drop_down_list_box::set_items(const std::vector<std::string>& items) {
@@ -409,6 +432,7 @@ void drop_down_list_box::set_text(std::string_view t) {
         else if (combo_->isEditable()) combo_->setEditText(qs(t));
     }
     quiet_ = false;
+    fit_width();
 }
 
 int drop_down_list_box::select_item(int index) {

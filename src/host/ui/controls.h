@@ -216,9 +216,11 @@ public:
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override;
+    void showEvent(QShowEvent* e) override;
 
 private:
     void rebuild();
+    void fit_width();
     void user_chose(int index0);
     void sort_items();
     bool chosen_by_press_ = false;  // the press that made an item current chose it

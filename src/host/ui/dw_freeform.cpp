@@ -144,7 +144,24 @@ void fit_label(QLabel* lab, const report::item& it) {
     const QRect box = lab->property("otkup_box").toRect();
     if (!box.isValid()) return;
     if (it.border || it.background || it.background_expr || it.wrap) return;
-    lab->setGeometry(units::fit_text(box, lab->font(), lab->text(), lab->alignment()));
+    QRect r = units::fit_text(box, lab->font(), lab->text(), lab->alignment());
+    // a text grown past the form's edge moves back inside it, as far as its own box allows
+    auto* form = qobject_cast<dw_freeform*>(lab->parentWidget());
+    const int edge = form ? form->layout_size().width() : 0;
+    if (edge > 0 && r.width() > box.width() && r.left() == box.left() && r.right() >= edge)
+        r.translate(-std::min(r.right() + 1 - edge, box.left()), 0);
+    lab->setGeometry(r);
+}
+
+// A drop-down widens to the right until its widest value shows beside the arrow.
+// A mark it grows over (a "*" beside it) stays in front.
+void fit_combo(QComboBox* c) {
+    const int more = units::combo_shortfall(*c);
+    if (more <= 0) return;
+    c->resize(c->width() + more, c->height());
+    if (!c->parentWidget()) return;
+    for (QLabel* l : c->parentWidget()->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+        if (l->geometry().intersects(c->geometry())) l->raise();
 }
 }  // namespace
 
@@ -335,6 +352,11 @@ void dw_freeform::build() {
             f.w->setObjectName(qs(c.name));
             f.w->setGeometry(r);
             f.w->setFont(units::font(it->font));
+            if (QComboBox* combo = f.combo) {
+                fit_combo(combo);
+                connect(combo, &QComboBox::currentTextChanged, combo, [combo] { fit_combo(combo); });
+                if (f.edit) connect(f.edit, &QLineEdit::textChanged, combo, [combo] { fit_combo(combo); });
+            }
             if (own_color(*it) || it->background) paint_item(f.w, *it, nullptr);
             f.w->installEventFilter(this);
             fields_.push_back(std::move(f));
@@ -675,6 +697,7 @@ void dw_freeform::load_dddw(field& f) {
     for (long i = 1; i <= n; ++i) f.combo->addItem(qs(rows->display_text(i, c.dddw.display_column)));
     f.combo->setCurrentIndex(-1);
     f.edit->setText(keep);
+    fit_combo(f.combo);
 }
 
 void dw_freeform::dv_reset() {

@@ -1,6 +1,11 @@
 #include "host/ui/layout_units.h"
 
+#include <QComboBox>
 #include <QFontMetrics>
+#include <QListWidget>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -62,6 +67,35 @@ QRect fit_text(QRect box, const QFont& f, const QString& text, Qt::Alignment a) 
     else if (a & Qt::AlignHCenter) box.adjust(-(over + 1) / 2, 0, (over + 1) / 2, 0);
     else box.setRight(box.right() + over);
     return box;
+}
+
+int combo_shortfall(const QComboBox& c) {
+    const QFontMetrics fm(c.font());
+    int need = fm.horizontalAdvance(c.currentText());
+    for (int i = 0; i < c.count(); ++i) need = std::max(need, fm.horizontalAdvance(c.itemText(i)));
+    if (need == 0) return 0;
+    QStyleOptionComboBox o;
+    o.initFrom(&c);
+    o.editable = c.isEditable();
+    o.frame = c.hasFrame();
+    o.rect = QRect(0, 0, c.width(), c.height());
+    QRect field = c.style()->subControlRect(QStyle::CC_ComboBox, &o, QStyle::SC_ComboBoxEditField, &c);
+    // an editable one draws its text in a line edit with margins of its own
+    const int room = field.width() - (c.isEditable() ? 4 : 2);
+    return std::max(0, need - room);
+}
+
+int list_shortfall(const QListWidget& l) {
+    const QFontMetrics fm(l.font());
+    int need = 0;
+    for (int i = 0; i < l.count(); ++i) need = std::max(need, fm.horizontalAdvance(l.item(i)->text()));
+    if (need == 0) return 0;
+    int room = l.width() - 2 * l.frameWidth() - 2 * (l.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &l) + 1);
+    const bool scrolls = l.verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn ||
+                         (l.verticalScrollBarPolicy() == Qt::ScrollBarAsNeeded &&
+                          l.count() * std::max(1, l.sizeHintForRow(0)) > l.height() - 2 * l.frameWidth());
+    if (scrolls) room -= l.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &l);
+    return std::max(0, need - room);
 }
 
 }  // namespace otkup::host::units

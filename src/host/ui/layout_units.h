@@ -9,6 +9,9 @@
 
 #include "host/report/layout.h"
 
+class QComboBox;
+class QListWidget;
+
 namespace otkup::host::units {
 
 // The logical dpi in use (the primary screen's; 96 without a screen).
@@ -32,5 +35,12 @@ QFont font(const report::font_def& f);
 // to the left when aligned right, both ways when centred. A plain label is transparent, so the
 // few pixels our fonts need beyond the layout's box run over empty space, as on paper.
 QRect fit_text(QRect box, const QFont& f, const QString& text, Qt::Alignment a);
+
+// The pixels a drop-down lacks for its widest value (its items and its current text) beside
+// its arrow: the layouts leave the arrow less room than our style draws.
+int combo_shortfall(const QComboBox& c);
+
+// The pixels a list lacks for its widest item beside its frame and scroll bar.
+int list_shortfall(const QListWidget& l);
 
 }  // namespace otkup::host::units

@@ -8,6 +8,8 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTimer>
 
 #include "host/ui/dw_control.h"
@@ -313,6 +315,38 @@ TEST_F(dw_edit, drop_down_lists_the_rows_of_its_data_view_and_stores_the_data_co
     combo->lineEdit()->setText("R1");
     EXPECT_TRUE(dw->accept_text());
     EXPECT_EQ(dw->dv().get_item_string(1, "rj"), "R1");
+}
+
+// The text a drop-down has beside its arrow, as the style lays it out.
+int text_room(const QComboBox& c) {
+    QStyleOptionComboBox o;
+    o.initFrom(&c);
+    o.editable = c.isEditable();
+    o.frame = c.hasFrame();
+    o.rect = c.rect();
+    return c.style()->subControlRect(QStyle::CC_ComboBox, &o, QStyle::SC_ComboBoxEditField, &c).width() - 4;
+}
+
+TEST_F(dw_edit, drop_down_widens_until_its_value_shows_beside_the_arrow) {
+    auto units_def = std::make_shared<data_view_def>();
+    units_def->name = "d_test_unit_codes";
+    units_def->columns = {col("rj", col_type::text, 4), col("naziv_rj", col_type::text, 35)};
+    register_data_view(units_def);
+    auto def = header_form();
+    def->columns[4].dddw = {"d_test_unit_codes", "rj", "rj"};
+    auto dw = open_form(def);
+    auto* combo = dw->findChild<QComboBox*>("rj");
+    ASSERT_NE(combo, nullptr);
+    const int laid_out = combo->width();
+    for (const char* code : {"OM03", "WWWW"}) {
+        dw->dv().set_item(1, "rj", value(code));
+        EXPECT_GE(text_room(*combo), combo->fontMetrics().horizontalAdvance(code)) << code;
+    }
+    EXPECT_GT(combo->width(), laid_out);
+    // a narrower value keeps the width the widest one needed
+    const int wide = combo->width();
+    dw->dv().set_item(1, "rj", value("R1"));
+    EXPECT_EQ(combo->width(), wide);
 }
 
 TEST_F(dw_edit, tab_goes_round_the_fields_in_their_tab_order) {
