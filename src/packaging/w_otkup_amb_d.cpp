@@ -75,13 +75,7 @@ w_otkup_amb_d::w_otkup_amb_d() : otkupm1_child_form("w_otkup_amb_d") {}
 
 void w_otkup_amb_d::create() {
     otkupm1_child_form::create();
-    resize_to(2300, 900);
-    auto* gb_1 = add<group_box>("gb_1");
-    gb_1->place(18, 8, 2250, 560);
-    gb_1->lower();
-    dw_1->setGeometry(units::x_px(37), units::y_px(40), units::x_px(2200), units::y_px(500));
-    cb_ok->place(37, 620, 402, 112);
-    cb_cancel->place(480, 620, 402, 112);
+    lay_out_frame();
     dw_1->set_data_object("d_otkup_amb_d");
 }
 

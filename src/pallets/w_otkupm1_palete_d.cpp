@@ -69,13 +69,7 @@ w_otkupm1_palete_d::w_otkupm1_palete_d() : otkupm1_child_form("w_otkupm1_palete_
 
 void w_otkupm1_palete_d::create() {
     otkupm1_child_form::create();
-    resize_to(2300, 900);
-    auto* gb_1 = add<group_box>("gb_1");
-    gb_1->place(18, 8, 2250, 560);
-    gb_1->lower();
-    dw_1->setGeometry(units::x_px(37), units::y_px(40), units::x_px(2200), units::y_px(500));
-    cb_ok->place(37, 620, 402, 112);
-    cb_cancel->place(480, 620, 402, 112);
+    lay_out_frame();
     st_paleta = add<static_text>("st_paleta");
     st_paleta->place(930, 640, 1300, 72);
     st_paleta->set_colors(rep::rgb{255, 0, 0});

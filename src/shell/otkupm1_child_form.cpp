@@ -11,6 +11,7 @@
 #include "host/services/checks.h"
 #include "host/services/messages.h"
 #include "host/services/records.h"
+#include "host/ui/layout_units.h"
 #include "host/ui/settings.h"
 
 namespace otkup {
@@ -163,6 +164,16 @@ void otkupm1_child_form::cb_ok_clicked() {
 void otkupm1_child_form::leave_to_caller() {
     if (dw_control* g = caller_grid()) g->retrieve({value(m_otkupm1_auto_id)});
     close_window();
+}
+
+void otkupm1_child_form::lay_out_frame() {
+    resize_to(2300, 900);
+    auto* gb_1 = add<host::group_box>("gb_1");
+    gb_1->place(18, 8, 2250, 560);
+    gb_1->lower();
+    dw_1->setGeometry(host::units::x_px(37), host::units::y_px(40), host::units::x_px(2200), host::units::y_px(500));
+    cb_ok->place(37, 620, 402, 112);
+    cb_cancel->place(480, 620, 402, 112);
 }
 
 }  // namespace otkup

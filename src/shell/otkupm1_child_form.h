@@ -63,6 +63,8 @@ public:
     void cb_ok_clicked() override;
 
 protected:
+    // The frame both forms share: their size, the group box round dw_1, and the two buttons.
+    void lay_out_frame();
     // The form's own copy of the record (stru_amb, pal_stru).
     virtual stru_azur_otkup_amb& record() = 0;
     // Right after the record's fields were taken (the allocation form copies more of them).
