@@ -3,6 +3,7 @@
 
 #include "host/db/transaction.h"
 #include "host/services/messages.h"
+#include "host/services/records.h"
 #include "processing/dv_helpers.h"
 #include "processing/processing_actions.h"
 
@@ -92,24 +93,13 @@ void w_otkup_obr_rob::create() {
 }
 
 void w_otkup_obr_rob::cb_brisi_clicked() {
-    const long row = dw_browse->get_row();
-    data_view& v = dw_browse->dv();
-    if (row < 1 || row > v.row_count()) return;  // an empty list deletes nothing
-    if (f_pitanje("Brisati podatak?") != 1) return;
-    if (proknjizen(v, row)) {
-        f_poruka("Ne možete brisati proknjižen dokument, možete ga stornirati!!!");
-        return;
-    }
+    const long row = f_red_za_brisanje();
+    if (row < 1) return;
     transaction& t = sqlca();
-    switch (obrisi_dokument(t, kljuc_reda(v, row))) {
+    switch (obrisi_dokument(t, kljuc_reda(dw_browse->dv(), row))) {
     case ishod::uradjeno:
         // written and committed already: the list only forgets the row
-        if (v.modified_count() == 0) {
-            v.delete_row(row);
-            v.reset_update();
-        } else {
-            dw_browse->retrieve();
-        }
+        f_zaboravi_red(*dw_browse, row);
         break;
     case ishod::proknjizen:
         // posted meanwhile from another workstation

@@ -5,7 +5,6 @@
 #include "host/services/checks.h"
 #include "host/services/messages.h"
 #include "host/services/records.h"
-#include "host/ui/layout_units.h"
 #include "processing/dv_helpers.h"
 #include "processing/processing_actions.h"
 #include "shell/checks.h"
@@ -82,55 +81,22 @@ bool nula(const value& v) { return !v.is_null() && v.num().is_zero(); }
 
 }  // namespace
 
-w_otkup_obr_rob2_d::w_otkup_obr_rob2_d() : w_azur1("w_otkup_obr_rob2_d") { kljuc = "auto_id"; }
+w_otkup_obr_rob2_d::w_otkup_obr_rob2_d() : w_otkup_obr_stavka_d("w_otkup_obr_rob2_d") {}
 
 void w_otkup_obr_rob2_d::create() {
     w_azur1::create();
-    resize_to(2400, 1120);
-    dw_1->set_data_object("d_otkup_obr_rob2_d");
-    dw_1->setGeometry(units::rect_px(60, 60, 2260, 780));
-    cb_ok->move_to(60, 920);
-    cb_cancel->move_to(500, 920);
-    build_controls(*this, {{.kind = control_kind::group_box, .name = "gb_1", .x = 30, .y = 10, .width = 2320,
-                            .height = 880}});
-    gb_1 = get<group_box>("gb_1");
-    gb_1->lower();
+    f_rasporedi("d_otkup_obr_rob2_d", 1120);
 }
 
 void w_otkup_obr_rob2_d::open() {
     w_azur1::open();
+    f_zaglavlje();
     transaction& t = sqlca();
-    data_view& v = dw_1->dv();
-    const long h = dw1 ? dw1->get_row() : 0;
-    if (dw1 && h >= 1 && h <= dw1->dv().row_count()) {
-        const data_view& z = dw1->dv();
-        m_dokument = z.get_item_string(h, "dokument");
-        m_vrsta = z.get_item_string(h, "vrsta");
-        m_godina = int(z.get_item(h, "godina").whole(0));
-        // the lines of a posted document stay as they were posted
-        if (z.get_item(h, "status").whole(-1) == 0) read_only = true;
-    }
     value konto = sistem_vrednost(t, "otkupm_konto_rob");
     t.of_check();
-    if (red1 >= 1 && !read_only) v.set_item(red1, "konto", value(konto.str()));
+    if (red1 >= 1 && !read_only) dw_1->dv().set_item(red1, "konto", value(konto.str()));
     f_disable(*dw_1, "konto");
-    if (izbor == 1 && red1 >= 1 && !read_only) {
-        v.set_item(red1, "dokument", value(m_dokument));
-        v.set_item(red1, "vrsta", value(m_vrsta));
-        v.set_item(red1, "godina", value(m_godina));
-        value id = t.select_value("SELECT nextval('public.otkup_obr_rob2_auto_id_seq') FROM public.dummy");
-        if (id.integer()) {
-            v.set_item(red1, "auto_id", id);
-        } else {
-            // without a row id the line could not be told from another: it is not saved
-            t.of_check();
-            read_only = true;
-        }
-    }
-    if (read_only) {
-        dw_1->setEnabled(false);
-        cb_ok->set_enabled(false);
-    }
+    f_nova_stavka("SELECT nextval('public.otkup_obr_rob2_auto_id_seq') FROM public.dummy");
 }
 
 void w_otkup_obr_rob2_d::vrednost(long row) {

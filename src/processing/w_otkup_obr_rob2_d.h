@@ -6,24 +6,16 @@
 #include <string>
 
 #include "host/db/decimal.h"
-#include "host/ui/w_azur1.h"
+#include "processing/w_otkup_obr_stavka_d.h"
 
 namespace otkup {
 
-class w_otkup_obr_rob2_d : public host::w_azur1 {
+class w_otkup_obr_rob2_d : public w_otkup_obr_stavka_d {
     Q_OBJECT
 public:
     w_otkup_obr_rob2_d();
 
     static constexpr const char* konverzija_poruka = "Podatak za konverziju u kutije je 0!  Izmenite u šifarniku.";
-
-    host::group_box* gb_1 = nullptr;
-
-    std::string m_dokument, m_vrsta;
-    int m_godina = 0;
-    std::string m_sif_pal;  // the pallet code last accepted
-    // A line of a posted document (or one that got no row id): shown, never written.
-    bool read_only = false;
 
     void create() override;
     void open() override;

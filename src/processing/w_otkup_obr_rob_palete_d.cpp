@@ -2,7 +2,6 @@
 #include "processing/w_otkup_obr_rob_palete_d.h"
 
 #include "host/db/transaction.h"
-#include "host/ui/layout_units.h"
 #include "processing/dv_helpers.h"
 #include "shell/checks.h"
 
@@ -45,52 +44,17 @@ window_registrar reg{"w_otkup_obr_rob_palete_d", [] { return new w_otkup_obr_rob
 
 }  // namespace
 
-w_otkup_obr_rob_palete_d::w_otkup_obr_rob_palete_d() : w_azur1("w_otkup_obr_rob_palete_d") { kljuc = "auto_id"; }
+w_otkup_obr_rob_palete_d::w_otkup_obr_rob_palete_d() : w_otkup_obr_stavka_d("w_otkup_obr_rob_palete_d") {}
 
 void w_otkup_obr_rob_palete_d::create() {
     w_azur1::create();
-    resize_to(2400, 800);
-    dw_1->set_data_object("d_otkup_obr_rob_palete_d");
-    dw_1->setGeometry(units::rect_px(60, 60, 2260, 500));
-    cb_ok->move_to(60, 620);
-    cb_cancel->move_to(500, 620);
-    build_controls(*this, {{.kind = control_kind::group_box, .name = "gb_1", .x = 30, .y = 10, .width = 2320,
-                            .height = 580}});
-    gb_1 = get<group_box>("gb_1");
-    gb_1->lower();
+    f_rasporedi("d_otkup_obr_rob_palete_d", 800);
 }
 
 void w_otkup_obr_rob_palete_d::open() {
     w_azur1::open();
-    transaction& t = sqlca();
-    const long h = dw1 ? dw1->get_row() : 0;
-    const bool ima = dw1 && h >= 1 && h <= dw1->dv().row_count();
-    if (ima) {
-        const data_view& z = dw1->dv();
-        m_dokument = z.get_item_string(h, "dokument");
-        m_vrsta = z.get_item_string(h, "vrsta");
-        m_godina = int(z.get_item(h, "godina").whole(0));
-        // the lines of a posted document stay as they were posted
-        if (z.get_item(h, "status").whole(-1) == 0) read_only = true;
-    }
-    if (izbor == 1 && red1 >= 1 && !read_only) {
-        data_view& v = dw_1->dv();
-        v.set_item(red1, "dokument", value(m_dokument));
-        v.set_item(red1, "vrsta", value(m_vrsta));
-        v.set_item(red1, "godina", value(m_godina));
-        value id = t.select_value("SELECT nextval('public.otkup_obr_rob_palete_auto_id_seq') FROM public.dummy");
-        if (id.integer()) {
-            v.set_item(red1, "auto_id", id);
-        } else {
-            // without a row id the row could not be told from another: it is not saved
-            t.of_check();
-            read_only = true;
-        }
-    }
-    if (read_only) {
-        dw_1->setEnabled(false);
-        cb_ok->set_enabled(false);
-    }
+    f_zaglavlje();
+    f_nova_stavka("SELECT nextval('public.otkup_obr_rob_palete_auto_id_seq') FROM public.dummy");
 }
 
 int w_otkup_obr_rob_palete_d::of_valid(dw_control& dw, const std::string& data, const std::string& dwo, long row) {

@@ -2,6 +2,7 @@
 
 #include "host/db/transaction.h"
 #include "host/services/messages.h"
+#include "host/services/records.h"
 #include "host/ui/layout_units.h"
 #include "purchase/dv_helpers.h"
 #include "purchase/purchase_rules.h"
@@ -109,25 +110,14 @@ void w_otkupm::open() {
 }
 
 void w_otkupm::cb_brisi_clicked() {
-    const long row = dw_browse->get_row();
-    data_view& v = dw_browse->dv();
-    if (row < 1 || row > v.row_count()) return;  // an empty list deletes nothing
-    if (f_pitanje("Brisati podatak?") == 0) return;
-    value status = v.get_item(row, "status");
-    if (!status.is_null() && status.whole() == 0) {
-        f_poruka("Ne možete brisati proknjižen dokument, možete ga stornirati!!!");
-        return;
-    }
+    const long row = f_red_za_brisanje();
+    if (row < 1) return;
+    const data_view& v = dw_browse->dv();
     transaction& t = sqlca();
     switch (obrisi_dokument(t, v.get_item_string(row, "dokument"), v.get_item_string(row, "vrsta"),
                             v.get_item(row, "godina").whole())) {
     case brisanje::obrisano:
-        if (v.modified_count() == 0) {
-            v.delete_row(row);
-            v.reset_update();
-        } else {
-            dw_browse->retrieve();
-        }
+        f_zaboravi_red(*dw_browse, row);
         break;
     case brisanje::proknjizen:
         f_poruka("Ne možete brisati proknjižen dokument, možete ga stornirati!!!");

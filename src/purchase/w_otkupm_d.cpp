@@ -490,12 +490,7 @@ void w_otkupm_d::cb_brisi_clicked() {
     transaction& t = sqlca();
     switch (obrisi_stavku(t, key.whole())) {
     case brisanje::obrisano:
-        if (v.modified_count() == 0) {
-            v.delete_row(row);
-            v.reset_update();
-        } else {
-            g->retrieve();
-        }
+        f_zaboravi_red(*g, row);
         break;
     case brisanje::proknjizen:
         f_poruka("Ne možete brisati proknjižen dokument, možete ga stornirati!!!");

@@ -73,6 +73,16 @@ void remove_saved_listener(int id) {
     l.erase(std::remove_if(l.begin(), l.end(), [id](auto& e) { return e.first == id; }), l.end());
 }
 
+void f_zaboravi_red(dw_control& dw, long row) {
+    data_view& v = dw.dv();
+    if (v.modified_count() == 0) {
+        v.delete_row(row);
+        v.reset_update();
+    } else {
+        dw.retrieve();
+    }
+}
+
 int f_brisi(dw_control& dw) {
     long row = dw.get_row();
     data_view& v = dw.dv();

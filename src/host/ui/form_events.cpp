@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "host/ui/controls.h"
 #include "host/ui/dw_control.h"
 #include "host/ui/window.h"
 
@@ -34,6 +35,34 @@ void form_events::wire_item_change(dw_control& dw, std::function<void()> after) 
             if (alive) remember_cell(*alive, row, column);
         });
         return refused ? 1 : 0;
+    };
+}
+
+void form_events::build_save_frame(window& w, const save_frame& f, dw_control*& dw_1, button*& cb_ok,
+                                   button*& cb_cancel, std::function<void()> ok, std::function<void()> cancel,
+                                   std::function<void()> got_focus,
+                                   std::function<void(long, const std::string&)> focus_moved) {
+    build_controls(w, {
+        {.kind = control_kind::data_view, .name = "dw_1", .x = f.x, .y = f.y, .width = f.width, .height = f.height,
+         .tab_order = 10},
+        {.kind = control_kind::button, .name = "cb_ok", .text = "Snimi", .x = f.ok_x, .y = f.buttons_y, .width = 402,
+         .height = 112, .tab_order = 20},
+        {.kind = control_kind::button, .name = "cb_cancel", .text = "Izlaz", .x = f.cancel_x, .y = f.buttons_y,
+         .width = 402, .height = 112, .tab_order = 30, .cancel = true},
+    });
+    dw_1 = w.get<dw_control>("dw_1");
+    cb_ok = w.get<button>("cb_ok");
+    cb_cancel = w.get<button>("cb_cancel");
+    cb_ok->on_clicked = std::move(ok);
+    cb_cancel->on_clicked = std::move(cancel);
+    dw_control* d = dw_1;
+    d->on_getfocus = [this, d, got_focus = std::move(got_focus)] {
+        remember_cell(*d, d->get_row(), d->get_column_name());
+        if (got_focus) got_focus();
+    };
+    d->on_item_focus_changed = [this, d, focus_moved = std::move(focus_moved)](long row, const std::string& column) {
+        remember_cell(*d, row, column);
+        if (focus_moved) focus_moved(row, column);
     };
 }
 

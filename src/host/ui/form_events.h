@@ -11,7 +11,9 @@
 
 namespace otkup::host {
 
+class button;
 class dw_control;
+class window;
 
 class form_events {
 public:
@@ -28,6 +30,18 @@ protected:
     void wire_item_change(dw_control& dw, std::function<void()> after = {});
     // Remembers what the cell holds now (its value before the next edit).
     void remember_cell(dw_control& dw, long row, const std::string& column);
+
+    // Where a one-row form puts dw_1 and, in a row under it, "Snimi" and "Izlaz".
+    struct save_frame {
+        int x, y, width, height;
+        int ok_x, cancel_x, buttons_y;
+    };
+    // Builds that frame on `w`: the buttons call `ok` and `cancel`; dw_1 remembers the cell it
+    // enters, then tells `got_focus` / `focus_moved` when given.
+    void build_save_frame(window& w, const save_frame& f, dw_control*& dw_1, button*& cb_ok, button*& cb_cancel,
+                          std::function<void()> ok, std::function<void()> cancel,
+                          std::function<void()> got_focus = {},
+                          std::function<void(long, const std::string&)> focus_moved = {});
 
 private:
     std::map<std::pair<const dw_control*, std::pair<long, std::string>>, std::string> held_;

@@ -20,33 +20,17 @@ w_azur1::w_azur1(std::string class_name) : window(std::move(class_name)) {}
 void w_azur1::create() {
     window::create();
     resize_to(2400, 1300);
-    build_controls(*this, {
-        {.kind = control_kind::data_view, .name = "dw_1", .x = 37, .y = 32, .width = 2320, .height = 1040, .tab_order = 10},
-        {.kind = control_kind::button, .name = "cb_ok", .text = "Snimi", .x = 37, .y = 1120, .width = 402, .height = 112,
-         .tab_order = 20},
-        {.kind = control_kind::button, .name = "cb_cancel", .text = "Izlaz", .x = 480, .y = 1120, .width = 402,
-         .height = 112, .tab_order = 30, .cancel = true},
-    });
-    dw_1 = get<dw_control>("dw_1");
-    cb_ok = get<button>("cb_ok");
-    cb_cancel = get<button>("cb_cancel");
-    cb_ok->on_clicked = [this] { cb_ok_clicked(); };
-    cb_cancel->on_clicked = [this] { cb_cancel_clicked(); };
+    build_save_frame(
+        *this, {.x = 37, .y = 32, .width = 2320, .height = 1040, .ok_x = 37, .cancel_x = 480, .buttons_y = 1120}, dw_1,
+        cb_ok, cb_cancel, [this] { cb_ok_clicked(); }, [this] { cb_cancel_clicked(); }, [this] { dw_1_getfocus(); },
+        [this](long row, const std::string& column) { dw_1_itemfocuschanged(row, column); });
     // a form opened to change its row is saved only after something changed; the child forms
     // disable "Snimi" at their opening and a change enables it again
     wire_item_change(*dw_1, [this] {
         if (dw_1->isEnabled()) cb_ok->set_enabled(true);
     });
-    dw_1->on_getfocus = [this] {
-        remember_cell(*dw_1, dw_1->get_row(), dw_1->get_column_name());
-        dw_1_getfocus();
-    };
     dw_1->on_losefocus = [this] { dw_1_losefocus(); };
     dw_1->on_downkey = [this] { dw_1_downkey(); };
-    dw_1->on_item_focus_changed = [this](long row, const std::string& column) {
-        remember_cell(*dw_1, row, column);
-        dw_1_itemfocuschanged(row, column);
-    };
 }
 
 void w_azur1::open() {

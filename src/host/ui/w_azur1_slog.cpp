@@ -10,21 +10,10 @@ w_azur1_slog::w_azur1_slog(std::string class_name) : window(std::move(class_name
 void w_azur1_slog::create() {
     window::create();
     resize_to(2601, 2028);
-    build_controls(*this, {
-        {.kind = control_kind::data_view, .name = "dw_1", .x = 91, .y = 80, .width = 2048, .height = 1444, .tab_order = 10},
-        {.kind = control_kind::button, .name = "cb_ok", .text = "Snimi", .x = 64, .y = 1608, .width = 402, .height = 112,
-         .tab_order = 20},
-        {.kind = control_kind::button, .name = "cb_cancel", .text = "Izlaz", .x = 485, .y = 1608, .width = 402,
-         .height = 112, .tab_order = 30, .cancel = true},
-    });
-    dw_1 = get<dw_control>("dw_1");
-    cb_ok = get<button>("cb_ok");
-    cb_cancel = get<button>("cb_cancel");
-    cb_ok->on_clicked = [this] { cb_ok_clicked(); };
-    cb_cancel->on_clicked = [this] { cb_cancel_clicked(); };
+    build_save_frame(
+        *this, {.x = 91, .y = 80, .width = 2048, .height = 1444, .ok_x = 64, .cancel_x = 485, .buttons_y = 1608}, dw_1,
+        cb_ok, cb_cancel, [this] { cb_ok_clicked(); }, [this] { cb_cancel_clicked(); });
     wire_item_change(*dw_1);
-    dw_1->on_getfocus = [this] { remember_cell(*dw_1, dw_1->get_row(), dw_1->get_column_name()); };
-    dw_1->on_item_focus_changed = [this](long row, const std::string& column) { remember_cell(*dw_1, row, column); };
 }
 
 void w_azur1_slog::open() {

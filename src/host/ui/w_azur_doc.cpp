@@ -3,11 +3,25 @@
 #include <stdexcept>
 
 #include "host/dataview/sql_text.h"
+#include "host/services/messages.h"
 #include "host/ui/dw_control.h"
 
 namespace otkup::host {
 
 w_azur_doc::w_azur_doc(std::string class_name) : w_azur(std::move(class_name)) {}
+
+long w_azur_doc::f_red_za_brisanje() {
+    const long row = dw_browse->get_row();
+    const data_view& v = dw_browse->dv();
+    if (row < 1 || row > v.row_count()) return 0;  // an empty list deletes nothing
+    if (f_pitanje("Brisati podatak?") != 1) return 0;
+    value status = v.get_item(row, "status");
+    if (!status.is_null() && status.whole() == 0) {
+        f_poruka("Ne možete brisati proknjižen dokument, možete ga stornirati!!!");
+        return 0;
+    }
+    return row;
+}
 
 bool w_azur_doc::show_saved_row(const value& key) {
     if (!reread_saved_rows || is_closed() || key.is_null() || !dw_browse) return false;

@@ -16,6 +16,11 @@ public:
     // Reads the row of `key` (the list's `kljuc`) again, or adds it when the list does not
     // hold it; the current row stays where it was. False when it could not be read.
     bool show_saved_row(const value& key);
+
+protected:
+    // The current row when its document may be deleted: there is one, the deletion is
+    // confirmed and the document is not posted (which is said); 0 otherwise.
+    long f_red_za_brisanje();
 };
 
 }  // namespace otkup::host

@@ -1,0 +1,32 @@
+#pragma once
+// The ancestor of a processing document's line forms: the frame they are laid out in, the
+// header they take the document from and the row id a new line is given.
+#include <string>
+
+#include "host/ui/w_azur1.h"
+
+namespace otkup {
+
+class w_otkup_obr_stavka_d : public host::w_azur1 {
+    Q_OBJECT
+public:
+    explicit w_otkup_obr_stavka_d(std::string class_name);
+
+    host::group_box* gb_1 = nullptr;
+
+    std::string m_dokument, m_vrsta;
+    int m_godina = 0;
+    std::string m_sif_pal;  // the pallet code last accepted
+    // A line of a posted document (or one that got no row id): shown, never written.
+    bool read_only = false;
+
+protected:
+    // Sizes the form to `visina`, with dw_1 showing `data_object` and the buttons under it.
+    void f_rasporedi(const char* data_object, int visina);
+    // Takes the document from the caller's header row; a posted document's line is read only.
+    void f_zaglavlje();
+    // A new line gets the document and the row id `sql_id` selects; a read only line is locked.
+    void f_nova_stavka(const char* sql_id);
+};
+
+}  // namespace otkup
