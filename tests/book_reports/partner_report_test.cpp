@@ -10,9 +10,8 @@
 #include "host/services/startup.h"
 #include "host/ui/layout_units.h"
 #include "host/ui/settings.h"
-#include "support/qt_app.h"
+#include "support/qt_db_test.h"
 #include "support/scripted_user.h"
-#include "support/test_db.h"
 
 using namespace otkup;
 using namespace otkup::host;
@@ -21,12 +20,8 @@ namespace rep = otkup::host::report;
 
 namespace {
 
-class partner_report : public db_test {
+class partner_report : public qt_db_test {
 protected:
-    static void SetUpTestSuite() {
-        db_test::SetUpTestSuite();
-        qt_app();
-    }
     void SetUp() override {
         db_test::SetUp();
         units::set_dpi_override(96);

@@ -15,9 +15,8 @@
 #include "host/ui/w_proba_frame.h"
 #include "purchase/w_otkupm.h"
 #include "purchase/w_otkupm_d.h"
-#include "support/qt_app.h"
+#include "support/qt_db_test.h"
 #include "support/scripted_user.h"
-#include "support/test_db.h"
 
 using namespace otkup;
 using namespace otkup::host;
@@ -42,12 +41,8 @@ void add_document(const std::string& dokument, const std::string& komitent = "K0
                "('" + datum + "', '" + komitent + "', 'GPL', 12, '" + n + "', '600');");
 }
 
-class purchase_actions : public db_test {
+class purchase_actions : public qt_db_test {
 protected:
-    static void SetUpTestSuite() {
-        db_test::SetUpTestSuite();
-        qt_app();
-    }
     void SetUp() override {
         db_test::SetUp();
         units::set_dpi_override(96);

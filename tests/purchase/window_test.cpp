@@ -14,9 +14,8 @@
 #include "host/ui/settings.h"
 #include "purchase/w_otkupm.h"
 #include "purchase/w_otkupm_d.h"
-#include "support/qt_app.h"
+#include "support/qt_db_test.h"
 #include "support/scripted_user.h"
-#include "support/test_db.h"
 
 using namespace otkup;
 using namespace otkup::host;
@@ -43,12 +42,8 @@ void add_document(const std::string& dokument, int status, const std::string& da
                " SELECT max(auto_id), $$" + n + "$$, '600', '" + datum + "', 'PR01-000001', 'GPL', 4 FROM otkupm1;");
 }
 
-class purchase_window : public db_test {
+class purchase_window : public qt_db_test {
 protected:
-    static void SetUpTestSuite() {
-        db_test::SetUpTestSuite();
-        qt_app();
-    }
     void SetUp() override {
         db_test::SetUp();
         units::set_dpi_override(96);
