@@ -91,7 +91,11 @@ protected:
         transaction& t = sqlca();
         purchase_header h;
         h.dokument = dok;
+        h.datum = "2024-07-15";
+        h.nalog = dok + "/600";
         h.rj = d.rj;
+        h.konto = "4354";
+        h.konto_rob = "1320";
         h.komitent = d.komitent;
         h.u_pdv = d.u_pdv;
         h.status = d.status;
@@ -109,11 +113,14 @@ protected:
         purchase_line row;
         row.dokument = docs_[doc];
         row.roba = l.roba;
+        row.jm = "kg";
         row.t = l.t;
+        row.stopa = "10";
         row.bruto = l.bruto;
-        row.ostalo_tara = l.ostalo_tara;
+        if (l.ostalo_tara) row.ostalo_tara = l.ostalo_tara;
         row.kolicina = l.kolicina;
-        row.cena = l.cena;
+        row.fakt_cena_sa_pdv = l.cena;
+        row.pdv_moze = "1";
         const long long id = insert_line(t, row);
         EXPECT_NE(t.sqlcode, sql_error) << t.sqlerrtext;
         add_rows(doc, long(id), l.crates, l.allocations);

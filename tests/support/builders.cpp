@@ -1,5 +1,7 @@
 #include "support/builders.h"
 
+#include <vector>
+
 namespace otkup::testing {
 
 using host::value;
@@ -10,24 +12,61 @@ long long id_or_zero(host::transaction& t, const value& id) {
 }
 }  // namespace
 
+namespace {
+// Column names are the builders' own; every value is bound.
+struct insert {
+    std::string columns, values;
+    std::vector<value> params;
+    void add(const char* column, value v, const char* cast = "") {
+        columns += (columns.empty() ? "" : ", ") + std::string(column);
+        params.push_back(std::move(v));
+        values += (values.empty() ? "$" : ", $") + std::to_string(params.size()) + cast;
+    }
+    template <class T>
+    void add(const char* column, const std::optional<T>& v, const char* cast = "") {
+        if (v) add(column, value(*v), cast);
+    }
+    long long run(host::transaction& t, const char* table) {
+        value id = t.select_value("INSERT INTO " + std::string(table) + " (" + columns + ") VALUES (" + values +
+                                      ") RETURNING auto_id",
+                                  params);
+        return id_or_zero(t, id);
+    }
+};
+}  // namespace
+
 long long insert_header(host::transaction& t, const purchase_header& h) {
-    const std::string nalog = h.nalog.empty() ? h.dokument + "/" + h.vrsta : h.nalog;
-    value id = t.select_value(
-        "INSERT INTO otkupm (dokument, vrsta, godina, datum, nalog, rj, konto, konto_rob, komitent, u_pdv, status,"
-        " radi_se_raspored) VALUES ($1, $2, $3, $4::date, $5, $6, $7, $8, $9, $10, $11, $12) RETURNING auto_id",
-        {value(h.dokument), value(h.vrsta), value(h.godina), value(h.datum), value(nalog), value(h.rj), value(h.konto),
-         value(h.konto_rob), value(h.komitent), value(h.u_pdv), value(h.status), value(h.radi_se_raspored)});
-    return id_or_zero(t, id);
+    insert i;
+    i.add("dokument", value(h.dokument));
+    i.add("vrsta", value(h.vrsta));
+    i.add("godina", value(h.godina));
+    i.add("datum", h.datum, "::date");
+    i.add("nalog", h.nalog);
+    i.add("rj", h.rj);
+    i.add("konto", h.konto);
+    i.add("konto_rob", h.konto_rob);
+    i.add("komitent", h.komitent);
+    i.add("u_pdv", h.u_pdv);
+    i.add("status", h.status);
+    i.add("radi_se_raspored", h.radi_se_raspored);
+    return i.run(t, "otkupm");
 }
 
 long long insert_line(host::transaction& t, const purchase_line& l) {
-    value id = t.select_value(
-        "INSERT INTO otkupm1 (dokument, vrsta, godina, roba, jm, t, stopa, bruto, ostalo_tara, kolicina,"
-        " fakt_cena_sa_pdv, pdv_moze) VALUES ($1, $2, $3, $4, $5, $6, $7::numeric, $8::numeric, $9::numeric,"
-        " $10::numeric, $11::numeric, '1') RETURNING auto_id",
-        {value(l.dokument), value(l.vrsta), value(l.godina), value(l.roba), value(l.jm), value(l.t), value(l.stopa),
-         value(l.bruto), l.ostalo_tara ? value(l.ostalo_tara) : value(), value(l.kolicina), value(l.cena)});
-    return id_or_zero(t, id);
+    insert i;
+    i.add("dokument", value(l.dokument));
+    i.add("vrsta", value(l.vrsta));
+    i.add("godina", value(l.godina));
+    i.add("roba", l.roba);
+    i.add("jm", l.jm);
+    i.add("t", l.t);
+    i.add("stopa", l.stopa, "::numeric");
+    i.add("bruto", l.bruto, "::numeric");
+    i.add("ostalo_tara", l.ostalo_tara, "::numeric");
+    i.add("kolicina", l.kolicina, "::numeric");
+    i.add("fakt_cena_sa_pdv", l.fakt_cena_sa_pdv, "::numeric");
+    i.add("pdv_moze", l.pdv_moze);
+    return i.run(t, "otkupm1");
 }
 
 bool insert_crate(host::transaction& t, const crate_movement& c, const std::string& dokument, const std::string& vrsta,

@@ -2,41 +2,27 @@
 // Rows of a purchase document for tests, written through a transaction with bound parameters:
 // the header, a line, a crate movement of a line and a pallet allocation of a line. Each answers
 // what it wrote (an auto_id where the table has one) and leaves committing to the caller.
+#include <optional>
 #include <string>
 
 #include "host/db/transaction.h"
 
 namespace otkup::testing {
 
+// Columns left empty are not written: the table's defaults hold for them.
 struct purchase_header {
     std::string dokument;
     std::string vrsta = "600";
     int godina = 2024;
-    std::string datum = "2024-07-15";
-    // empty: "<dokument>/<vrsta>"
-    std::string nalog;
-    std::string rj = "PR01";
-    std::string konto = "4354";
-    std::string konto_rob = "1320";
-    std::string komitent = "K00004";
-    std::string u_pdv = "1";
-    int status = 1;
-    int radi_se_raspored = 1;
+    std::optional<std::string> datum, nalog, rj, konto, konto_rob, komitent, u_pdv;
+    std::optional<int> status, radi_se_raspored;
 };
 
 struct purchase_line {
     std::string dokument;
     std::string vrsta = "600";
     int godina = 2024;
-    std::string roba = "100001";
-    std::string jm = "kg";
-    std::string t = "2";
-    std::string stopa = "10";
-    std::string bruto = "0";
-    // null when absent
-    const char* ostalo_tara = "0";
-    std::string kolicina = "0";
-    std::string cena = "0";
+    std::optional<std::string> roba, jm, t, stopa, bruto, ostalo_tara, kolicina, fakt_cena_sa_pdv, pdv_moze;
 };
 
 // A crate movement brought back on a line, dated and partnered as the line's document.
@@ -59,7 +45,7 @@ struct pallet_allocation {
     std::string roba = "100001";
 };
 
-// Each answers 0 and leaves the transaction's error set when the insert fails.
+// The header and the line answer their auto_id, or 0 with the transaction's error set when the insert fails.
 long long insert_header(host::transaction& t, const purchase_header& h);
 long long insert_line(host::transaction& t, const purchase_line& l);
 // The document of the movement or allocation is named by dokument, vrsta and godina.
