@@ -64,6 +64,8 @@ long long insert_line(host::transaction& t, const purchase_line& l) {
     i.add("bruto", l.bruto, "::numeric");
     i.add("ostalo_tara", l.ostalo_tara, "::numeric");
     i.add("kolicina", l.kolicina, "::numeric");
+    i.add("s_pdv", l.s_pdv, "::numeric");
+    i.add("s_fakt", l.s_fakt, "::numeric");
     i.add("fakt_cena_sa_pdv", l.fakt_cena_sa_pdv, "::numeric");
     i.add("pdv_moze", l.pdv_moze);
     return i.run(t, "otkupm1");
