@@ -49,6 +49,7 @@ long long insert_header(host::transaction& t, const purchase_header& h) {
     i.add("u_pdv", h.u_pdv);
     i.add("status", h.status);
     i.add("radi_se_raspored", h.radi_se_raspored);
+    i.add("otkupljivac", h.otkupljivac);
     return i.run(t, "otkupm");
 }
 

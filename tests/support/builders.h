@@ -15,7 +15,7 @@ struct purchase_header {
     std::string vrsta = "600";
     int godina = 2024;
     std::optional<std::string> datum, nalog, rj, konto, konto_rob, komitent, u_pdv;
-    std::optional<int> status, radi_se_raspored;
+    std::optional<int> status, radi_se_raspored, otkupljivac;
 };
 
 struct purchase_line {
