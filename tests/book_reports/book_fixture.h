@@ -12,8 +12,7 @@
 #include "host/db/transaction.h"
 #include "host/report/engine.h"
 #include "host/report/page_model.h"
-#include "support/qt_app.h"
-#include "support/test_db.h"
+#include "support/qt_db_test.h"
 
 namespace otkup::testing::book {
 
@@ -22,13 +21,8 @@ using namespace otkup::host;
 inline date day(int y, int m, int d) { return *date::from_ymd(y, m, d); }
 inline const date june1 = day(2024, 6, 1), june30 = day(2024, 6, 30);
 
-class book_world : public db_test {
+class book_world : public qt_db_test {
 protected:
-    static void SetUpTestSuite() {
-        qt_app();
-        db_test::SetUpTestSuite();
-    }
-
     void SetUp() override {
         db_test::SetUp();
         exec_all({

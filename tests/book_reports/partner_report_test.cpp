@@ -10,9 +10,9 @@
 #include "host/services/startup.h"
 #include "host/ui/layout_units.h"
 #include "host/ui/settings.h"
-#include "support/qt_app.h"
+#include "support/builders.h"
+#include "support/qt_db_test.h"
 #include "support/scripted_user.h"
-#include "support/test_db.h"
 
 using namespace otkup;
 using namespace otkup::host;
@@ -21,12 +21,8 @@ namespace rep = otkup::host::report;
 
 namespace {
 
-class partner_report : public db_test {
+class partner_report : public qt_db_test {
 protected:
-    static void SetUpTestSuite() {
-        db_test::SetUpTestSuite();
-        qt_app();
-    }
     void SetUp() override {
         db_test::SetUp();
         units::set_dpi_override(96);
@@ -45,8 +41,8 @@ protected:
         doc("B4", 0, "2024-06-30", "OM03", {{"100001", "1000"}});
         doc("B5", 0, "2024-07-13", "MG01", {{"100001", "2"}});
         // a posted header of another kind with B1's number and year, and no lines of its own
-        sqlca().exec("INSERT INTO otkupm (dokument, vrsta, godina, datum, nalog, rj, konto, komitent, status) "
-                     "VALUES ('B1', '601', 2024, '2024-07-10', 'B1/601', 'OM03', '4354', 'K00003', 0)");
+        insert_header(sqlca(), {.dokument = "B1", .vrsta = "601", .datum = "2024-07-10", .nalog = "B1/601", .rj = "OM03",
+                                .konto = "4354", .komitent = "K00003", .status = 0});
         ASSERT_EQ(sqlca().sqlcode, sql_ok) << sqlca().sqlerrtext;
         dat1 = date::from_ymd(2024, 7, 1);
         dat2 = date::from_ymd(2024, 7, 31);
@@ -63,13 +59,11 @@ protected:
     static void doc(const std::string& dokument, int status, const std::string& datum, const std::string& rj,
                     const std::vector<std::pair<std::string, std::string>>& lines) {
         auto& t = sqlca();
-        t.exec("INSERT INTO otkupm (dokument, vrsta, godina, datum, nalog, rj, konto, komitent, status) "
-               "VALUES ($1, '600', 2024, $2::date, $5, $3, '4354', 'K00003', $4)",
-               {value(dokument), value(datum), value(rj), value(status), value(dokument + "/600")});
+        insert_header(t, {.dokument = dokument, .datum = datum, .nalog = dokument + "/600", .rj = rj, .konto = "4354",
+                          .komitent = "K00003", .status = status});
         ASSERT_EQ(t.sqlcode, sql_ok) << t.sqlerrtext;
         for (const auto& [roba, kol] : lines) {
-            t.exec("INSERT INTO otkupm1 (dokument, vrsta, godina, roba, kolicina) VALUES ($1, '600', 2024, $2, $3::numeric)",
-                   {value(dokument), value(roba), value(kol)});
+            insert_line(t, {.dokument = dokument, .roba = roba, .kolicina = kol});
             ASSERT_EQ(t.sqlcode, sql_ok) << t.sqlerrtext;
         }
     }

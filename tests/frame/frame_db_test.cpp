@@ -16,21 +16,16 @@
 #include "lines/w_otkupm1_d.h"
 #include "purchase/w_otkupm.h"
 #include "purchase/w_otkupm_d.h"
-#include "support/qt_app.h"
+#include "support/qt_db_test.h"
 #include "support/scripted_user.h"
-#include "support/test_db.h"
 
 namespace otkup::testing {
 namespace {
 
 using namespace otkup::host;
 
-class frame_db : public db_test {
+class frame_db : public qt_db_test {
 protected:
-    static void SetUpTestSuite() {
-        qt_app();
-        db_test::SetUpTestSuite();
-    }
     void SetUp() override {
         db_test::SetUp();
         units::set_dpi_override(96);

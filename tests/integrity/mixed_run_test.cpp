@@ -14,6 +14,7 @@
 #include "host/db/transaction.h"
 #include "processing/processing_actions.h"
 #include "purchase/purchase_rules.h"
+#include "support/builders.h"
 #include "support/test_db.h"
 
 namespace otkup::testing {
@@ -64,9 +65,8 @@ protected:
         };
         switch (pick(12)) {
         case 0: {  // a new purchase document under a free slot number
-            t.exec("INSERT INTO otkupm (dokument, vrsta, godina, datum, nalog, rj, konto, komitent, status)"
-                   " VALUES ($1::varchar, '600', 2024, '2024-07-15', $1::varchar || '/600', 'PR01', '4354', 'K00004', 1)",
-                   {value(dok)});
+            insert_header(t, {.dokument = dok, .datum = "2024-07-15", .nalog = dok + "/600", .rj = "PR01",
+                              .konto = "4354", .komitent = "K00004", .status = 1});
             return done();
         }
         case 1: case 2: {  // a line with its crates and allocation, as the line form stores them

@@ -12,6 +12,7 @@
 #include "packaging/w_otkup_amb_d.h"
 #include "purchase/w_otkupm.h"
 #include "purchase/w_otkupm_d.h"
+#include "support/builders.h"
 #include "support/workstation.h"
 
 namespace otkup::testing::processing {
@@ -35,20 +36,30 @@ protected:
         processing_test::TearDown();
     }
 
-    // A purchase document in preparation with one line, its crates and its allocation.
+    // A purchase document in preparation with one line, its crates and its allocation, committed
+    // from a connection of its own.
     static void purchase(const std::string& dokument, const std::string& datum = "2024-07-15") {
         const std::string n = dokument + "/600";
-        admin("INSERT INTO otkupm (dokument, vrsta, godina, datum, nalog, rj, konto, konto_rob, komitent, u_pdv, status)"
-              " VALUES ($$" + dokument + "$$, '600', 2024, '" + datum + "', $$" + n +
-              "$$, 'PR01', '4354', '1320', 'K00004', '1', 1);"
-              "INSERT INTO otkupm1 (dokument, vrsta, godina, roba, kolicina, s_pdv, s_fakt) VALUES"
-              " ($$" + dokument + "$$, '600', 2024, '100001', 40, 10, 100);"
-              "INSERT INTO amb_promet (datum, komitent, sif_amb, razduzenje, nalog, vrsta, otkupm1_auto_id)"
-              " SELECT '" + datum + "', 'K00004', 'GPL', 4, $$" + n + "$$, '600', max(auto_id) FROM otkupm1;"
-              "INSERT INTO paleta_sif (sif_pal, naz_pal, zatvorena, mix, tezina)"
-              " SELECT 'INT-1', '', 0, 0, 25 WHERE NOT EXISTS (SELECT 1 FROM paleta_sif WHERE sif_pal = 'INT-1');"
-              "INSERT INTO otkupm1_palete (otkupm1_auto_id, nalog, vrsta, datum, sif_amb, kol_amb, sif_pal)"
-              " SELECT max(auto_id), $$" + n + "$$, '600', '" + datum + "', 'GPL', 4, 'INT-1' FROM otkupm1;");
+        workstation other(db_conninfo());
+        transaction& t = other.tx();
+        insert_header(t, {.dokument = dokument, .datum = datum, .nalog = n, .rj = "PR01", .konto = "4354",
+                          .konto_rob = "1320", .komitent = "K00004", .u_pdv = "1", .status = 1});
+        ASSERT_NE(t.sqlcode, sql_error) << t.sqlerrtext;
+        const long long line =
+            insert_line(t, {.dokument = dokument, .roba = "100001", .kolicina = "40", .s_pdv = "10", .s_fakt = "100"});
+        ASSERT_NE(t.sqlcode, sql_error) << t.sqlerrtext;
+        t.exec("INSERT INTO amb_promet (datum, komitent, sif_amb, razduzenje, nalog, vrsta, otkupm1_auto_id)"
+               " VALUES ($1::date, 'K00004', 'GPL', 4, $2, '600', $3)",
+               {value(datum), value(n), value(line)});
+        ASSERT_NE(t.sqlcode, sql_error) << t.sqlerrtext;
+        t.exec("INSERT INTO paleta_sif (sif_pal, naz_pal, zatvorena, mix, tezina)"
+               " SELECT 'INT-1', '', 0, 0, 25 WHERE NOT EXISTS (SELECT 1 FROM paleta_sif WHERE sif_pal = 'INT-1')");
+        ASSERT_NE(t.sqlcode, sql_error) << t.sqlerrtext;
+        t.exec("INSERT INTO otkupm1_palete (otkupm1_auto_id, nalog, vrsta, datum, sif_amb, kol_amb, sif_pal)"
+               " VALUES ($1, $2, '600', $3::date, 'GPL', 4, 'INT-1')",
+               {value(line), value(n), value(datum)});
+        ASSERT_NE(t.sqlcode, sql_error) << t.sqlerrtext;
+        ASSERT_EQ(t.f_commit(), 0) << t.sqlerrtext;
     }
     // What the database holds of a purchase document: header, lines, crates, allocations.
     static std::string purchase_rows(const std::string& dokument) {

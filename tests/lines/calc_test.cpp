@@ -22,9 +22,9 @@ struct vat_case {
     const char* s_fakt;
 };
 
-class VatSplit : public ::testing::TestWithParam<vat_case> {};
+class vat_splitting : public ::testing::TestWithParam<vat_case> {};
 
-TEST_P(VatSplit, AmountsFromPriceAndNetWeight) {
+TEST_P(vat_splitting, amounts_from_price_and_net_weight) {
     const vat_case& c = GetParam();
     vat_split s = split_vat(d(c.cena), d(c.kolicina), decimal::of(c.pre_koef));
     auto same = [](const opt_decimal& got, const char* want) {
@@ -38,7 +38,7 @@ TEST_P(VatSplit, AmountsFromPriceAndNetWeight) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, VatSplit,
+    cases, vat_splitting,
     ::testing::Values(
         // 1200.00 with VAT at 0.1667: VAT 200.04, 20.00 a unit
         vat_case{"worked_example", "120.00", "10", "0.1667", "100.00", "200.04", "20.00", "999.96"},
@@ -54,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(
         vat_case{"empty_price", nullptr, "10", "0.1667", nullptr, nullptr, nullptr, nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(NetWeight, GrossLessOtherTareLessCrates) {
+TEST(net_weight, gross_less_other_tare_less_crates) {
     EXPECT_EQ(*neto(d("1000.500"), d("12.25"), d("0")), "988.25"_d);            // no crates brought back
     EXPECT_EQ(*neto(d("1000.500"), d("12.25"), d("23.400")), "964.85"_d);       // 12 crates of 1.950
     EXPECT_EQ(*neto(d("10"), d("0"), d("12.5")), "-2.5"_d);                     // may go below zero
@@ -64,7 +64,7 @@ TEST(NetWeight, GrossLessOtherTareLessCrates) {
     EXPECT_FALSE(neto(d("1"), d("0"), std::nullopt).has_value());
 }
 
-TEST(Distribution, UndistributedCratesHoldADistributingLine) {
+TEST(distribution, undistributed_crates_hold_a_distributing_line) {
     struct c {
         const char* razduzenje;
         const char* na_paletama;
@@ -83,7 +83,7 @@ TEST(Distribution, UndistributedCratesHoldADistributingLine) {
     EXPECT_TRUE(rasporedjeno("4"_d, 2)) << "only 1 means distributing";
 }
 
-TEST(Distribution, NetWeightPerCrateAndPerAllocation) {
+TEST(distribution, net_weight_per_crate_and_per_allocation) {
     // 95.5 kg over 7 crates; 3 of them on a pallet
     opt_decimal p = neto_prosek(d("95.5"), "7"_d);
     ASSERT_TRUE(p);
@@ -101,7 +101,7 @@ TEST(Distribution, NetWeightPerCrateAndPerAllocation) {
     EXPECT_FALSE(neto_prosek(std::nullopt, "7"_d)) << "an empty net weight leaves the allocations alone";
 }
 
-TEST(Distribution, CrateLimitWarning) {
+TEST(distribution, crate_limit_warning) {
     EXPECT_TRUE(crate_limit_exceeded(d("241"), 240));
     EXPECT_FALSE(crate_limit_exceeded(d("240"), 240));
     EXPECT_TRUE(crate_limit_exceeded(d("240.5"), 240));
@@ -110,7 +110,7 @@ TEST(Distribution, CrateLimitWarning) {
     EXPECT_FALSE(crate_limit_exceeded(d("0"), 0));
 }
 
-TEST(GoodsRules, PriceByUnitAndTariffByPartner) {
+TEST(goods_rules, price_by_unit_and_tariff_by_partner) {
     const opt_decimal mp = d("55.00"), vp = d("48.00");
     using s = std::optional<std::string>;
     EXPECT_EQ(line_price(mp, vp, s("01"), s("01")), mp) << "the intake unit buys at the retail price";

@@ -9,7 +9,7 @@ namespace {
 
 using namespace otkup::host;
 
-TEST(FullPallet, MarkedFrom240CratesTextBlinksOnOddSeconds) {
+TEST(full_pallet, marked_from_240_crates_text_blinks_on_odd_seconds) {
     data_view pallets("d_otkupm1_palete");
     ASSERT_GE(pallets.def().column_index("sum_kol_amb"), 0);
     struct c {
@@ -30,7 +30,7 @@ TEST(FullPallet, MarkedFrom240CratesTextBlinksOnOddSeconds) {
     }
 }
 
-TEST(LineRules, QuantityAndPriceRulesRefuseWithTheirMessages) {
+TEST(line_rules, quantity_and_price_rules_refuse_with_their_messages) {
     data_view line("d_otkupm1_d");
     long r = line.insert_row();
     struct c {

@@ -18,9 +18,9 @@
 #include "host/ui/dw_control.h"
 #include "host/ui/window.h"
 #include "lines/w_otkupm1_d.h"
-#include "support/qt_app.h"
+#include "support/builders.h"
+#include "support/qt_db_test.h"
 #include "support/scripted_user.h"
-#include "support/test_db.h"
 
 namespace otkup::testing {
 
@@ -58,13 +58,8 @@ struct line_spec {
     std::vector<allocation> allocations;
 };
 
-class line_db_test : public db_test {
+class line_db_test : public qt_db_test {
 protected:
-    static void SetUpTestSuite() {
-        qt_app();
-        db_test::SetUpTestSuite();
-    }
-
     void SetUp() override {
         db_test::SetUp();
         dw_control::message_sink = [](const std::string& m) { ui().message(m, false); };
@@ -94,51 +89,52 @@ protected:
         ++next;
         const std::string dok = std::to_string(next);
         transaction& t = sqlca();
-        value id = t.select_value(
-            "INSERT INTO otkupm (dokument, vrsta, godina, datum, nalog, rj, konto, konto_rob, komitent, u_pdv, status,"
-            " radi_se_raspored) VALUES ($1::text, '600', 2024, DATE '2024-07-15', $1::text || '/600', $2, '4354', '1320',"
-            " $3, $4, $5, $6) RETURNING auto_id",
-            {value(dok), value(d.rj), value(d.komitent), value(d.u_pdv), value(d.status), value(d.radi_se_raspored)});
+        purchase_header h;
+        h.dokument = dok;
+        h.datum = "2024-07-15";
+        h.nalog = dok + "/600";
+        h.rj = d.rj;
+        h.konto = "4354";
+        h.konto_rob = "1320";
+        h.komitent = d.komitent;
+        h.u_pdv = d.u_pdv;
+        h.status = d.status;
+        h.radi_se_raspored = d.radi_se_raspored;
+        const long long id = insert_header(t, h);
         EXPECT_NE(t.sqlcode, sql_error) << t.sqlerrtext;
         commit();
-        docs_[id.whole()] = dok;
-        return long(id.whole());
+        docs_[id] = dok;
+        return long(id);
     }
 
     // A line of document `doc` with its crates and allocations; answers the line's auto_id.
     long make_line(long doc, const line_spec& l) {
         transaction& t = sqlca();
-        const std::string dok = docs_[doc];
-        value id = t.select_value(
-            "INSERT INTO otkupm1 (dokument, vrsta, godina, roba, jm, t, stopa, bruto, ostalo_tara, kolicina,"
-            " fakt_cena_sa_pdv, pdv_moze) VALUES ($1, '600', 2024, $2, 'kg', $3, 10, $4::numeric, $5::numeric,"
-            " $6::numeric, $7::numeric, '1') RETURNING auto_id",
-            {value(dok), value(l.roba), value(l.t), value(l.bruto), l.ostalo_tara ? value(l.ostalo_tara) : value(),
-             value(l.kolicina), value(l.cena)});
+        purchase_line row;
+        row.dokument = docs_[doc];
+        row.roba = l.roba;
+        row.jm = "kg";
+        row.t = l.t;
+        row.stopa = "10";
+        row.bruto = l.bruto;
+        if (l.ostalo_tara) row.ostalo_tara = l.ostalo_tara;
+        row.kolicina = l.kolicina;
+        row.fakt_cena_sa_pdv = l.cena;
+        row.pdv_moze = "1";
+        const long long id = insert_line(t, row);
         EXPECT_NE(t.sqlcode, sql_error) << t.sqlerrtext;
-        add_rows(doc, long(id.whole()), l.crates, l.allocations);
-        return long(id.whole());
+        add_rows(doc, long(id), l.crates, l.allocations);
+        return long(id);
     }
 
     // Crate movements and allocations of a line, as the child forms store them (committed).
     void add_rows(long doc, long line, const std::vector<crate>& crates, const std::vector<allocation>& allocations) {
         const std::string dok = docs_[doc];
-        const value id(static_cast<long long>(line));
+        transaction& t = sqlca();
         for (const crate& c : crates)
-            exec("INSERT INTO amb_promet (datum, komitent, sif_amb, zaduzenje, razduzenje, nalog, vrsta, otkupm1_auto_id)"
-                  " SELECT datum, komitent, $1::text, 0, $2::numeric, CASE WHEN $3::boolean THEN 'drugi' ELSE nalog END,"
-                 " vrsta, $4::bigint"
-                 " FROM otkupm WHERE dokument = $5 AND vrsta = '600' AND godina = 2024",
-                 {value(c.sif_amb), value(c.razduzenje), value(c.foreign), id, value(dok)});
-        for (const allocation& a : allocations) {
-            // an allocation names a pallet of the register
-            exec("INSERT INTO paleta_sif (sif_pal, naz_pal, zatvorena) VALUES ($1, '', 0) ON CONFLICT DO NOTHING",
-                 {value(a.sif_pal)});
-            exec("INSERT INTO otkupm1_palete (otkupm1_auto_id, nalog, vrsta, datum, komitent, roba, sif_pal, sif_amb,"
-                  " kol_amb, kolicina) SELECT $1::bigint, nalog, vrsta, datum, komitent, '100001', $2::text, $3::text, $4::numeric,"
-                 " $5::numeric FROM otkupm WHERE dokument = $6 AND vrsta = '600' AND godina = 2024",
-                 {id, value(a.sif_pal), value(a.sif_amb), value(a.kol_amb), value(a.kolicina), value(dok)});
-        }
+            ASSERT_TRUE(insert_crate(t, {line, c.sif_amb, c.razduzenje, c.foreign}, dok)) << t.sqlerrtext;
+        for (const allocation& a : allocations)
+            ASSERT_TRUE(insert_allocation(t, {line, a.sif_pal, a.sif_amb, a.kol_amb, a.kolicina}, dok)) << t.sqlerrtext;
         commit();
     }
 

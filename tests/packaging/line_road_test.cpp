@@ -6,6 +6,7 @@
 #include "host/services/records.h"
 #include "lines/w_otkupm1_d.h"
 #include "packaging/w_otkup_amb_d.h"
+#include "support/builders.h"
 
 namespace otkup::testing::packaging {
 namespace {
@@ -36,12 +37,11 @@ protected:
     void SetUp() override {
         form_world::SetUp();
         transaction& t = sqlca();
-        t.exec("INSERT INTO public.otkupm (dokument, vrsta, godina, datum, nalog, rj, konto, konto_rob, komitent, u_pdv,"
-               " status, radi_se_raspored) VALUES ('D1', '600', 2024, '2024-06-01', 'D1/600', 'U1', '4354', '1320', 'P1',"
-               " '1', 1, 0)");
+        insert_header(t, {.dokument = "D1", .datum = "2024-06-01", .nalog = "D1/600", .rj = "U1", .konto = "4354",
+                          .konto_rob = "1320", .komitent = "P1", .u_pdv = "1", .status = 1, .radi_se_raspored = 0});
         ASSERT_NE(t.sqlcode, sql_error) << t.sqlerrtext;
-        t.exec("INSERT INTO public.otkupm1 (dokument, vrsta, godina, roba, jm, t, stopa, bruto, ostalo_tara, kolicina,"
-               " fakt_cena_sa_pdv, pdv_moze) VALUES ('D1', '600', 2024, '100001', 'kg', '2', 10, 100, 2, 98, 50, '1')");
+        insert_line(t, {.dokument = "D1", .roba = "100001", .jm = "kg", .t = "2", .stopa = "10", .bruto = "100",
+                        .ostalo_tara = "2", .kolicina = "98", .fakt_cena_sa_pdv = "50", .pdv_moze = "1"});
         ASSERT_NE(t.sqlcode, sql_error) << t.sqlerrtext;
         ASSERT_EQ(t.f_commit(), 0);
         header.set_data_object(header_def());

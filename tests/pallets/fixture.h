@@ -19,20 +19,15 @@
 #include "host/report/page_model.h"
 #include "host/ui/dw_control.h"
 #include "host/ui/window.h"
-#include "support/qt_app.h"
+#include "support/qt_db_test.h"
 #include "support/scripted_user.h"
-#include "support/test_db.h"
 
 namespace otkup::testing::pallets {
 
 using namespace otkup::host;
 
-class pallet_test : public db_test {
+class pallet_test : public qt_db_test {
 protected:
-    static void SetUpTestSuite() {
-        qt_app();
-        db_test::SetUpTestSuite();
-    }
     void SetUp() override {
         db_test::SetUp();
         dw_control::message_sink = [](const std::string& m) { ui().message(m, false); };

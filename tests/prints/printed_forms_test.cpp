@@ -18,8 +18,7 @@
 #include "host/services/host_data_views.h"
 #include "host/ui/settings.h"
 #include "support/page_checks.h"
-#include "support/qt_app.h"
-#include "support/test_db.h"
+#include "support/qt_db_test.h"
 
 using namespace otkup;
 using namespace otkup::host;
@@ -30,12 +29,8 @@ namespace {
 
 date day(int y, int m, int d) { return *date::from_ymd(y, m, d); }
 
-class printed_forms : public db_test {
+class printed_forms : public qt_db_test {
 protected:
-    static void SetUpTestSuite() {
-        qt_app();
-        db_test::SetUpTestSuite();
-    }
     void SetUp() override {
         db_test::SetUp();
         register_host_data_views();

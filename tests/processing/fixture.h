@@ -17,20 +17,15 @@
 #include "host/ui/layout_units.h"
 #include "host/ui/settings.h"
 #include "host/ui/window.h"
-#include "support/qt_app.h"
+#include "support/qt_db_test.h"
 #include "support/scripted_user.h"
-#include "support/test_db.h"
 
 namespace otkup::testing::processing {
 
 using namespace otkup::host;
 
-class processing_test : public db_test {
+class processing_test : public qt_db_test {
 protected:
-    static void SetUpTestSuite() {
-        qt_app();
-        db_test::SetUpTestSuite();
-    }
     void SetUp() override {
         db_test::SetUp();
         units::set_dpi_override(96);

@@ -15,9 +15,10 @@
 #include "host/ui/w_proba_frame.h"
 #include "purchase/w_otkupm.h"
 #include "purchase/w_otkupm_d.h"
-#include "support/qt_app.h"
+#include "support/builders.h"
+#include "support/qt_db_test.h"
 #include "support/scripted_user.h"
-#include "support/test_db.h"
+#include "support/workstation.h"
 
 using namespace otkup;
 using namespace otkup::host;
@@ -27,27 +28,31 @@ namespace {
 
 std::string admin_value(const std::string& sql) { return admin_exec(db_test::db_name(), sql); }
 
-// A committed document in preparation with two lines and a crate movement.
+// A committed document in preparation with two lines and a crate movement, written from another
+// connection.
 void add_document(const std::string& dokument, const std::string& komitent = "K00001",
                   const std::string& datum = "2024-07-15") {
     const std::string n = dokument + "/600";
-    admin_exec(db_test::db_name(),
-               "INSERT INTO otkupm (dokument, vrsta, godina, datum, nalog, rj, konto, konto_rob, komitent, u_pdv, status, "
-               "otkupljivac) VALUES ('" + dokument + "', '600', 2024, '" + datum + "', '" + n + "', 'OM01', '4354', "
-               "'1320', '" + komitent + "', '0', 1, 0);"
-               "INSERT INTO otkupm1 (dokument, vrsta, godina, roba, jm, stopa, kolicina, s_pdv, s_fakt) VALUES "
-               "('" + dokument + "', '600', 2024, '100001', 'kg', 8, 40, 80, 1000), "
-               "('" + dokument + "', '600', 2024, '100002', 'kg', 8, 10, 16, 200);"
-               "INSERT INTO amb_promet (datum, komitent, sif_amb, razduzenje, nalog, vrsta) VALUES "
-               "('" + datum + "', '" + komitent + "', 'GPL', 12, '" + n + "', '600');");
+    workstation other(db_test::db_conninfo());
+    transaction& t = other.tx();
+    insert_header(t, {.dokument = dokument, .datum = datum, .nalog = n, .rj = "OM01", .konto = "4354",
+                      .konto_rob = "1320", .komitent = komitent, .u_pdv = "0", .status = 1, .otkupljivac = 0});
+    ASSERT_NE(t.sqlcode, sql_error) << t.sqlerrtext;
+    insert_line(t, {.dokument = dokument, .roba = "100001", .jm = "kg", .stopa = "8", .kolicina = "40", .s_pdv = "80",
+                    .s_fakt = "1000"});
+    ASSERT_NE(t.sqlcode, sql_error) << t.sqlerrtext;
+    insert_line(t, {.dokument = dokument, .roba = "100002", .jm = "kg", .stopa = "8", .kolicina = "10", .s_pdv = "16",
+                    .s_fakt = "200"});
+    ASSERT_NE(t.sqlcode, sql_error) << t.sqlerrtext;
+    t.exec("INSERT INTO amb_promet (datum, komitent, sif_amb, razduzenje, nalog, vrsta)"
+           " VALUES ($1::date, $2, 'GPL', 12, $3, '600')",
+           {value(datum), value(komitent), value(n)});
+    ASSERT_NE(t.sqlcode, sql_error) << t.sqlerrtext;
+    ASSERT_EQ(t.f_commit(), 0) << t.sqlerrtext;
 }
 
-class purchase_actions : public db_test {
+class purchase_actions : public qt_db_test {
 protected:
-    static void SetUpTestSuite() {
-        db_test::SetUpTestSuite();
-        qt_app();
-    }
     void SetUp() override {
         db_test::SetUp();
         units::set_dpi_override(96);

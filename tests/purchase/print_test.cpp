@@ -9,8 +9,7 @@
 #include "host/db/transaction.h"
 #include "host/report/engine.h"
 #include "host/ui/settings.h"
-#include "support/qt_app.h"
-#include "support/test_db.h"
+#include "support/qt_db_test.h"
 
 using namespace otkup;
 using namespace otkup::host;
@@ -42,12 +41,8 @@ const char* const k_statutory_starts[] = {
     "Roba ispunjava uslove ",
 };
 
-class purchase_print : public db_test {
+class purchase_print : public qt_db_test {
 protected:
-    static void SetUpTestSuite() {
-        db_test::SetUpTestSuite();
-        qt_app();  // text is measured with the fonts
-    }
     void SetUp() override {
         db_test::SetUp();
         set_program_setting(setting_short_date, "dd.MM.yyyy");

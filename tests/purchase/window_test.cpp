@@ -14,9 +14,10 @@
 #include "host/ui/settings.h"
 #include "purchase/w_otkupm.h"
 #include "purchase/w_otkupm_d.h"
-#include "support/qt_app.h"
+#include "support/builders.h"
+#include "support/qt_db_test.h"
 #include "support/scripted_user.h"
-#include "support/test_db.h"
+#include "support/workstation.h"
 
 using namespace otkup;
 using namespace otkup::host;
@@ -27,28 +28,32 @@ namespace {
 long count(const std::string& sql) { return std::stol(admin_exec(db_test::db_name(), sql)); }
 std::string admin_value(const std::string& sql) { return admin_exec(db_test::db_name(), sql); }
 
-// A document in preparation (or posted) with a line and its crates, committed.
+// A document in preparation (or posted) with a line and its crates, committed from another
+// connection.
 void add_document(const std::string& dokument, int status, const std::string& datum = "2024-07-15",
                   const std::string& konto = "4354") {
     const std::string n = dokument + "/600";
-    admin_exec(db_test::db_name(),
-               "INSERT INTO otkupm (dokument, vrsta, godina, datum, nalog, rj, konto, konto_rob, komitent, u_pdv, status)"
-               " VALUES ($$" + dokument + "$$, '600', 2024, '" + datum + "', $$" + n + "$$, 'PR01', '" + konto +
-                   "', '1320', 'K00004', '1', " + std::to_string(status) + ");"
-               "INSERT INTO otkupm1 (dokument, vrsta, godina, roba, kolicina, s_pdv, s_fakt) VALUES"
-               " ($$" + dokument + "$$, '600', 2024, '100001', 40, 10, 100);"
-               "INSERT INTO amb_promet (datum, komitent, sif_amb, razduzenje, nalog, vrsta, otkupm1_auto_id)"
-               " SELECT '" + datum + "', 'K00004', 'GPL', 4, $$" + n + "$$, '600', max(auto_id) FROM otkupm1;"
-               "INSERT INTO otkupm1_palete (otkupm1_auto_id, nalog, vrsta, datum, sif_pal, sif_amb, kol_amb)"
-               " SELECT max(auto_id), $$" + n + "$$, '600', '" + datum + "', 'PR01-000001', 'GPL', 4 FROM otkupm1;");
+    workstation other(db_test::db_conninfo());
+    transaction& t = other.tx();
+    insert_header(t, {.dokument = dokument, .datum = datum, .nalog = n, .rj = "PR01", .konto = konto,
+                      .konto_rob = "1320", .komitent = "K00004", .u_pdv = "1", .status = status});
+    ASSERT_NE(t.sqlcode, sql_error) << t.sqlerrtext;
+    const long long line =
+        insert_line(t, {.dokument = dokument, .roba = "100001", .kolicina = "40", .s_pdv = "10", .s_fakt = "100"});
+    ASSERT_NE(t.sqlcode, sql_error) << t.sqlerrtext;
+    t.exec("INSERT INTO amb_promet (datum, komitent, sif_amb, razduzenje, nalog, vrsta, otkupm1_auto_id)"
+           " VALUES ($1::date, 'K00004', 'GPL', 4, $2, '600', $3)",
+           {value(datum), value(n), value(line)});
+    ASSERT_NE(t.sqlcode, sql_error) << t.sqlerrtext;
+    t.exec("INSERT INTO otkupm1_palete (otkupm1_auto_id, nalog, vrsta, datum, sif_pal, sif_amb, kol_amb)"
+           " VALUES ($1, $2, '600', $3::date, 'PR01-000001', 'GPL', 4)",
+           {value(line), value(n), value(datum)});
+    ASSERT_NE(t.sqlcode, sql_error) << t.sqlerrtext;
+    ASSERT_EQ(t.f_commit(), 0) << t.sqlerrtext;
 }
 
-class purchase_window : public db_test {
+class purchase_window : public qt_db_test {
 protected:
-    static void SetUpTestSuite() {
-        db_test::SetUpTestSuite();
-        qt_app();
-    }
     void SetUp() override {
         db_test::SetUp();
         units::set_dpi_override(96);

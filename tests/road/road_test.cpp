@@ -19,21 +19,16 @@
 #include "purchase/w_otkupm.h"
 #include "purchase/w_otkupm_d.h"
 #include "shell/w_otkup_glavni.h"
-#include "support/qt_app.h"
+#include "support/qt_db_test.h"
 #include "support/scripted_user.h"
-#include "support/test_db.h"
 
 namespace otkup::testing {
 namespace {
 
 using namespace otkup::host;
 
-class purchase_road : public db_test {
+class purchase_road : public qt_db_test {
 protected:
-    static void SetUpTestSuite() {
-        qt_app();
-        db_test::SetUpTestSuite();
-    }
     void SetUp() override {
         db_test::SetUp();
         units::set_dpi_override(96);

@@ -6,15 +6,13 @@
 #include <string>
 
 #include "host/db/transaction.h"
-#include "support/qt_app.h"
-#include "support/test_db.h"
+#include "support/qt_db_test.h"
 
 namespace otkup::testing {
 
-class shell_db_test : public db_test {
+class shell_db_test : public qt_db_test {
 protected:
     void SetUp() override {
-        qt_app();
         db_test::SetUp();
         auto& t = host::sqlca();
         const char* rows[] = {

@@ -9,19 +9,17 @@
 #include "host/ui/dw_control.h"
 #include "host/ui/window.h"
 #include "shell/w_otkup_podesavanje.h"
-#include "support/qt_app.h"
+#include "support/qt_db_test.h"
 #include "support/scripted_user.h"
-#include "support/test_db.h"
 
 namespace otkup::testing {
 namespace {
 
 using namespace otkup::host;
 
-class podesavanje_test : public db_test {
+class podesavanje_test : public qt_db_test {
 protected:
     void SetUp() override {
-        qt_app();
         db_test::SetUp();
         // the main window's test may have put a probe under this name
         register_window("w_otkup_podesavanje", [] { return new w_otkup_podesavanje; });

@@ -15,8 +15,7 @@
 #include "host/ui/dw_control.h"
 #include "host/ui/layout_units.h"
 #include "purchase/purchase_rules.h"
-#include "support/qt_app.h"
-#include "support/test_db.h"
+#include "support/qt_db_test.h"
 
 using namespace otkup;
 using namespace otkup::host;
@@ -66,11 +65,10 @@ INSERT INTO obr_rob2 (dokument, roba, konto, kolicina, cena, vrednost, vrsta, go
     ('7', '100001', '1320', 35, 185.714, 6500, '605', 2024);
 )sql";
 
-class host_data_views : public db_test {
+class host_data_views : public qt_db_test {
 protected:
     static void SetUpTestSuite() {
-        qt_app();
-        db_test::SetUpTestSuite();
+        qt_db_test::SetUpTestSuite();
         admin_exec(db_name(), k_rows);
         register_host_windows();
     }

@@ -7,9 +7,8 @@
 #include "host/services/startup.h"
 #include "host/ui/settings.h"
 #include "host/ui/w_mat_uldat.h"
-#include "support/qt_app.h"
+#include "support/qt_db_test.h"
 #include "support/scripted_user.h"
-#include "support/test_db.h"
 #include "ui_samples.h"
 
 using namespace otkup::host;
@@ -20,11 +19,10 @@ namespace {
 
 long count(const std::string& sql) { return std::stol(admin_exec(db_test::db_name(), sql)); }
 
-class ancestors : public db_test {
+class ancestors : public qt_db_test {
 protected:
     static void SetUpTestSuite() {
-        db_test::SetUpTestSuite();
-        qt_app();
+        qt_db_test::SetUpTestSuite();
         register_sample_windows();
     }
     void SetUp() override {

@@ -9,9 +9,8 @@
 #include "host/services/startup.h"
 #include "host/ui/settings.h"
 #include "host/ui/user_objects.h"
-#include "support/qt_app.h"
+#include "support/qt_db_test.h"
 #include "support/scripted_user.h"
-#include "support/test_db.h"
 #include "ui_samples.h"
 
 using namespace otkup::host;
@@ -22,11 +21,10 @@ namespace {
 
 long count(const std::string& sql) { return std::stol(admin_exec(db_test::db_name(), sql)); }
 
-class services_test : public db_test {
+class services_test : public qt_db_test {
 protected:
     static void SetUpTestSuite() {
-        db_test::SetUpTestSuite();
-        qt_app();
+        qt_db_test::SetUpTestSuite();
         register_sample_windows();
     }
     void SetUp() override {
