@@ -63,7 +63,7 @@ TEST_F(line_form, goods_by_shift_price_by_unit_tariff_by_partner) {
     struct c {
         const char* name;
         int shift;
-        doc_spec doc;
+        doc_fields doc;
         const char* typed;
         const char* picked;  // the shift's pick list opens and this is chosen; null: accepted as typed
         const char* roba;

@@ -39,7 +39,7 @@ struct allocation {
     std::string kolicina = "0";
 };
 
-struct doc_spec {
+struct doc_fields {
     std::string rj = "PR01";
     std::string komitent = "K00004";
     std::string u_pdv = "1";
@@ -47,7 +47,7 @@ struct doc_spec {
     int radi_se_raspored = 1;
 };
 
-struct line_spec {
+struct line_fields {
     std::string roba = "100001";
     std::string t = "2";
     const char* bruto = "0";
@@ -84,7 +84,7 @@ protected:
     }
 
     // A new document; answers its auto_id. Its dokument is unique, its nalog "<dokument>/600".
-    long make_doc(const doc_spec& d) {
+    long make_doc(const doc_fields& d) {
         static int next = 100;
         ++next;
         const std::string dok = std::to_string(next);
@@ -108,7 +108,7 @@ protected:
     }
 
     // A line of document `doc` with its crates and allocations; answers the line's auto_id.
-    long make_line(long doc, const line_spec& l) {
+    long make_line(long doc, const line_fields& l) {
         transaction& t = sqlca();
         purchase_line row;
         row.dokument = docs_[doc];

@@ -51,7 +51,7 @@ std::string text_of(const opt_decimal& v) { return v ? v->to_string() : "null"; 
 TEST_F(recompute, worked_cases_of_a_line) {
     struct c {
         const char* name;
-        line_spec line;
+        line_fields line;
         const char* kolicina;
         const char* nerasporedjeno;
         const char* neto_prosek;

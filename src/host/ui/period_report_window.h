@@ -14,14 +14,14 @@ namespace otkup::host {
 class period_report_window : public w_pregled {
     Q_OBJECT
 public:
-    struct spec {
+    struct setup {
         std::string class_name;
         std::string title;
         std::string report;                   // dw_1's data view
         std::vector<value> more_arguments{};  // after dat1 and dat2
         std::string dw_2_report{};            // dw_2's data view, none when empty
     };
-    explicit period_report_window(spec s);
+    explicit period_report_window(setup s);
 
     // After the ancestor's: the title and the data views of dw_1 and dw_2.
     void create() override;
@@ -32,10 +32,10 @@ protected:
     // dat1, dat2 and the further arguments; a report that takes others in another order says so.
     virtual std::vector<value> retrieval_arguments() const;
 
-    const spec& report_spec() const { return spec_; }
+    const setup& report_setup() const { return setup_; }
 
 private:
-    spec spec_;
+    setup setup_;
 };
 
 }  // namespace otkup::host
