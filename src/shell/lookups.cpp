@@ -22,4 +22,9 @@ value rj_naziv(transaction& t, std::string_view rj) {
     return t.select_value("SELECT naziv_rj FROM public.rj WHERE rj = $1", {value(std::string(rj))});
 }
 
+value novi_auto_id(transaction& t, std::string_view tabela) {
+    if (!is_plain_identifier(tabela)) throw std::invalid_argument("novi_auto_id: not a table name");
+    return t.select_value("SELECT nextval('public." + std::string(tabela) + "_auto_id_seq') FROM public.dummy");
+}
+
 }  // namespace otkup

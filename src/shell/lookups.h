@@ -16,5 +16,8 @@ host::value sistem_vrednost(host::transaction& t, std::string_view kolona);
 // kom_sif.naziv of the partner, rj.naziv_rj of the unit.
 host::value komitent_naziv(host::transaction& t, std::string_view komitent);
 host::value rj_naziv(host::transaction& t, std::string_view rj);
+// The next auto_id of `tabela` from its sequence (public.<tabela>_auto_id_seq); `tabela` is
+// a name written in the code, anything but a plain identifier throws std::invalid_argument.
+host::value novi_auto_id(host::transaction& t, std::string_view tabela);
 
 }  // namespace otkup
