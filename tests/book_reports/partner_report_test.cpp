@@ -21,13 +21,10 @@ namespace rep = otkup::host::report;
 
 namespace {
 
-class partner_report : public qt_db_test {
+class partner_report : public window_db_test {
 protected:
     void SetUp() override {
-        db_test::SetUp();
-        units::set_dpi_override(96);
-        set_program_setting(setting_short_date, "dd.MM.yyyy");
-        install_host_services();
+        window_db_test::SetUp();
         // K00003's purchases, pending on sqlca (which the report reads through) until the test ends:
         //   B1 posted, 10 July, OM03 (type 20): 100001 40 kg, 100003 10 kg, 100001 5 kg
         //   B2 in preparation, 11 July: 100001 100 kg
@@ -51,9 +48,7 @@ protected:
         for (auto& w : opened)
             if (w) w->close_window();
         settle();
-        units::set_dpi_override(0);
-        set_program_setting(setting_short_date, std::nullopt);
-        db_test::TearDown();
+        window_db_test::TearDown();
     }
 
     static void doc(const std::string& dokument, int status, const std::string& datum, const std::string& rj,

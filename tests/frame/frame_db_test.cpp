@@ -24,13 +24,10 @@ namespace {
 
 using namespace otkup::host;
 
-class frame_db : public qt_db_test {
+class frame_db : public window_db_test {
 protected:
     void SetUp() override {
-        db_test::SetUp();
-        units::set_dpi_override(96);
-        set_program_setting(setting_short_date, "dd.MM.yyyy");
-        install_host_services();
+        window_db_test::SetUp();
         frame = open_frame();
         QApplication::setActiveWindow(frame);
         settle();
@@ -41,9 +38,7 @@ protected:
             if (window* x = window_of(s->widget()); x && !x->is_closed()) x->close_window();
         settle();
         close_frame();
-        units::set_dpi_override(0);
-        set_program_setting(setting_short_date, std::nullopt);
-        db_test::TearDown();
+        window_db_test::TearDown();
     }
     std::string seen(const std::string& sql) { return admin_exec(db_name(), sql); }
     w_otkupm* open_list() {
@@ -58,23 +53,6 @@ protected:
     }
     w_proba_frame_t* frame = nullptr;
 };
-
-void type(dw_control& dw, const char* column, const std::string& text) {
-    ASSERT_TRUE(dw.set_column(column)) << column;
-    auto* e = qobject_cast<QLineEdit*>(dw.findChild<QWidget*>(column));
-    if (!e) {  // a drop-down: through the control
-        dw.set_text(text);
-        ASSERT_TRUE(dw.accept_text()) << column;
-        settle();
-        return;
-    }
-    e->setFocus();
-    e->setText(QString::fromStdString(text));
-    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
-    QApplication::sendEvent(e, &tab);
-    QApplication::processEvents();
-    settle();
-}
 
 long row_of(data_view& dv, const value& key) {
     return dv.find([&](const row_ctx& c) { return compare(c.get("auto_id"), key) == 0; }, 1, dv.row_count());

@@ -9,21 +9,9 @@
 namespace otkup::testing {
 namespace {
 
-class line_form : public line_db_test {
+class line_form : public line_form_db_test {
 protected:
-    void SetUp() override {
-        line_db_test::SetUp();
-        exec("UPDATE sistem SET poslepodnevna_smena = 0, rj_ulaz_otkup = 'PR01', max_broj_ambalaze_po_paleti = 240");
-        exec("UPDATE opcije SET stanje = 0 WHERE id = 44");
-        commit();
-    }
-    void TearDown() override {
-        settle();
-        line_db_test::TearDown();
-    }
-
     static std::string item(w_otkupm1_d& w, const char* column) { return w.dw_1->dv().get_item(1, column).display(); }
-    static bool is_open(const window_ref& w) { return w && !w->is_closed(); }
 };
 
 TEST_F(line_form, new_line_opens_with_the_document_defaults_and_a_fresh_key) {

@@ -9,20 +9,7 @@
 namespace otkup::testing {
 namespace {
 
-class line_leaving : public line_db_test {
-protected:
-    void SetUp() override {
-        line_db_test::SetUp();
-        exec("UPDATE sistem SET poslepodnevna_smena = 0, rj_ulaz_otkup = 'PR01', max_broj_ambalaze_po_paleti = 240");
-        exec("UPDATE opcije SET stanje = 0 WHERE id = 44");
-        commit();
-    }
-    void TearDown() override {
-        settle();
-        line_db_test::TearDown();
-    }
-    static bool is_open(const window_ref& w) { return w && !w->is_closed(); }
-};
+class line_leaving : public line_form_db_test {};
 
 TEST_F(line_leaving, the_lines_save_counts_the_crates_a_crate_form_still_open_has_stored) {
     long doc = make_doc({});

@@ -83,19 +83,4 @@ w_otkupm1_d* document_controls::open_line(long line) {
 
 void type(w_otkupm1_d& w, const char* column, const std::string& text) { type(*w.dw_1, column, text); }
 
-void type(dw_control& dw, const char* column, const std::string& text) {
-    ASSERT_TRUE(dw.set_column(column)) << column;
-    QWidget* field = dw.findChild<QWidget*>(column);
-    ASSERT_NE(field, nullptr) << column;
-    // a column with a drop-down is typed into the drop-down's own field
-    auto* e = qobject_cast<QComboBox*>(field) ? qobject_cast<QComboBox*>(field)->lineEdit() : qobject_cast<QLineEdit*>(field);
-    ASSERT_NE(e, nullptr) << column;
-    e->setFocus();
-    e->setText(QString::fromStdString(text));
-    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
-    QApplication::sendEvent(e, &tab);
-    QApplication::processEvents();
-    settle();
-}
-
 }  // namespace otkup::testing

@@ -141,6 +141,23 @@ protected:
     std::map<int64_t, std::string> docs_;
 };
 
+// The line form's suites: day shift, the intake unit PR01, 240 crates to a pallet, and option
+// 44 (where the focus goes after other tare and price) off.
+class line_form_db_test : public line_db_test {
+protected:
+    void SetUp() override {
+        line_db_test::SetUp();
+        exec("UPDATE sistem SET poslepodnevna_smena = 0, rj_ulaz_otkup = 'PR01', max_broj_ambalaze_po_paleti = 240");
+        exec("UPDATE opcije SET stanje = 0 WHERE id = 44");
+        commit();
+    }
+    void TearDown() override {
+        settle();
+        line_db_test::TearDown();
+    }
+    static bool is_open(const window_ref& w) { return w && !w->is_closed(); }
+};
+
 // The purchase document window's header and lines grid, over views of the test's own.
 class document_controls {
 public:
@@ -158,7 +175,5 @@ private:
 
 // Enters a field of the line, types over it and leaves it with Tab.
 void type(w_otkupm1_d& w, const char* column, const std::string& text);
-// The same in any form's data view (the line's crate and allocation forms).
-void type(dw_control& dw, const char* column, const std::string& text);
 
 }  // namespace otkup::testing

@@ -103,17 +103,4 @@ protected:
     std::vector<window_ref> opened;
 };
 
-// Enters the field of `column`, types over it and leaves it with Tab.
-inline void type(dw_control& dw, const char* column, const std::string& text) {
-    ASSERT_TRUE(dw.set_column(column)) << column;
-    auto* e = qobject_cast<QLineEdit*>(dw.findChild<QWidget*>(column));
-    ASSERT_NE(e, nullptr) << column;
-    e->setFocus();
-    e->setText(QString::fromStdString(text));
-    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
-    QApplication::sendEvent(e, &tab);
-    QApplication::processEvents();
-    settle();
-}
-
 }  // namespace otkup::testing::packaging

@@ -104,19 +104,4 @@ inline bool has_text(const std::vector<report::page>& pages, std::string_view te
     return false;
 }
 
-// Enters the field of `column`, types over it and leaves it with Tab.
-inline void type(dw_control& dw, const char* column, const std::string& text) {
-    ASSERT_TRUE(dw.set_column(column)) << column;
-    QWidget* field = dw.findChild<QWidget*>(column);
-    ASSERT_NE(field, nullptr) << column;
-    auto* e = qobject_cast<QComboBox*>(field) ? qobject_cast<QComboBox*>(field)->lineEdit() : qobject_cast<QLineEdit*>(field);
-    ASSERT_NE(e, nullptr) << column;
-    e->setFocus();
-    e->setText(QString::fromStdString(text));
-    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
-    QApplication::sendEvent(e, &tab);
-    QApplication::processEvents();
-    settle();
-}
-
 }  // namespace otkup::testing::pallets

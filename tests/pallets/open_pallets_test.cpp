@@ -154,7 +154,9 @@ TEST_F(open_pallets, confirming_reports_a_code_that_exists_or_does_not_fit_and_s
         if (!x.typed.empty()) {
             EXPECT_EQ(pallets_named(x.code.empty() ? x.typed : x.code), x.stored);
         }
-        if (!x.code.empty()) EXPECT_EQ(pallets_named(x.typed), 0) << "never stored with its blanks";
+        if (!x.code.empty()) {
+            EXPECT_EQ(pallets_named(x.typed), 0) << "never stored with its blanks";
+        }
     }
     // the second "Potvrdi" of the same code names a pallet that exists
     scripted_user user;

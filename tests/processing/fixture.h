@@ -24,13 +24,10 @@ namespace otkup::testing::processing {
 
 using namespace otkup::host;
 
-class processing_test : public qt_db_test {
+class processing_test : public window_db_test {
 protected:
     void SetUp() override {
-        db_test::SetUp();
-        units::set_dpi_override(96);
-        set_program_setting(setting_short_date, "dd.MM.yyyy");
-        install_host_services();
+        window_db_test::SetUp();
         // Pallets: closed single goods S-A (raspberries), S-B (blackberries); open single goods
         // S-O; mixed M-1 (open) and M-2 (closed). Allocations give S-A and S-B their harvest days.
         // Ledger on the goods account 1320 up to the document date: raspberries 100 kg for
@@ -63,9 +60,7 @@ protected:
             if (w && !w->is_closed()) w->close_window();
         settle();
         sqlca().rollback();
-        units::set_dpi_override(0);
-        set_program_setting(setting_short_date, std::nullopt);
-        db_test::TearDown();
+        window_db_test::TearDown();
     }
 
     // Another session: what is committed.

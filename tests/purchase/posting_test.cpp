@@ -51,22 +51,14 @@ void add_document(const std::string& dokument, const std::string& komitent = "K0
     ASSERT_EQ(t.f_commit(), 0) << t.sqlerrtext;
 }
 
-class purchase_actions : public qt_db_test {
+class purchase_actions : public window_db_test {
 protected:
-    void SetUp() override {
-        db_test::SetUp();
-        units::set_dpi_override(96);
-        set_program_setting(setting_short_date, "dd.MM.yyyy");
-        install_host_services();
-    }
     void TearDown() override {
         for (auto& w : opened)
             if (w) w->close_window();
         settle();
         close_frame();
-        units::set_dpi_override(0);
-        set_program_setting(setting_short_date, std::nullopt);
-        db_test::TearDown();
+        window_db_test::TearDown();
     }
 
     w_otkupm_d* open_document(const std::string& dokument) {

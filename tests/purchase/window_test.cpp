@@ -52,21 +52,13 @@ void add_document(const std::string& dokument, int status, const std::string& da
     ASSERT_EQ(t.f_commit(), 0) << t.sqlerrtext;
 }
 
-class purchase_window : public qt_db_test {
+class purchase_window : public window_db_test {
 protected:
-    void SetUp() override {
-        db_test::SetUp();
-        units::set_dpi_override(96);
-        set_program_setting(setting_short_date, "dd.MM.yyyy");
-        install_host_services();
-    }
     void TearDown() override {
         for (auto& w : opened)
             if (w) w->close_window();
         settle();
-        units::set_dpi_override(0);
-        set_program_setting(setting_short_date, std::nullopt);
-        db_test::TearDown();
+        window_db_test::TearDown();
     }
 
     w_otkupm* open_list() {

@@ -27,23 +27,14 @@ namespace {
 
 using namespace otkup::host;
 
-class purchase_road : public qt_db_test {
+class purchase_road : public window_db_test {
 protected:
-    void SetUp() override {
-        db_test::SetUp();
-        units::set_dpi_override(96);
-        set_program_setting(setting_short_date, "dd.MM.yyyy");
-        // database errors and refusals reach the user, who expects none here
-        install_host_services();
-    }
     void TearDown() override {
         settle();
         for (auto it = opened.rbegin(); it != opened.rend(); ++it)
             if (*it && !(*it)->is_closed()) (*it)->close_window();
         settle();
-        units::set_dpi_override(0);
-        set_program_setting(setting_short_date, std::nullopt);
-        db_test::TearDown();
+        window_db_test::TearDown();
     }
 
     // The form or document the last "&Dodaj", "I&zmeni" or "+" opened.
@@ -66,25 +57,6 @@ protected:
 
     std::vector<window_ref> opened;
 };
-
-// Types into a field of a data view control as the clerk does, leaving it with Tab.
-void type(dw_control& dw, const char* column, const std::string& text) {
-    ASSERT_TRUE(dw.set_column(column)) << column;
-    auto* e = qobject_cast<QLineEdit*>(dw.findChild<QWidget*>(column));
-    if (!e) {
-        // a field with a drop-down or another editor: through the control
-        dw.set_text(text);
-        ASSERT_TRUE(dw.accept_text()) << column;
-        settle();
-        return;
-    }
-    e->setFocus();
-    e->setText(QString::fromStdString(text));
-    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
-    QApplication::sendEvent(e, &tab);
-    QApplication::processEvents();
-    settle();
-}
 
 TEST_F(purchase_road, from_otkup_to_knjizi) {
     scripted_user user;

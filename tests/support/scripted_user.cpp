@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
 
 #include "host/ui/dw_control.h"
 #include "host/ui/w_help.h"
@@ -192,6 +195,26 @@ void scripted_user::print(host::dw_control& dw, int copies, QWidget*) {
 std::optional<std::string> scripted_user::password(const std::string&) {
     auto s = take({kind::password}, "password");
     return s ? s->secret : std::nullopt;
+}
+
+void type(host::dw_control& dw, const char* column, const std::string& text) {
+    ASSERT_TRUE(dw.set_column(column)) << column;
+    QWidget* field = dw.findChild<QWidget*>(column);
+    ASSERT_NE(field, nullptr) << column;
+    auto* combo = qobject_cast<QComboBox*>(field);
+    QLineEdit* e = combo ? combo->lineEdit() : qobject_cast<QLineEdit*>(field);
+    if (!e) {
+        dw.set_text(text);
+        ASSERT_TRUE(dw.accept_text()) << column;
+        settle();
+        return;
+    }
+    e->setFocus();
+    e->setText(QString::fromStdString(text));
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+    QApplication::sendEvent(e, &tab);
+    QApplication::processEvents();
+    settle();
 }
 
 }  // namespace otkup::testing

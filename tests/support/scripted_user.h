@@ -14,6 +14,7 @@
 #include "host/ui/user_interface.h"
 
 namespace otkup::host {
+class dw_control;
 class window;
 }
 
@@ -72,5 +73,10 @@ private:
 // Runs what is queued (posted events, queued handlers) and deletes what was scheduled for
 // deletion, as the event loop would between two user actions.
 void settle();
+
+// Types into the field of `column` as the clerk does: enters it, types over it and leaves it
+// with Tab. A drop-down is typed into its own field; an editor without one goes through the
+// control.
+void type(host::dw_control& dw, const char* column, const std::string& text);
 
 }  // namespace otkup::testing
