@@ -48,17 +48,12 @@ protected:
         const long long line =
             insert_line(t, {.dokument = dokument, .roba = "100001", .kolicina = "40", .s_pdv = "10", .s_fakt = "100"});
         ASSERT_NE(t.sqlcode, sql_error) << t.sqlerrtext;
-        t.exec("INSERT INTO amb_promet (datum, komitent, sif_amb, razduzenje, nalog, vrsta, otkupm1_auto_id)"
-               " VALUES ($1::date, 'K00004', 'GPL', 4, $2, '600', $3)",
-               {value(datum), value(n), value(line)});
-        ASSERT_NE(t.sqlcode, sql_error) << t.sqlerrtext;
+        ASSERT_TRUE(insert_crate(t, {.line = line, .sif_amb = "GPL", .razduzenje = "4"}, dokument)) << t.sqlerrtext;
         t.exec("INSERT INTO paleta_sif (sif_pal, naz_pal, zatvorena, mix, tezina)"
                " SELECT 'INT-1', '', 0, 0, 25 WHERE NOT EXISTS (SELECT 1 FROM paleta_sif WHERE sif_pal = 'INT-1')");
         ASSERT_NE(t.sqlcode, sql_error) << t.sqlerrtext;
-        t.exec("INSERT INTO otkupm1_palete (otkupm1_auto_id, nalog, vrsta, datum, sif_amb, kol_amb, sif_pal)"
-               " VALUES ($1, $2, '600', $3::date, 'GPL', 4, 'INT-1')",
-               {value(line), value(n), value(datum)});
-        ASSERT_NE(t.sqlcode, sql_error) << t.sqlerrtext;
+        ASSERT_TRUE(insert_allocation(t, {.line = line, .sif_pal = "INT-1", .sif_amb = "GPL", .kol_amb = "4"}, dokument))
+            << t.sqlerrtext;
         ASSERT_EQ(t.f_commit(), 0) << t.sqlerrtext;
     }
     // What the database holds of a purchase document: header, lines, crates, allocations.

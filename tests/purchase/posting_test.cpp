@@ -44,10 +44,7 @@ void add_document(const std::string& dokument, const std::string& komitent = "K0
     insert_line(t, {.dokument = dokument, .roba = "100002", .jm = "kg", .stopa = "8", .kolicina = "10", .s_pdv = "16",
                     .s_fakt = "200"});
     ASSERT_NE(t.sqlcode, sql_error) << t.sqlerrtext;
-    t.exec("INSERT INTO amb_promet (datum, komitent, sif_amb, razduzenje, nalog, vrsta)"
-           " VALUES ($1::date, $2, 'GPL', 12, $3, '600')",
-           {value(datum), value(komitent), value(n)});
-    ASSERT_NE(t.sqlcode, sql_error) << t.sqlerrtext;
+    ASSERT_TRUE(insert_crate(t, {.sif_amb = "GPL", .razduzenje = "12"}, dokument)) << t.sqlerrtext;
     ASSERT_EQ(t.f_commit(), 0) << t.sqlerrtext;
 }
 

@@ -77,8 +77,8 @@ bool insert_crate(host::transaction& t, const crate_movement& c, const std::stri
     t.exec("INSERT INTO amb_promet (datum, komitent, sif_amb, zaduzenje, razduzenje, nalog, vrsta, otkupm1_auto_id)"
            " SELECT datum, komitent, $1::text, 0, $2::numeric, CASE WHEN $3::boolean THEN 'drugi' ELSE nalog END,"
            " vrsta, $4::bigint FROM otkupm WHERE dokument = $5 AND vrsta = $6 AND godina = $7",
-           {value(c.sif_amb), value(c.razduzenje), value(c.foreign), value(c.line), value(dokument), value(vrsta),
-            value(godina)});
+           {value(c.sif_amb), value(c.razduzenje), value(c.foreign), c.line ? value(c.line) : value(), value(dokument),
+            value(vrsta), value(godina)});
     return t.sqlcode != host::sql_error;
 }
 

@@ -28,7 +28,7 @@ struct purchase_line {
 
 // A crate movement brought back on a line, dated and partnered as the line's document.
 struct crate_movement {
-    long long line = 0;
+    long long line = 0;  // 0: a movement of the document, of no line
     std::string sif_amb;
     std::string razduzenje;
     // another nalog than the document's
