@@ -12,6 +12,7 @@
 #include "host/db/transaction.h"
 #include "host/report/engine.h"
 #include "host/report/page_model.h"
+#include "support/builders.h"
 #include "support/qt_db_test.h"
 
 namespace otkup::testing::book {
@@ -47,31 +48,55 @@ protected:
             " ON CONFLICT (roba) DO NOTHING",
             "DELETE FROM public.rob_sif WHERE roba = 'TRX'",
             "UPDATE public.sistem SET rj_ulaz_otkup = 'TU'",
-            // dokument, vrsta, godina, datum, rj, komitent, status, otkupljivac
-            "INSERT INTO public.otkupm (dokument, vrsta, godina, datum, rj, komitent, status, otkupljivac) VALUES"
-            " ('D1', '600', 2024, '2024-06-03', 'TA', 'TK1', 0, 0),"
-            " ('D2', '600', 2024, '2024-06-03', 'TA', 'TK9', 0, 1),"
-            " ('D3', '600', 2024, '2024-06-05', 'TA', 'TK1', 1, 0),"  // in preparation
-            " ('D4', '600', 2024, '2024-06-04', 'TU', 'TK2', 0, 0),"  // the intake unit
-            " ('D5', '600', 2024, '2024-06-06', 'TB', 'TK3', 0, 0),"
-            " ('D6', '600', 2024, '2024-07-01', 'TA', 'TK1', 0, 0),"  // after the period
-            " ('D1', 'X', 2024, '2024-06-03', 'TA', 'TK1', 0, 0),"    // another kind, same number and year
-            " ('D8', '600', 2024, '2024-06-10', 'TA', 'TK1', 0, 0),"
-            " ('D9', '600', 2024, '2024-06-07', 'TA', 'TK2', 1, 0)",
-            // dokument, vrsta, roba, kolicina, s_fakt, s_pdv, fakturna, fakt_cena_sa_pdv
-            "INSERT INTO public.otkupm1 (dokument, vrsta, godina, roba, kolicina, s_fakt, s_pdv, fakturna,"
-            " fakt_cena_sa_pdv) VALUES"
-            " ('D1', '600', 2024, 'TR1', 100, 10000, 800, 100, 108),"
-            " ('D1', '600', 2024, 'TR2', 50, 7500, 600, 150, 162),"
-            " ('D2', '600', 2024, 'TR1', 200, 20000, 1600, 100, 108),"
-            " ('D3', '600', 2024, 'TR1', 30, 3000, 240, 100, 108),"
-            " ('D4', '600', 2024, 'TR2', 40, 6000, 480, 150, 162),"
-            " ('D5', '600', 2024, 'TRX', 5, 500, 40, 100, 108),"
-            " ('D5', '600', 2024, 'TR1', 10, 1100, 88, 110, 118.80),"
-            " ('D6', '600', 2024, 'TR1', 999, 99900, 7992, 100, 108),"
-            " ('D1', 'X', 2024, 'TR2', 1, 150, 12, 150, 162),"
-            " ('D8', '600', 2024, 'TR1', 20, 2100, 168, 105, 113.40),"
-            " ('D9', '600', 2024, 'TR1', 5, 500, 40, 100, 108)",
+        });
+        transaction& t = sqlca();
+        for (const purchase_header& h : std::vector<purchase_header>{
+                 {.dokument = "D1", .datum = "2024-06-03", .rj = "TA", .komitent = "TK1",
+                  .status = 0, .otkupljivac = 0},
+                 {.dokument = "D2", .datum = "2024-06-03", .rj = "TA", .komitent = "TK9",
+                  .status = 0, .otkupljivac = 1},
+                 {.dokument = "D3", .datum = "2024-06-05", .rj = "TA", .komitent = "TK1",
+                  .status = 1, .otkupljivac = 0},  // in preparation
+                 {.dokument = "D4", .datum = "2024-06-04", .rj = "TU", .komitent = "TK2",
+                  .status = 0, .otkupljivac = 0},  // the intake unit
+                 {.dokument = "D5", .datum = "2024-06-06", .rj = "TB", .komitent = "TK3",
+                  .status = 0, .otkupljivac = 0},
+                 {.dokument = "D6", .datum = "2024-07-01", .rj = "TA", .komitent = "TK1",
+                  .status = 0, .otkupljivac = 0},  // after the period
+                 {.dokument = "D1", .vrsta = "X", .datum = "2024-06-03", .rj = "TA", .komitent = "TK1",
+                  .status = 0, .otkupljivac = 0},  // another kind, same number and year
+                 {.dokument = "D8", .datum = "2024-06-10", .rj = "TA", .komitent = "TK1",
+                  .status = 0, .otkupljivac = 0},
+                 {.dokument = "D9", .datum = "2024-06-07", .rj = "TA", .komitent = "TK2",
+                  .status = 1, .otkupljivac = 0},
+             })
+            ASSERT_NE(insert_header(t, h), 0) << h.dokument << ": " << t.sqlerrtext;
+        for (const purchase_line& l : std::vector<purchase_line>{
+                 {.dokument = "D1", .roba = "TR1", .kolicina = "100",
+                  .s_pdv = "800", .s_fakt = "10000", .fakt_cena_sa_pdv = "108", .fakturna = "100"},
+                 {.dokument = "D1", .roba = "TR2", .kolicina = "50",
+                  .s_pdv = "600", .s_fakt = "7500", .fakt_cena_sa_pdv = "162", .fakturna = "150"},
+                 {.dokument = "D2", .roba = "TR1", .kolicina = "200",
+                  .s_pdv = "1600", .s_fakt = "20000", .fakt_cena_sa_pdv = "108", .fakturna = "100"},
+                 {.dokument = "D3", .roba = "TR1", .kolicina = "30",
+                  .s_pdv = "240", .s_fakt = "3000", .fakt_cena_sa_pdv = "108", .fakturna = "100"},
+                 {.dokument = "D4", .roba = "TR2", .kolicina = "40",
+                  .s_pdv = "480", .s_fakt = "6000", .fakt_cena_sa_pdv = "162", .fakturna = "150"},
+                 {.dokument = "D5", .roba = "TRX", .kolicina = "5",
+                  .s_pdv = "40", .s_fakt = "500", .fakt_cena_sa_pdv = "108", .fakturna = "100"},
+                 {.dokument = "D5", .roba = "TR1", .kolicina = "10",
+                  .s_pdv = "88", .s_fakt = "1100", .fakt_cena_sa_pdv = "118.80", .fakturna = "110"},
+                 {.dokument = "D6", .roba = "TR1", .kolicina = "999",
+                  .s_pdv = "7992", .s_fakt = "99900", .fakt_cena_sa_pdv = "108", .fakturna = "100"},
+                 {.dokument = "D1", .vrsta = "X", .roba = "TR2", .kolicina = "1",
+                  .s_pdv = "12", .s_fakt = "150", .fakt_cena_sa_pdv = "162", .fakturna = "150"},
+                 {.dokument = "D8", .roba = "TR1", .kolicina = "20",
+                  .s_pdv = "168", .s_fakt = "2100", .fakt_cena_sa_pdv = "113.40", .fakturna = "105"},
+                 {.dokument = "D9", .roba = "TR1", .kolicina = "5",
+                  .s_pdv = "40", .s_fakt = "500", .fakt_cena_sa_pdv = "108", .fakturna = "100"},
+             })
+            ASSERT_NE(insert_line(t, l), 0) << l.dokument << ": " << t.sqlerrtext;
+        exec_all({
             // crates brought back: the purchaser TK9 7, the producer TK1 3 + 2; the rest does not count
             "INSERT INTO public.amb_promet (datum, komitent, sif_amb, zaduzenje, razduzenje, vrsta) VALUES"
             " ('2024-06-03', 'TK9', 'A1', 0, 7, '600'), ('2024-06-03', 'TK1', 'A1', 0, 3, '600'),"

@@ -101,8 +101,10 @@ TEST_F(summary_list, f_obradi_shows_the_partner_and_the_list_prints_its_sections
 }
 
 TEST_F(summary_list, the_number_takes_the_year_of_the_first_day_and_an_unknown_partner_prints_no_row) {
-    exec_all({"INSERT INTO public.otkupm (dokument, vrsta, godina, datum, rj, komitent, status) VALUES"
-              " ('Z1', '600', 2023, '2023-12-20', 'TA', 'TK1', 0)"});
+    ASSERT_NE(insert_header(sqlca(), {.dokument = "Z1", .godina = 2023, .datum = "2023-12-20", .rj = "TA",
+                                       .komitent = "TK1", .status = 0}),
+              0)
+        << sqlca().sqlerrtext;
     ASSERT_EQ(sqlca().f_commit(), 0);
     ASSERT_NE(open_for("TK1", day(2023, 12, 15), day(2024, 1, 15)), nullptr);
     auto pages = printed();
@@ -121,10 +123,11 @@ TEST_F(summary_list, the_number_takes_the_year_of_the_first_day_and_an_unknown_p
 }
 
 TEST_F(summary_list, a_list_of_three_pages_has_its_header_on_the_first_only) {
+    ASSERT_NE(insert_header(sqlca(), {.dokument = "D50", .datum = "2024-06-12", .rj = "TA", .komitent = "TK5", .status = 0}),
+              0)
+        << sqlca().sqlerrtext;
     exec_all({"INSERT INTO public.kom_sif (komitent, naziv) VALUES ('TK5', 'Veliki Proizvođač')"
               " ON CONFLICT (komitent) DO NOTHING",
-              "INSERT INTO public.otkupm (dokument, vrsta, godina, datum, rj, komitent, status) VALUES"
-              " ('D50', '600', 2024, '2024-06-12', 'TA', 'TK5', 0)",
               // 150 lines at 150 prices: 150 rows of goods delivered
               "INSERT INTO public.otkupm1 (dokument, vrsta, godina, roba, kolicina, s_fakt, s_pdv, fakturna,"
               " fakt_cena_sa_pdv) SELECT 'D50', '600', 2024, 'TR1', 1, 100 + i, 8, 100 + i, 108 + i"

@@ -9,6 +9,7 @@
 #include "host/db/transaction.h"
 #include "host/report/engine.h"
 #include "host/report/page_model.h"
+#include "support/builders.h"
 #include "support/test_db.h"
 
 namespace otkup::testing::packaging {
@@ -35,15 +36,19 @@ protected:
                  " ('O1', 'Otkupno 1', 'P4'), ('O2', 'Otkupno 2', 'P4'), ('O3', 'Otkupno 3', 'P3')"
                  " ON CONFLICT (rj) DO UPDATE SET komitent = excluded.komitent",
                  "UPDATE public.sistem SET rj_ulaz_otkup = 'U1'",
-                 // N3 is the journal number of two documents of the intake unit on one day
-                 "INSERT INTO public.otkupm (dokument, vrsta, godina, datum, nalog, rj) VALUES"
-                 " ('1', 'OT', 2024, '2024-06-01', 'N1', 'U1'), ('2', 'OT', 2024, '2024-06-10', 'N2', 'X1'),"
-                 " ('3', 'OT', 2024, '2024-06-03', 'N3', 'U1'), ('4', 'OT', 2024, '2024-06-03', 'N3', 'U1'),"
-                 " ('5', 'OT', 2024, '2024-06-02', 'N1', 'U1')",
              }) {
             t.exec(sql);
             ASSERT_NE(t.sqlcode, sql_error) << sql << ": " << t.sqlerrtext;
         }
+        // N3 is the journal number of two documents of the intake unit on one day
+        for (const purchase_header& h : std::vector<purchase_header>{
+                 {.dokument = "1", .vrsta = "OT", .datum = "2024-06-01", .nalog = "N1", .rj = "U1"},
+                 {.dokument = "2", .vrsta = "OT", .datum = "2024-06-10", .nalog = "N2", .rj = "X1"},
+                 {.dokument = "3", .vrsta = "OT", .datum = "2024-06-03", .nalog = "N3", .rj = "U1"},
+                 {.dokument = "4", .vrsta = "OT", .datum = "2024-06-03", .nalog = "N3", .rj = "U1"},
+                 {.dokument = "5", .vrsta = "OT", .datum = "2024-06-02", .nalog = "N1", .rj = "U1"},
+             })
+            ASSERT_NE(insert_header(t, h), 0) << h.dokument << ": " << t.sqlerrtext;
         struct mv {
             const char* datum;
             const char* komitent;

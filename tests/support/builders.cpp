@@ -69,6 +69,7 @@ long long insert_line(host::transaction& t, const purchase_line& l) {
     i.add("s_fakt", l.s_fakt, "::numeric");
     i.add("fakt_cena_sa_pdv", l.fakt_cena_sa_pdv, "::numeric");
     i.add("pdv_moze", l.pdv_moze);
+    i.add("fakturna", l.fakturna, "::numeric");
     return i.run(t, "otkupm1");
 }
 

@@ -23,7 +23,7 @@ struct purchase_line {
     std::string vrsta = "600";
     int godina = 2024;
     std::optional<std::string> roba, jm, t, stopa, bruto, ostalo_tara, kolicina, s_pdv, s_fakt, fakt_cena_sa_pdv,
-        pdv_moze;
+        pdv_moze, fakturna;
 };
 
 // A crate movement brought back on a line, dated and partnered as the line's document.
