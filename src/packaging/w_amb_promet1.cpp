@@ -4,6 +4,7 @@
 #include "host/services/checks.h"
 #include "host/ui/w_azur1.h"
 #include "packaging/dv_build.h"
+#include "packaging/packaging_actions.h"
 #include "shell/checks.h"
 #include "shell/lookups.h"
 
@@ -80,7 +81,7 @@ public:
         if (izbor != 1 || red1 < 1) return;
         dw_1->dv().set_item(red1, "datum", value(date::today()));
         transaction& t = sqlca();
-        value id = t.select_value("select nextval('public.amb_promet_auto_id_seq') from public.dummy");
+        value id = novi_auto_id(t, "amb_promet");
         // without a number the row takes the column's default when it is saved
         if (t.sqlcode == sql_error) t.of_check();
         else dw_1->dv().set_item(red1, "auto_id", id);
@@ -92,7 +93,7 @@ public:
             std::string code = check_ambalaza(trim(data));
             dw.set_text(code);
             dw.dv().set_item(row, "sif_amb", value(code));
-            value naz = t.select_value("select naz_amb from public.ambalaza where sif_amb = $1", {value(code)});
+            value naz = naziv_ambalaze(t, code);
             dw.dv().set_item(row, "naz_amb", value(naz.str()));
         } else if (dwo == "komitent") {
             std::string code = check_kom(trim(data));

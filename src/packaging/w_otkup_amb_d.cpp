@@ -5,6 +5,7 @@
 #include "host/services/messages.h"
 #include "host/ui/layout_units.h"
 #include "packaging/dv_build.h"
+#include "packaging/packaging_actions.h"
 #include "shell/checks.h"
 
 namespace otkup {
@@ -106,15 +107,10 @@ int w_otkup_amb_d::of_valid(dw_control& dw, const std::string& data, const std::
         dw_1->setFocus();
     }
     dw.dv().set_item(row, "sif_amb", value(m_sif_amb));
-    value naz = t.select_value("select naz_amb from public.ambalaza where sif_amb = $1", {value(m_sif_amb)});
+    value naz = naziv_ambalaze(t, m_sif_amb);
     dw.dv().set_item(row, "naz_amb", value(naz.str()));
     std::string m_komitent = dw.dv().get_item_string(row, "komitent");
-    std::vector<value> out;
-    value m_saldo = value(decimal(0));
-    if (t.select_into("select saldo from public.amb_kol_po_komitentu where sif_amb = $1 and komitent = $2",
-                      {value(m_sif_amb), value(m_komitent)}, out) == sql_ok && !out.empty())
-        m_saldo = out[0];
-    dw.dv().set_item(row, "saldo", m_saldo);
+    dw.dv().set_item(row, "saldo", saldo_ambalaze(t, m_sif_amb, m_komitent));
     return 0;
 }
 

@@ -5,6 +5,7 @@
 #include "host/services/messages.h"
 #include "host/ui/layout_units.h"
 #include "pallets/dv_build.h"
+#include "pallets/pallet_actions.h"
 #include "shell/checks.h"
 
 namespace otkup {
@@ -139,12 +140,9 @@ void w_otkupm1_palete_d::pallet_changed(dw_control& dw, const std::string& data,
     dw.set_text(m_sif_pal);
     v.set_item(row, "sif_pal", value(m_sif_pal));
     transaction& t = sqlca();
-    decimal na_paleti;
-    std::vector<value> out;
-    int rc = t.select_into("select sum_kol_amb from public.palete_sum_amb where sif_pal = $1", {value(m_sif_pal)}, out);
-    if (rc == sql_ok && !out.empty()) na_paleti = out[0].num();
-    else if (rc == sql_error) t.of_check();
-    v.set_item(row, "sum_amb", value(na_paleti));
+    std::optional<decimal> na_paleti = ambalaza_na_paleti(t, m_sif_pal);
+    if (!na_paleti) t.of_check();
+    v.set_item(row, "sum_amb", value(na_paleti.value_or(decimal())));
 }
 
 void w_otkupm1_palete_d::crate_kind_changed(dw_control& dw, long row) {

@@ -6,6 +6,7 @@
 #include "host/services/records.h"
 #include "host/ui/layout_units.h"
 #include "pallets/dv_build.h"
+#include "pallets/pallet_actions.h"
 
 namespace otkup {
 
@@ -134,12 +135,12 @@ void w_otvorene_paleteh::reread() {
 
 void w_otvorene_paleteh::cb_dodaj_paletu_clicked() {
     transaction& t = sqlca();
-    value code = t.select_value("select public.create_sif_pal($1) from public.dummy", {value(m_rj)});
-    if (t.sqlcode == sql_error) {
+    std::optional<value> code = predlog_sifre_palete(t, m_rj);
+    if (!code) {
         t.of_check();
         return;
     }
-    nova_paleta = code.str();
+    nova_paleta = code->str();
     em_nova_paleta->set_text(nova_paleta);
     dw_browse->setFocus();
 }
@@ -157,13 +158,12 @@ void w_otvorene_paleteh::cb_potvrdi_clicked() {
         f_poruka(k_prazna_sifra);
     } else if (!nova_paleta.empty()) {
         transaction& t = sqlca();
-        t.exec("insert into public.paleta_sif (sif_pal, naz_pal, zatvorena) select $1, '', 0", {value(nova_paleta)});
-        if (t.sqlcode == sql_error) {
-            // a code that is a pallet already is the one refusal a user can mend
-            if (t.sqlstate == "23505") f_poruka("Šifra već postoji!");
-            else t.of_check();
-        } else if (t.f_commit() != 0) {
-            t.of_check();
+        switch (otvori_paletu(t, nova_paleta)) {
+        case ishod_palete::uradjeno: break;
+        // a code that is a pallet already is the one refusal a user can mend
+        case ishod_palete::postoji: f_poruka("Šifra već postoji!"); break;
+        case ishod_palete::nema: break;
+        case ishod_palete::greska: t.of_check(); break;
         }
     }
     reread();
@@ -179,14 +179,12 @@ void w_otvorene_paleteh::cb_zatvori_clicked() {
         retrieve_reported(*dw_2, {value(code)});
         open_modal("w_print_dialog", dw_2);
         transaction& t = sqlca();
-        t.exec("update public.paleta_sif set zatvorena = 1 where sif_pal = $1", {value(code)});
-        if (t.sqlcode == sql_error) {
-            t.of_check();
-        } else if (t.sqlnrows == 0) {
-            // gone from the register meanwhile: nothing was closed
-            f_poruka("Paleta " + code + " nije zatvorena!");
-        } else if (t.f_commit() != 0) {
-            t.of_check();
+        switch (zatvori_paletu(t, code)) {
+        case ishod_palete::uradjeno: break;
+        // gone from the register meanwhile: nothing was closed
+        case ishod_palete::nema: f_poruka("Paleta " + code + " nije zatvorena!"); break;
+        case ishod_palete::postoji: break;
+        case ishod_palete::greska: t.of_check(); break;
         }
     }
     reread();

@@ -7,6 +7,7 @@
 #include "host/services/sql_text.h"
 #include "host/ui/w_azur1.h"
 #include "pallets/dv_build.h"
+#include "pallets/pallet_actions.h"
 
 namespace otkup {
 namespace {
@@ -63,10 +64,10 @@ public:
         w_azur1::open();
         if (izbor == 1 && red1 > 0) {
             transaction& t = sqlca();
-            value code = t.select_value("select public.create_sif_pal() from public.dummy");
+            std::optional<value> code = predlog_sifre_palete(t);
             // without a proposal the field stays empty and the user types a code
-            if (t.sqlcode == sql_error) t.of_check();
-            else if (!code.is_null()) dw_1->dv().set_item(red1, "sif_pal", value(code.str()));
+            if (!code) t.of_check();
+            else if (!code->is_null()) dw_1->dv().set_item(red1, "sif_pal", value(code->str()));
         } else if (izbor == 2) {
             f_disable(*dw_1, "sif_pal");
         }

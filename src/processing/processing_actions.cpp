@@ -62,6 +62,58 @@ std::string nalog_obrade(std::string_view dokument, std::string_view vrsta) {
     return trim(dokument) + "/" + trim(vrsta);
 }
 
+value vrsta_obrade(transaction& t) { return t.select_value("SELECT vrsta FROM public.vrste WHERE sifra = '605'"); }
+
+std::string novi_broj_obrade(transaction& t, const std::string& vrsta) {
+    for (int pokusaj = 0; pokusaj < 1000; ++pokusaj) {
+        value broj = t.select_value("SELECT public.f_sledeci('otkup_obr_rob', 'dokument') FROM public.dummy");
+        if (t.sqlcode != sql_ok || !broj.integer()) return {};
+        const std::string kandidat = std::to_string(*broj.integer());
+        value slobodan =
+            t.select_value("SELECT public.otkup_broj_obrade_slobodan($1, $2)", {value(kandidat), value(vrsta)});
+        if (t.sqlcode != sql_ok) return {};
+        if (slobodan.boolean().value_or(false)) return kandidat;
+    }
+    return {};
+}
+
+namespace {
+
+status_obrade status_iz(transaction& t, const value& st) {
+    if (t.sqlcode == sql_error) return {};
+    return {true, t.sqlcode == sql_ok, t.sqlcode == sql_ok ? st : value()};
+}
+
+}  // namespace
+
+status_obrade procitaj_status(transaction& t, const obr_kljuc& k) {
+    value st = t.select_value("SELECT status FROM public.otkup_obr_rob WHERE dokument = $1 AND vrsta = $2 AND godina = $3",
+                              params(k));
+    return status_iz(t, st);
+}
+
+status_obrade procitaj_status(transaction& t, const value& auto_id) {
+    value st = t.select_value("SELECT status FROM public.otkup_obr_rob WHERE auto_id = $1", {auto_id});
+    return status_iz(t, st);
+}
+
+roba_podaci procitaj_robu(transaction& t, const std::string& roba) {
+    std::vector<value> r;
+    int rc = t.select_into("SELECT roba_naziv, konverzija_jm FROM public.rob_sif WHERE roba = $1", {value(roba)}, r);
+    if (rc != sql_ok || r.size() != 2) return {};
+    return {r[0].str(), r[1].num()};
+}
+
+roba_palete procitaj_robu_palete(transaction& t, const std::string& sif_pal) {
+    std::vector<value> r;
+    int rc = t.select_into(
+        "SELECT paleta_sif.roba, rob_sif.roba_naziv FROM public.paleta_sif"
+        " JOIN public.rob_sif ON paleta_sif.roba = rob_sif.roba WHERE paleta_sif.sif_pal = $1",
+        {value(sif_pal)}, r);
+    if (rc != sql_ok || r.size() != 2) return {};
+    return {r[0].str(), r[1].str()};
+}
+
 ishod proknjizi(transaction& t, const obr_kljuc& k) {
     // One statement: the status is set only on a document not posted yet (a second posting,
     // also from another workstation, finds nothing to set), and the ledger and VAT-book rows
@@ -120,19 +172,11 @@ storno_ishod storniraj(transaction& t, const obr_kljuc& k, const date& datum) {
     // A reversal shares the kind of processing documents: it draws from their counter, so that no
     // number proposed to a processing document (saved or not yet) is drawn again, and skips a
     // number that a document or a leftover row of either uses.
-    for (int pokusaj = 0; pokusaj < 1000 && out.dokument.empty(); ++pokusaj) {
-        value broj = t.select_value("SELECT public.f_sledeci('otkup_obr_rob', 'dokument') FROM public.dummy");
-        if (t.sqlcode != sql_ok || !broj.integer()) {
-            if (t.sqlcode == sql_not_found) t.sqlcode = sql_error;
-            return out;
-        }
-        const std::string kandidat = std::to_string(*broj.integer());
-        value slobodan = t.select_value("SELECT public.otkup_broj_obrade_slobodan($1, $2)",
-                                        {value(kandidat), value(k.vrsta)});
-        if (t.sqlcode != sql_ok) return out;
-        if (slobodan.boolean().value_or(false)) out.dokument = kandidat;
+    out.dokument = novi_broj_obrade(t, k.vrsta);
+    if (out.dokument.empty()) {
+        if (t.sqlcode == sql_not_found) t.sqlcode = sql_error;
+        return out;
     }
-    if (out.dokument.empty()) return out;
     const std::string nalog = nalog_obrade(out.dokument, k.vrsta);
     const value novi(out.dokument), dan(datum), god(static_cast<long long>(datum.year()));
     const std::string gde = " WHERE dokument = $1 AND vrsta = $2 AND godina = $3";

@@ -1,7 +1,8 @@
 #pragma once
 // What goods processing writes and reads through embedded statements, apart from its windows:
 // the posting, the VAT input book rows, the deletion and the reversal of a processing document,
-// the proposed price of obtained goods and the harvest dates of its pallet list.
+// its number and stored status, the goods of its lines, the proposed price of obtained goods
+// and the harvest dates of its pallet list.
 //
 // Postings, deletions and reversals are all or nothing: each runs as one statement (or one
 // batch) and commits; on `greska` the error is in the transaction and nothing of it is kept.
@@ -11,6 +12,7 @@
 #include <string_view>
 
 #include "host/db/date.h"
+#include "host/db/decimal.h"
 #include "host/db/transaction.h"
 #include "host/db/value.h"
 #include "shell/vat_book.h"
@@ -33,6 +35,40 @@ enum class ishod {
     nema,         // no such document (nothing written)
     greska        // a statement or the commit failed: reported by of_check, nothing kept
 };
+
+// The kind of processing documents (`vrste` with code 605); null when it is not there.
+host::value vrsta_obrade(host::transaction& t);
+
+// The first number of the processing documents' counter that no processing document, reversal
+// or leftover row of the stock module's processing tables of kind `vrsta` uses. Empty when
+// none was drawn; a failed read leaves its error in `t`.
+std::string novi_broj_obrade(host::transaction& t, const std::string& vrsta);
+
+// The stored status of a processing document, by its key or by its row id. `procitan` false:
+// the read failed (the error is in `t`); `nadjen` false: no such document.
+struct status_obrade {
+    bool procitan = false;
+    bool nadjen = false;
+    host::value status;
+};
+status_obrade procitaj_status(host::transaction& t, const obr_kljuc& k);
+status_obrade procitaj_status(host::transaction& t, const host::value& auto_id);
+
+// Name and quantity per box of a goods code (empty and 0 when it is not in the register or
+// could not be read).
+struct roba_podaci {
+    std::string naziv;
+    host::decimal konverzija;
+};
+roba_podaci procitaj_robu(host::transaction& t, const std::string& roba);
+
+// The goods code and name of a pallet (both empty when it has no registered goods or could not
+// be read).
+struct roba_palete {
+    std::string roba;
+    std::string naziv;
+};
+roba_palete procitaj_robu_palete(host::transaction& t, const std::string& sif_pal);
 
 // Posts the document: one receipt of the goods ledger per obtained-goods line (for the
 // receiving unit), its rows of the VAT input book rebuilt from the stock module's VAT lines,

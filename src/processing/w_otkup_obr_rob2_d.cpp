@@ -65,18 +65,6 @@ data_view_def make_d_otkup_obr_rob2_d() {
 data_view_registrar reg_d{make_d_otkup_obr_rob2_d};
 window_registrar reg{"w_otkup_obr_rob2_d", [] { return new w_otkup_obr_rob2_d; }};
 
-// Name and quantity per box of a goods code (empty and 0 when it is not in the register).
-struct roba_podaci {
-    std::string naziv;
-    decimal konverzija;
-};
-roba_podaci procitaj_robu(const std::string& roba) {
-    std::vector<value> r;
-    int rc = sqlca().select_into("SELECT roba_naziv, konverzija_jm FROM public.rob_sif WHERE roba = $1", {value(roba)}, r);
-    if (rc != sql_ok || r.size() != 2) return {};
-    return {r[0].str(), r[1].num()};
-}
-
 bool nula(const value& v) { return !v.is_null() && v.num().is_zero(); }
 
 }  // namespace
@@ -96,7 +84,7 @@ void w_otkup_obr_rob2_d::open() {
     t.of_check();
     if (red1 >= 1 && !read_only) dw_1->dv().set_item(red1, "konto", value(konto.str()));
     f_disable(*dw_1, "konto");
-    f_nova_stavka("SELECT nextval('public.otkup_obr_rob2_auto_id_seq') FROM public.dummy");
+    f_nova_stavka("otkup_obr_rob2");
 }
 
 void w_otkup_obr_rob2_d::vrednost(long row) {
@@ -115,7 +103,7 @@ int w_otkup_obr_rob2_d::of_valid(dw_control& dw, const std::string& data, const 
         v.set_item(row, "sif_pal", value(m_sif_pal));
     } else if (dwo == "roba") {
         const std::string roba = check_roba(data);
-        const roba_podaci p = procitaj_robu(roba);
+        const roba_podaci p = procitaj_robu(sqlca(), roba);
         v.set_item(row, "roba", value(roba));
         v.set_item(row, "roba_naziv", value(p.naziv));
         // the header's date as it stands now, saved or not
@@ -131,7 +119,7 @@ int w_otkup_obr_rob2_d::of_valid(dw_control& dw, const std::string& data, const 
             return 0;
         }
     } else if (dwo == "kolicina") {
-        const roba_podaci p = procitaj_robu(v.get_item_string(row, "roba"));
+        const roba_podaci p = procitaj_robu(sqlca(), v.get_item_string(row, "roba"));
         if (nula(v.get_item(row, "br_kutija"))) {
             if (p.konverzija.is_zero()) {
                 f_poruka_duza(konverzija_poruka, 3);

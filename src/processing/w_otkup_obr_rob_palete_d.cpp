@@ -3,6 +3,7 @@
 
 #include "host/db/transaction.h"
 #include "processing/dv_helpers.h"
+#include "processing/processing_actions.h"
 #include "shell/checks.h"
 
 namespace otkup {
@@ -54,7 +55,7 @@ void w_otkup_obr_rob_palete_d::create() {
 void w_otkup_obr_rob_palete_d::open() {
     w_azur1::open();
     f_zaglavlje();
-    f_nova_stavka("SELECT nextval('public.otkup_obr_rob_palete_auto_id_seq') FROM public.dummy");
+    f_nova_stavka("otkup_obr_rob_palete");
 }
 
 int w_otkup_obr_rob_palete_d::of_valid(dw_control& dw, const std::string& data, const std::string& dwo, long row) {
@@ -62,14 +63,9 @@ int w_otkup_obr_rob_palete_d::of_valid(dw_control& dw, const std::string& data, 
     data_view& v = dw.dv();
     m_sif_pal = check_zatvorene_palete(data);
     v.set_item(row, "sif_pal", value(m_sif_pal));
-    std::vector<value> roba;
-    int rc = sqlca().select_into(
-        "SELECT paleta_sif.roba, rob_sif.roba_naziv FROM public.paleta_sif"
-        " JOIN public.rob_sif ON paleta_sif.roba = rob_sif.roba WHERE paleta_sif.sif_pal = $1",
-        {value(m_sif_pal)}, roba);
-    const bool nasla = rc == sql_ok && roba.size() == 2;
-    v.set_item(row, "roba", value(nasla ? roba[0].str() : std::string()));
-    v.set_item(row, "roba_naziv", value(nasla ? roba[1].str() : std::string()));
+    const roba_palete p = procitaj_robu_palete(sqlca(), m_sif_pal);
+    v.set_item(row, "roba", value(p.roba));
+    v.set_item(row, "roba_naziv", value(p.naziv));
     return 0;
 }
 

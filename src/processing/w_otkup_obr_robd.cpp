@@ -311,7 +311,7 @@ void w_otkup_obr_robd::open() {
     data_view& h = dw_1->dv();
     const long r = dw_1->get_row();
 
-    vrste_vrsta = t.select_value("SELECT vrsta FROM public.vrste WHERE sifra = '605'").str();
+    vrste_vrsta = vrsta_obrade(t).str();
     kljuc1 = "auto_id";
     s_azuriraj = k_forma_paleta;
     if (r < 1) return;  // the header was not found: nothing to fill
@@ -323,26 +323,12 @@ void w_otkup_obr_robd::open() {
         h.set_item(r, "vrsta_obrade", value(1));
         f_disable(*dw_1, "nalog");
         // a number a reversal or another document's leftover rows hold is skipped
-        std::string dokument;
-        for (int pokusaj = 0; pokusaj < 1000 && dokument.empty(); ++pokusaj) {
-            value broj = t.select_value("SELECT public.f_sledeci('otkup_obr_rob', 'dokument') FROM public.dummy");
-            if (t.sqlcode == sql_error || !broj.integer()) {
-                t.of_check();
-                break;
-            }
-            const std::string kandidat = std::to_string(*broj.integer());
-            value slobodan = t.select_value("SELECT public.otkup_broj_obrade_slobodan($1, $2)",
-                                            {value(kandidat), value(vrste_vrsta)});
-            if (t.sqlcode == sql_error) {
-                t.of_check();
-                break;
-            }
-            if (slobodan.boolean().value_or(false)) dokument = kandidat;
-        }
+        const std::string dokument = novi_broj_obrade(t, vrste_vrsta);
+        if (t.sqlcode == sql_error) t.of_check();
         h.set_item(r, "dokument", value(dokument));
         // the journal number goes with the number proposed, as with one typed
         h.set_item(r, "nalog", value(nalog_obrade(dokument, vrste_vrsta)));
-        value id = t.select_value("SELECT nextval('public.otkup_obr_rob_auto_id_seq') FROM public.dummy");
+        value id = novi_auto_id(t, "otkup_obr_rob");
         if (t.sqlcode == sql_error) t.of_check();
         h.set_item(red1, "auto_id", id.is_null() ? value(0) : id);
         tab_1->set_enabled(false);
@@ -430,9 +416,9 @@ void w_otkup_obr_robd::cb_snimi_clicked() {
 }
 
 std::optional<value> w_otkup_obr_robd::stored_status(transaction& t, const value& auto_id) {
-    value st = t.select_value("SELECT status FROM public.otkup_obr_rob WHERE auto_id = $1", {auto_id});
-    if (t.sqlcode == sql_error) return std::nullopt;
-    return t.sqlcode == sql_ok ? st : value();
+    const status_obrade s = procitaj_status(t, auto_id);
+    if (!s.procitan) return std::nullopt;
+    return s.status;
 }
 
 void w_otkup_obr_robd::kopiraj_kljuc(long r) { m_datum = dw_1->dv().get_item_date(r, "datum"); }
@@ -534,13 +520,12 @@ std::optional<int> w_otkup_obr_robd::cb_knjizi_clicked() {
     }
     transaction& t = sqlca();
     const obr_kljuc k = kljuc_dokumenta();
-    value st = t.select_value("SELECT status FROM public.otkup_obr_rob WHERE dokument = $1 AND vrsta = $2 AND godina = $3",
-                              {value(k.dokument), value(k.vrsta), value(k.godina)});
-    if (t.sqlcode == sql_error) {
+    const status_obrade s = procitaj_status(t, k);
+    if (!s.procitan) {
         t.of_check();
         return odgovor;
     }
-    if (t.sqlcode == sql_ok) status = int(st.whole(-1));
+    if (s.nadjen) status = int(s.status.whole(-1));
     if (status == 0) {
         f_poruka("Dokument je već ranije proknjižen!!!");
         return odgovor;

@@ -2,6 +2,7 @@
 
 #include "host/db/transaction.h"
 #include "host/ui/layout_units.h"
+#include "shell/lookups.h"
 
 namespace otkup {
 
@@ -35,14 +36,14 @@ void w_otkup_obr_stavka_d::f_zaglavlje() {
     }
 }
 
-void w_otkup_obr_stavka_d::f_nova_stavka(const char* sql_id) {
+void w_otkup_obr_stavka_d::f_nova_stavka(std::string_view tabela) {
     if (izbor == 1 && red1 >= 1 && !read_only) {
         transaction& t = sqlca();
         data_view& v = dw_1->dv();
         v.set_item(red1, "dokument", value(m_dokument));
         v.set_item(red1, "vrsta", value(m_vrsta));
         v.set_item(red1, "godina", value(m_godina));
-        value id = t.select_value(sql_id);
+        value id = novi_auto_id(t, tabela);
         if (id.integer()) {
             v.set_item(red1, "auto_id", id);
         } else {

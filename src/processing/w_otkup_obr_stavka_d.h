@@ -2,6 +2,7 @@
 // The ancestor of a processing document's line forms: the frame they are laid out in, the
 // header they take the document from and the row id a new line is given.
 #include <string>
+#include <string_view>
 
 #include "host/ui/w_azur1.h"
 
@@ -25,8 +26,8 @@ protected:
     void f_rasporedi(const char* data_object, int visina);
     // Takes the document from the caller's header row; a posted document's line is read only.
     void f_zaglavlje();
-    // A new line gets the document and the row id `sql_id` selects; a read only line is locked.
-    void f_nova_stavka(const char* sql_id);
+    // A new line gets the document and the next row id of `tabela`; a read only line is locked.
+    void f_nova_stavka(std::string_view tabela);
 };
 
 }  // namespace otkup

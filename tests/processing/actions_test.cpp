@@ -1,6 +1,9 @@
 // What goods processing writes through its own statements: the posting with its ledger and VAT
 // input book rows, the deletion and the reversal through the stock module's tables (each all or
-// nothing, also when the commit fails), the proposed price and the harvest dates.
+// nothing, also when the commit fails), the proposed price and the harvest dates; and what it
+// reads: a new document's number and a document's stored status.
+#include <functional>
+
 #include "fixture.h"
 #include "processing/processing_actions.h"
 
@@ -259,6 +262,59 @@ TEST_F(actions, a_renumbered_document_keeps_its_lines) {
     EXPECT_EQ(count("SELECT count(*) FROM otkup_obr_rob2 WHERE dokument = '10A' AND godina = 2024"), 1);
     EXPECT_EQ(count("SELECT count(*) FROM otkup_obr_rob_palete WHERE dokument = '10A'"), 1);
     EXPECT_EQ(count("SELECT count(*) FROM otkup_obr_rob2 WHERE dokument = '10'"), 0);
+}
+
+TEST_F(actions, a_new_number_skips_the_numbers_rows_of_the_kind_hold) {
+    transaction& t = sqlca();
+    const std::string prvi = novi_broj_obrade(t, "605");
+    ASSERT_FALSE(prvi.empty()) << t.sqlerrtext;
+    t.rollback();  // the check keeps its number held until then
+    const long n = std::stol(prvi);
+    stock_rows(std::to_string(n + 1));     // a reversal's rows
+    consumed(std::to_string(n + 2), "S-A");  // a leftover line of a document gone
+    admin("INSERT INTO obr_rob (dokument, vrsta, godina, datum, nalog) VALUES ('" + std::to_string(n + 3) +
+          "', '999', 2024, '2024-07-15', 'X')");  // another kind's number is free for this one
+    EXPECT_EQ(novi_broj_obrade(t, "605"), std::to_string(n + 3));
+    EXPECT_EQ(t.sqlcode, sql_ok);
+}
+
+TEST_F(actions, the_stored_status_is_read_by_key_or_row_id_and_a_failed_read_says_so) {
+    document("10", 0);
+    document("11", 1);
+    transaction& t = sqlca();
+    const value id11(std::stoll(admin("SELECT auto_id FROM otkup_obr_rob WHERE dokument = '11'")));
+    struct case_t {
+        const char* what;
+        std::function<status_obrade()> read;
+        bool nadjen;
+        long long status;  // when found
+    } cases[] = {
+        {"posted, by key", [&] { return procitaj_status(t, k10); }, true, 0},
+        {"in preparation, by row id", [&] { return procitaj_status(t, id11); }, true, 1},
+        {"no such key", [&] { return procitaj_status(t, obr_kljuc{"10", "605", 2023}); }, false, 0},
+        {"no such row id", [&] { return procitaj_status(t, value(-1)); }, false, 0},
+    };
+    for (const case_t& c : cases) {
+        SCOPED_TRACE(c.what);
+        const status_obrade s = c.read();
+        EXPECT_TRUE(s.procitan);
+        EXPECT_EQ(s.nadjen, c.nadjen);
+        if (c.nadjen) {
+            EXPECT_EQ(s.status.whole(-1), c.status);
+        } else {
+            EXPECT_TRUE(s.status.is_null());
+        }
+    }
+
+    t.rollback();
+    ddl("ALTER TABLE otkup_obr_rob RENAME COLUMN status TO status_x");
+    const status_obrade po_kljucu = procitaj_status(t, k10);
+    t.rollback();
+    const status_obrade po_id = procitaj_status(t, id11);
+    t.rollback();
+    ddl("ALTER TABLE otkup_obr_rob RENAME COLUMN status_x TO status");
+    EXPECT_FALSE(po_kljucu.procitan);
+    EXPECT_FALSE(po_id.procitan);
 }
 
 TEST(processing_rules, the_journal_number_is_the_trimmed_number_and_kind) {

@@ -1,0 +1,44 @@
+#include "pallets/pallet_actions.h"
+
+#include <vector>
+
+namespace otkup {
+
+using namespace otkup::host;
+
+std::optional<value> predlog_sifre_palete(transaction& t) {
+    value code = t.select_value("select public.create_sif_pal() from public.dummy");
+    if (t.sqlcode == sql_error) return std::nullopt;
+    return code;
+}
+
+std::optional<value> predlog_sifre_palete(transaction& t, const std::string& rj) {
+    value code = t.select_value("select public.create_sif_pal($1) from public.dummy", {value(rj)});
+    if (t.sqlcode == sql_error) return std::nullopt;
+    return code;
+}
+
+ishod_palete otvori_paletu(transaction& t, const std::string& sif_pal) {
+    t.exec("insert into public.paleta_sif (sif_pal, naz_pal, zatvorena) select $1, '', 0", {value(sif_pal)});
+    if (t.sqlcode == sql_error) return t.sqlstate == "23505" ? ishod_palete::postoji : ishod_palete::greska;
+    if (t.f_commit() != 0) return ishod_palete::greska;
+    return ishod_palete::uradjeno;
+}
+
+ishod_palete zatvori_paletu(transaction& t, const std::string& sif_pal) {
+    t.exec("update public.paleta_sif set zatvorena = 1 where sif_pal = $1", {value(sif_pal)});
+    if (t.sqlcode == sql_error) return ishod_palete::greska;
+    if (t.sqlnrows == 0) return ishod_palete::nema;
+    if (t.f_commit() != 0) return ishod_palete::greska;
+    return ishod_palete::uradjeno;
+}
+
+std::optional<decimal> ambalaza_na_paleti(transaction& t, const std::string& sif_pal) {
+    std::vector<value> out;
+    int rc = t.select_into("select sum_kol_amb from public.palete_sum_amb where sif_pal = $1", {value(sif_pal)}, out);
+    if (rc == sql_error) return std::nullopt;
+    if (rc == sql_ok && !out.empty()) return out[0].num();
+    return decimal();
+}
+
+}  // namespace otkup

@@ -1,0 +1,37 @@
+#pragma once
+// What the pallet windows write and read through embedded statements: the proposed code of a
+// new pallet, opening and closing a pallet, and the crates already on a pallet.
+//
+// Opening and closing are all or nothing: each is one statement and commits; on `greska` the
+// error is in the transaction and nothing of it is kept. The reads write nothing.
+#include <optional>
+#include <string>
+
+#include "host/db/decimal.h"
+#include "host/db/transaction.h"
+#include "host/db/value.h"
+
+namespace otkup {
+
+enum class ishod_palete {
+    uradjeno,  // written and committed
+    postoji,   // a pallet with that code is there already (nothing written)
+    nema,      // no such pallet (nothing written)
+    greska     // a statement or the commit failed: reported by of_check, nothing kept
+};
+
+// The code the register proposes for a new pallet, of unit `rj` or of none. nullopt when the
+// read failed (the error is in `t`).
+std::optional<host::value> predlog_sifre_palete(host::transaction& t);
+std::optional<host::value> predlog_sifre_palete(host::transaction& t, const std::string& rj);
+
+// Registers an open pallet with code `sif_pal` (no name) and commits.
+ishod_palete otvori_paletu(host::transaction& t, const std::string& sif_pal);
+
+// Marks the pallet closed and commits; a pallet gone from the register is `nema`.
+ishod_palete zatvori_paletu(host::transaction& t, const std::string& sif_pal);
+
+// The crates already on the pallet (0 when none are). nullopt when the read failed.
+std::optional<host::decimal> ambalaza_na_paleti(host::transaction& t, const std::string& sif_pal);
+
+}  // namespace otkup
