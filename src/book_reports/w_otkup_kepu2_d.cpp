@@ -3,6 +3,7 @@
 #include <QLineEdit>
 
 #include "book_reports/book_build.h"
+#include "book_reports/book_queries.h"
 #include "book_reports/w_otkup_kepu.h"
 #include "host/db/transaction.h"
 #include "host/services/checks.h"
@@ -86,11 +87,10 @@ std::string without_blanks_at_ends(std::string_view s) {
 }
 
 bool is_unit(std::string_view code) {
-    if (code.empty()) return false;
     transaction& t = sqlca();
-    value v = t.select_value("SELECT 1 FROM public.rj WHERE rj = $1", {value(code)});
-    if (t.sqlcode == sql_error) t.of_check();
-    return !v.is_null();
+    const bool ima = rj_postoji(t, code);
+    if (!code.empty() && t.sqlcode == sql_error) t.of_check();
+    return ima;
 }
 
 }  // namespace

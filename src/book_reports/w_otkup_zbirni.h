@@ -6,28 +6,12 @@
 #include <string>
 #include <string_view>
 
-#include "host/db/date.h"
-#include "host/db/decimal.h"
+#include "book_reports/book_queries.h"
 #include "host/report/layout.h"
 #include "host/ui/user_objects.h"
 #include "host/ui/w_pregled.h"
 
 namespace otkup {
-
-// The amounts of one run, all sums of stored amounts.
-struct zbirni_amounts {
-    host::decimal m_ot;         // posted purchases with VAT
-    host::decimal m_usl;        // service invoices with status 0, with VAT
-    host::decimal m_pla;        // cash paid (account 4354, charges)
-    host::decimal u_knjizna;    // credit notes (odo_zad 3), value without VAT
-    host::decimal u_pisma_pdv;  // their VAT
-    host::decimal uku_ako() const { return m_pla; }
-    host::decimal za_uplatu() const { return m_ot - uku_ako() + u_knjizna + u_pisma_pdv - m_usl; }
-};
-
-// Reads the amounts in one statement; nullopt when it failed (reported through of_check).
-std::optional<zbirni_amounts> read_zbirni_amounts(std::string_view komitent, const std::optional<host::date>& d1,
-                                                  const std::optional<host::date>& d2);
 
 class w_otkup_zbirni : public host::w_pregled {
     Q_OBJECT

@@ -9,6 +9,7 @@
 #include "host/services/records.h"
 #include "host/ui/layout_units.h"
 #include "lines/dv_helpers.h"
+#include "lines/lines_actions.h"
 #include "shell/checks.h"
 #include "shell/lookups.h"
 
@@ -221,15 +222,6 @@ namespace {
 
 constexpr const char* k_nije_rasporedjeno = "Nije uradjena sva raspodela po paletama!";
 
-// The allocation weights of a line from its stored net weight, over the crates brought back as
-// the crate panel counts them; a line without crates or net weight keeps its weights.
-constexpr const char* k_stored_weights_sql =
-    "UPDATE public.otkupm1_palete p SET dug = true, kolicina = round(p.kol_amb * round(l.kolicina / s.razduz, 6), 2)"
-    " FROM public.otkupm1 l,"
-    " (SELECT sum(a.razduzenje) AS razduz FROM public.amb_promet a"
-    " JOIN public.ambalaza ON ambalaza.sif_amb = a.sif_amb WHERE a.otkupm1_auto_id = $1) s"
-    " WHERE p.otkupm1_auto_id = $1 AND l.auto_id = $1 AND l.kolicina IS NOT NULL AND s.razduz <> 0";
-
 }  // namespace
 
 w_otkupm1_d::w_otkupm1_d() : w_azur1("w_otkupm1_d") { kljuc = "auto_id"; }
@@ -341,7 +333,7 @@ void w_otkupm1_d::open() {
         line.set_item(red1, "kolicina", value(0));
         line.set_item(red1, "bruto", value(0));
         line.set_item(red1, "ostalo_tara", value(0));
-        value id = t.select_value("SELECT nextval('public.otkupm1_auto_id_seq') FROM public.dummy");
+        value id = novi_auto_id(t, "otkupm1");
         if (auto n = id.integer()) {
             otkupm1_auto_id = long(*n);
             line.set_item(red1, "auto_id", value(static_cast<long long>(otkupm1_auto_id)));
@@ -354,8 +346,7 @@ void w_otkupm1_d::open() {
         long r = dw_1->get_row();
         otkupm1_auto_id = r >= 1 ? long(line.get_item(r, "auto_id").whole()) : 0;
     }
-    value opt = t.select_value("SELECT stanje FROM public.opcije WHERE id = 44");
-    stanje2 = int(opt.whole());
+    stanje2 = int(cena_sa_pdv_se_unosi(t).whole());
 
     for (const char* c : {"s_pdv", "s_fakt", "t", "pdv_moze", "kolicina"}) f_disable(*dw_1, c);
     if (stanje2 == 1) f_enable(*dw_1, "fakt_cena_sa_pdv");
@@ -409,25 +400,16 @@ bool w_otkupm1_d::refresh_from_store() {
 
 bool w_otkupm1_d::leave_unsaved() {
     transaction& t = sqlca();
-    const value key(static_cast<long long>(otkupm1_auto_id));
     if (otkupm1_auto_id == 0) return true;
-    if (izbor == 1 && snimljeno == 0) {
-        // a new line that never reached the database takes its crates and pallets with it
-        if (!t.exec_batch({{"DELETE FROM public.amb_promet WHERE otkupm1_auto_id = $1", {key}},
-                           {"DELETE FROM public.otkupm1_palete WHERE otkupm1_auto_id = $1", {key}}})) {
-            if (t.posted_meanwhile()) return left_posted();
-            t.of_check();
-            return false;
-        }
-    } else {
-        // The recomputation wrote the weights from the edits being dropped: back to the line as
-        // it is stored.
-        t.exec(k_stored_weights_sql, {key});
-        if (t.sqlcode == sql_error) {
-            if (t.posted_meanwhile()) return left_posted();
-            t.of_check();
-            return false;
-        }
+    // A new line that never reached the database takes its crates and pallets with it; for a
+    // stored one the recomputation wrote the weights from the edits being dropped: back to the
+    // line as it is stored.
+    const ishod_stavke o = izbor == 1 && snimljeno == 0 ? obrisi_veze_nesnimljene(t, otkupm1_auto_id)
+                                                        : vrati_tezine_rasporeda(t, otkupm1_auto_id);
+    if (o == ishod_stavke::proknjizen) return left_posted();
+    if (o == ishod_stavke::greska) {
+        t.of_check();
+        return false;
     }
     if (t.f_commit() != 0) {
         t.of_check();
@@ -486,13 +468,11 @@ void w_otkupm1_d::cb_cancel_clicked() {
     }
     transaction& t = sqlca();
     if (izbor == 1 && snimljeno == 0 && otkupm1_auto_id != 0) {
-        const value key(static_cast<long long>(otkupm1_auto_id));
         // Both or neither: a failure is reported and nothing is committed over it.
-        if (!t.exec_batch({{"DELETE FROM public.amb_promet WHERE otkupm1_auto_id = $1", {key}},
-                           {"DELETE FROM public.otkupm1_palete WHERE otkupm1_auto_id = $1", {key}}})) {
-            const bool posted = t.posted_meanwhile();
+        const ishod_stavke o = obrisi_veze_nesnimljene(t, otkupm1_auto_id);
+        if (o != ishod_stavke::uradjeno) {
             t.of_check();
-            if (!posted) return;
+            if (o == ishod_stavke::greska) return;
             // what was stored before the posting belongs to the posted document now
             f_samo_pregled();
         }
@@ -635,14 +615,12 @@ void w_otkupm1_d::goods_changed(const std::string& data, long row) {
     m_roba = check_roba_otkup(data, popodnevna_smena);
     line.set_item(row, "roba", value(m_roba));
 
-    std::vector<value> goods;
     value naziv, jm, price;
-    if (t.select_into("SELECT roba_naziv, mp_cena, jm, t, cena FROM public.rob_sif WHERE roba = $1", {value(m_roba)},
-                      goods) == sql_ok) {
-        naziv = goods[0];
-        jm = goods[2];
-        m_t = goods[3].str();
-        price = value(line_price(goods[1].number(), goods[4].number(), rj.text(), rj_ulaz.text()));
+    if (auto goods = roba_za_stavku(t, m_roba)) {
+        naziv = goods->naziv;
+        jm = goods->jm;
+        m_t = goods->t.str();
+        price = value(line_price(goods->mp_cena.number(), goods->cena.number(), rj.text(), rj_ulaz.text()));
     } else {
         price = value(0);
     }
@@ -650,8 +628,7 @@ void w_otkupm1_d::goods_changed(const std::string& data, long row) {
     line.set_item(row, "naziv", naziv);
     line.set_item(row, "t", m_t.empty() ? value() : value(m_t));
     line.set_item(row, "jm", jm);
-    value stopa = t.select_value("SELECT stopa FROM public.tarife WHERE t = $1", {value(m_t)});
-    line.set_item(row, "stopa", value(stopa.num()));
+    line.set_item(row, "stopa", value(stopa_tarife(t, m_t).num()));
     line.set_item(row, "fakt_cena_sa_pdv", price);
     azur_nerasporedjeno();
 }

@@ -1,23 +1,59 @@
 #pragma once
-// What the purchase document window hands on to the print, the posting, the VAT-book writers
-// and the partner card. The window calls these after its ancestor's step.
+// What the purchase document window writes and reads through embedded statements, apart from
+// the window: the posting, the header's defaults and new number, what the header's codes bring
+// with them, and the clearing of the VAT book's working copy.
+//
+// The posting is all or nothing: one statement, then the commit; when it fails the error is in
+// the transaction and nothing of it is kept. The others read, or leave what they write pending
+// for the caller's next commit.
+#include <cstdint>
 #include <optional>
+#include <string>
+#include <string_view>
+
+#include "host/db/date.h"
+#include "host/db/transaction.h"
+#include "host/db/value.h"
 
 namespace otkup {
 
-class w_otkupm_d;
+// Posts the document (the database function f_otkupm_knjiz) and commits. False when it was
+// refused or the commit failed (the error is in `t`, nothing posted).
+bool proknjizi_dokument(host::transaction& t, const std::string& dokument, const std::string& vrsta, int godina);
 
-// "&Stampa": prints the purchase form of the document as last opened or saved.
-void stampa(w_otkupm_d& w);
-// "&Knjiži": `r` is the ancestor's posting step's answer (1 or none refuses).
-void knjizi(w_otkupm_d& w, std::optional<int> r);
-// "Kartica komitenta": the partner's purchase report for the header's account and partner.
-void kartica_komitenta(w_otkupm_d& w);
-// The VAT-book writers of the document's calculation (window functions f_kpdvu, f_kpdvu_temp).
-int kpdvu(w_otkupm_d& w);
-int kpdvu_temp(w_otkupm_d& w);
-// When the window closes: the document's rows of the VAT book's working copy go (pending on
-// sqlca, not committed), for a document in preparation.
-void ocisti_kpdvu_temp(w_otkupm_d& w);
+// What a new header takes: the purchase kind (vrste, sifra '600') and, from the settings row,
+// the goods account, the partner account and the default tariff of the lines. Both read in one
+// statement; a missing settings row gives nulls. nullopt when the read failed.
+struct zaglavlje_podrazumevano {
+    std::string vrsta;
+    std::optional<std::string> konto_rob;
+    std::optional<std::string> kon_kom;
+    std::string t;
+};
+std::optional<zaglavlje_podrazumevano> podrazumevano_zaglavlje(host::transaction& t);
+
+// The next document number of the purchase headers (f_sledeci); null when it could not be read.
+host::value sledeci_dokument(host::transaction& t);
+
+// The sub-kind (podvrsta) of account `konto`; null without the account.
+host::value podvrsta_konta(host::transaction& t, const std::optional<std::string>& konto);
+
+// What the header takes from its partner. nullopt for a code without a partner row, and when
+// the read failed.
+struct komitent_zaglavlja {
+    host::value naziv;
+    host::value u_pdv;
+    host::value tip_kom;
+};
+std::optional<komitent_zaglavlja> komitent_za_zaglavlje(host::transaction& t, std::string_view komitent);
+
+// The stored status of header `auto_id`: null when the row is not there, nullopt when the read
+// failed (the error is in `t`).
+std::optional<host::value> procitaj_status(host::transaction& t, const host::value& auto_id);
+
+// Deletes the document's rows of the VAT book's working copy (by nalog, vrsta and datum),
+// pending on `t`, not committed. False when the statement failed.
+bool ocisti_kpdvu_temp(host::transaction& t, const std::string& nalog, const std::string& vrsta,
+                       const std::optional<host::date>& datum);
 
 }  // namespace otkup

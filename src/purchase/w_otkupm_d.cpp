@@ -1,5 +1,9 @@
 #include "purchase/w_otkupm_d.h"
 
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+#include "host/dataview/format.h"
 #include "host/db/parse.h"
 #include "host/db/transaction.h"
 #include "host/services/checks.h"
@@ -8,7 +12,9 @@
 #include "host/services/sql_text.h"
 #include "purchase/dv_helpers.h"
 #include "purchase/purchase_actions.h"
+#include "purchase/vat_books.h"
 #include "shell/lookups.h"
+#include "shell/partner_report_window.h"
 
 namespace otkup {
 
@@ -291,17 +297,11 @@ void w_otkupm_d::open() {
     data_view& h = dw_1->dv();
 
     std::optional<std::string> konto_rob, kon_kom;
-    {
-        result s = t.exec(
-            "SELECT (SELECT vrsta FROM public.vrste WHERE sifra = '600'), s.otkupm_konto_rob, s.otkupm_kon_kom, s.t "
-            "FROM (SELECT 1) x LEFT JOIN (SELECT otkupm_konto_rob, otkupm_kon_kom, t FROM public.sistem "
-            "ORDER BY auto_id LIMIT 1) s ON true");
-        if (t.sqlcode == sql_ok && s.rows() > 0) {
-            vrste_vrsta = s.get(0, 0).str();
-            konto_rob = s.get(0, 1).text();
-            kon_kom = s.get(0, 2).text();
-            m_t = s.get(0, 3).str();
-        }
+    if (auto p = podrazumevano_zaglavlje(t)) {
+        vrste_vrsta = p->vrsta;
+        konto_rob = p->konto_rob;
+        kon_kom = p->kon_kom;
+        m_t = p->t;
     }
     kljuc1 = "auto_id";
     s_azuriraj = "w_otkupm1_d";
@@ -317,9 +317,9 @@ void w_otkupm_d::open() {
         h.set_item(r, "konto_rob", value(konto_rob));
         h.set_item(r, "konto", value(kon_kom));
         tab_1->set_enabled(false);
-        value id = t.select_value("SELECT nextval('public.otkupm_auto_id_seq') FROM public.dummy");
+        value id = novi_auto_id(t, "otkupm");
         h.set_item(r, "auto_id", id.is_null() ? value(0) : id);
-        value broj = t.select_value("SELECT public.f_sledeci('otkupm', 'dokument') FROM public.dummy");
+        value broj = sledeci_dokument(t);
         std::string dokument = std::to_string(broj.whole(0));
         h.set_item(r, "dokument", value(dokument));
         h.set_item(r, "nalog", value(nalog_od(dokument, vrste_vrsta)));
@@ -359,8 +359,7 @@ void w_otkupm_d::postavi_filtere() {
 }
 
 void w_otkupm_d::carina_za_konto(const std::optional<std::string>& konto) {
-    value podvrsta = sqlca().select_value("SELECT podvrsta FROM public.kon_plan WHERE konto = $1", {value(konto)});
-    int64_t p = podvrsta.whole(-1);
+    int64_t p = podvrsta_konta(sqlca(), konto).whole(-1);
     tp_3->set_visible(p == 3 || p == 4);
 }
 
@@ -382,13 +381,10 @@ int w_otkupm_d::of_valid(dw_control& /*dw*/, const std::string& data, const std:
         std::string k = check_kom(data);
         h.set_item(r, "komitent", value(k));
         dw_1->set_text(k);
-        std::vector<value> kom;
-        int rc = t.select_into("SELECT naziv, u_pdv, tip_kom FROM public.kom_sif WHERE komitent = $1",
-                               {value(trim(k))}, kom);
-        if (rc == sql_ok) {
-            if (izbor == 1) h.set_item(r, "rj", kom[2]);
-            h.set_item(r, "u_pdv", value(kom[1].boolean().value_or(false) ? "1" : "0"));
-            h.set_item(r, "kom_naziv", kom[0]);
+        if (auto kom = komitent_za_zaglavlje(t, trim(k))) {
+            if (izbor == 1) h.set_item(r, "rj", kom->tip_kom);
+            h.set_item(r, "u_pdv", value(kom->u_pdv.boolean().value_or(false) ? "1" : "0"));
+            h.set_item(r, "kom_naziv", kom->naziv);
         } else {
             // a code without a partner row: no name, not in the VAT system; the unit stays
             h.set_item(r, "u_pdv", value("0"));
@@ -420,8 +416,14 @@ int w_otkupm_d::f_otkupljivac() {
     return 0;
 }
 
-int w_otkupm_d::f_kpdvu() { return kpdvu(*this); }
-int w_otkupm_d::f_kpdvu_temp() { return kpdvu_temp(*this); }
+int w_otkupm_d::upisi_knjigu(knjiga_pdv k) {
+    kpdvu_ishod o = upisi_kpdvu(sqlca(), k, m_dokument, m_vrsta, m_godina);
+    if (o.otkup_da_pdv) m_otkup_da_pdv = int(*o.otkup_da_pdv);
+    return o.rc;
+}
+
+int w_otkupm_d::f_kpdvu() { return upisi_knjigu(knjiga_pdv::k_pdvu); }
+int w_otkupm_d::f_kpdvu_temp() { return upisi_knjigu(knjiga_pdv::k_pdvu_temp); }
 
 bool w_otkupm_d::zaglavlje_potpuno(long r) {
     // a header without number, account, unit or partner could be stored but never read back
@@ -441,9 +443,7 @@ void w_otkupm_d::cb_snimi_clicked() {
 }
 
 std::optional<value> w_otkupm_d::stored_status(transaction& t, const value& auto_id) {
-    value st = t.select_value("SELECT status FROM public.otkupm WHERE auto_id = $1", {auto_id});
-    if (t.sqlcode == sql_error) return std::nullopt;
-    return t.sqlcode == sql_ok ? st : value();
+    return procitaj_status(t, auto_id);
 }
 
 void w_otkupm_d::kopiraj_kljuc(long r) { m_datum1 = dw_1->dv().get_item_date(r, "datum"); }
@@ -507,16 +507,71 @@ void w_otkupm_d::cb_brisi_clicked() {
 
 void w_otkupm_d::cb_stampa_clicked() {
     w_azur_doc1::cb_stampa_clicked();
-    stampa(*this);
+    // the purchase form of the document as last opened or saved
+    transaction& t = sqlca();
+    value saldo = sistem_vrednost(t, "saldo_ambalaze_u_otkupnom_listu");
+    // a settings row without the value keeps what the window held
+    if (t.sqlcode == sql_ok && !saldo.is_null()) saldo_ambalaze_u_otkupnom_listu = int(saldo.whole());
+    dw_print->set_transaction(t);
+    // a form that could not be read is reported, not printed empty
+    if (retrieve_reported(*dw_print, {value(m_nal1), value(m_datum1), value(m_vrsta),
+                                      value(saldo_ambalaze_u_otkupnom_listu)}) < 0)
+        return;
+    dw_print->print_copies = 2;
+    s_param.dw = dw_print;
+    s_param.broj_kopija = 2;
+    open_modal("w_print_dialog", s_param);
 }
 
 std::optional<int> w_otkupm_d::cb_knjizi_clicked() {
     std::optional<int> r = w_azur_doc1::cb_knjizi_clicked();
-    knjizi(*this, r);
+    const long row = dw_1->get_row();
+    data_view& h = dw_1->dv();
+    std::optional<date> datum = row >= 1 && row <= h.row_count() ? h.get_item_date(row, "datum") : std::nullopt;
+    // the date as the workstation writes it (no date: no text, which is no date to post on)
+    const std::string tekst = datum ? format_value(value(*datum), col_type::date, "[SHORTDATE]") : std::string();
+    datum_ispravan = check_datum(tekst);
+    // the ancestor's step answered 1 or nothing: refused
+    if (!datum_ispravan || !r || *r == 1) return r;
+    // posted already (the database would refuse it as well)
+    if (status == 0) {
+        f_poruka("Dokument je već ranije proknjižen!!!");
+        return r;
+    }
+    const value id = h.get_item(row, "auto_id");
+    // refused or not committed: the user is told and the window stays as it was
+    if (!proknjizi_dokument(sqlca(), m_dokument, m_vrsta, m_godina)) {
+        sqlca().of_check();
+        return r;
+    }
+    if (retrieve_reported(*dw_1, {id}) < 1) return r;
+    dw_1->set_row(1);
+    red1 = 1;
+    status = int(h.get_item(1, "status").whole(-1));
+    if (status == 0) zakljucaj_proknjizen();
     return r;
 }
 
-void w_otkupm_d::cb_kom_kr_clicked() { kartica_komitenta(*this); }
+void w_otkupm_d::cb_kom_kr_clicked() {
+    // the partner's purchase report for the header's account and partner, as it holds them
+    // now, saved or not
+    const long row = dw_1->get_row();
+    const data_view& h = dw_1->dv();
+    const bool ima = row >= 1 && row <= h.row_count();
+    const std::string komitent = ima ? h.get_item_string(row, "komitent") : std::string();
+    const std::string konto = ima ? h.get_item_string(row, "konto") : std::string();
+
+    constexpr const char* klasa = "w_otkup_promet_robe_po_komitentu_detail";
+    auto* rep = dynamic_cast<partner_report_window*>(window_variable(klasa).data());
+    if (rep && rep->is_closed()) rep = nullptr;
+    if (!rep) {
+        rep = dynamic_cast<partner_report_window*>(open_sheet(klasa, {}, 2));
+    } else if (auto* sub = qobject_cast<QMdiSubWindow*>(rep->container())) {
+        // the open report comes forward, so the user sees it run
+        if (QMdiArea* mdi = sub->mdiArea()) mdi->setActiveSubWindow(sub);
+    }
+    if (rep) rep->f_obradi(konto, komitent);
+}
 
 void w_otkupm_d::tab_1_selectionchanged(int oldindex, int newindex) {
     const bool set = !trim(filter).empty();
@@ -551,7 +606,8 @@ void w_otkupm_d::dw_grid_getfocus(d_grid& g) {
 void w_otkupm_d::tab_1_destructor() {
     w_azur_doc1::tab_1_destructor();
     // a header never stored has no rows anywhere
-    if (status == 1 && snimljen) ocisti_kpdvu_temp(*this);
+    // left pending: the next commit on sqlca makes it durable
+    if (status == 1 && snimljen) ocisti_kpdvu_temp(sqlca(), m_nal1, m_vrsta, m_datum1);
 }
 
 }  // namespace otkup

@@ -9,6 +9,7 @@
 #include "host/ui/structures.h"
 #include "host/ui/w_azur_doc1.h"
 #include "purchase/purchase_rules.h"
+#include "shell/vat_book.h"
 
 namespace otkup {
 
@@ -36,6 +37,8 @@ public:
     // Sets otkupljivac and radi_se_raspored of the header row: 0, or -1 when what the rule
     // reads could not be read (reported; the switches stay).
     int f_otkupljivac();
+    // The VAT-book writers of the document's calculation (f_kpdvu into the book, f_kpdvu_temp
+    // into its working copy): 0, or -1 when a statement failed (reported); not committed.
     int f_kpdvu();
     int f_kpdvu_temp();
 
@@ -67,6 +70,9 @@ protected:
     std::optional<host::value> stored_status(host::transaction& t, const host::value& auto_id) override;
     void kopiraj_kljuc(long r) override;
     void posle_snimanja(long r, bool kljuc_pomeren) override;
+
+private:
+    int upisi_knjigu(knjiga_pdv k);
 };
 
 }  // namespace otkup

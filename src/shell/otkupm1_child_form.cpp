@@ -13,6 +13,7 @@
 #include "host/services/records.h"
 #include "host/ui/layout_units.h"
 #include "host/ui/settings.h"
+#include "shell/shell_queries.h"
 
 namespace otkup {
 
@@ -137,7 +138,7 @@ void otkupm1_child_form::column_pass() {
         std::string lower = c.name;
         std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char ch) { return char(std::tolower(ch)); });
         if (lower.find("korisnik") == std::string::npos) continue;
-        value user = sqlca().select_value("select \"current_user\"() from public.dummy");
+        value user = trenutni_korisnik(sqlca());
         long row = dw_1->get_row();
         if (row > 0) dw_1->dv().set_item(row, c.name, value(user.str()));
     }
@@ -146,14 +147,12 @@ void otkupm1_child_form::column_pass() {
 void otkupm1_child_form::cb_ok_clicked() {
     const stru_azur_otkup_amb& r = record();
     transaction& t = sqlca();
-    value posted = t.select_value("SELECT public.otkupm_red_zakljucan($1::bigint, $2::text, $3::text, $4::date)",
-                                  {value(static_cast<long long>(m_otkupm1_auto_id)), value(r.m_nalog),
-                                   value(r.m_vrsta), r.m_datum ? value(*r.m_datum) : value()});
-    if (t.sqlcode == sql_error) {
+    const std::optional<bool> posted = red_zakljucan(t, m_otkupm1_auto_id, r.m_nalog, r.m_vrsta, r.m_datum);
+    if (!posted) {
         t.of_check();
         return;
     }
-    if (posted.boolean().value_or(false)) {
+    if (*posted) {
         f_poruka("Dokument je u međuvremenu proknjižen. Izmene nisu snimljene.");
         f_samo_pregled();
         return;

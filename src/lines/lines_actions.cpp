@@ -1,0 +1,57 @@
+#include "lines/lines_actions.h"
+
+#include <string>
+#include <vector>
+
+namespace otkup {
+
+using namespace otkup::host;
+
+namespace {
+
+// The allocation weights of a line from its stored net weight, over the crates brought back as
+// the crate panel counts them; a line without crates or net weight keeps its weights.
+constexpr const char* k_stored_weights_sql =
+    "UPDATE public.otkupm1_palete p SET dug = true, kolicina = round(p.kol_amb * round(l.kolicina / s.razduz, 6), 2)"
+    " FROM public.otkupm1 l,"
+    " (SELECT sum(a.razduzenje) AS razduz FROM public.amb_promet a"
+    " JOIN public.ambalaza ON ambalaza.sif_amb = a.sif_amb WHERE a.otkupm1_auto_id = $1) s"
+    " WHERE p.otkupm1_auto_id = $1 AND l.auto_id = $1 AND l.kolicina IS NOT NULL AND s.razduz <> 0";
+
+ishod_stavke odbijeno(const transaction& t) {
+    return t.posted_meanwhile() ? ishod_stavke::proknjizen : ishod_stavke::greska;
+}
+
+}  // namespace
+
+value cena_sa_pdv_se_unosi(transaction& t) {
+    return t.select_value("SELECT stanje FROM public.opcije WHERE id = 44");
+}
+
+std::optional<roba_stavke> roba_za_stavku(transaction& t, std::string_view roba) {
+    std::vector<value> r;
+    if (t.select_into("SELECT roba_naziv, mp_cena, jm, t, cena FROM public.rob_sif WHERE roba = $1",
+                      {value(std::string(roba))}, r) != sql_ok)
+        return std::nullopt;
+    return roba_stavke{r[0], r[1], r[2], r[3], r[4]};
+}
+
+value stopa_tarife(transaction& t, std::string_view tarifa) {
+    return t.select_value("SELECT stopa FROM public.tarife WHERE t = $1", {value(std::string(tarifa))});
+}
+
+ishod_stavke obrisi_veze_nesnimljene(transaction& t, int64_t otkupm1_auto_id) {
+    const value key(static_cast<long long>(otkupm1_auto_id));
+    if (!t.exec_batch({{"DELETE FROM public.amb_promet WHERE otkupm1_auto_id = $1", {key}},
+                       {"DELETE FROM public.otkupm1_palete WHERE otkupm1_auto_id = $1", {key}}}))
+        return odbijeno(t);
+    return ishod_stavke::uradjeno;
+}
+
+ishod_stavke vrati_tezine_rasporeda(transaction& t, int64_t otkupm1_auto_id) {
+    t.exec(k_stored_weights_sql, {value(static_cast<long long>(otkupm1_auto_id))});
+    if (t.sqlcode == sql_error) return odbijeno(t);
+    return ishod_stavke::uradjeno;
+}
+
+}  // namespace otkup
