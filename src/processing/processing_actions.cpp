@@ -86,13 +86,13 @@ status_obrade status_iz(transaction& t, const value& st) {
 
 }  // namespace
 
-status_obrade procitaj_status(transaction& t, const obr_kljuc& k) {
+status_obrade procitaj_status_obrade(transaction& t, const obr_kljuc& k) {
     value st = t.select_value("SELECT status FROM public.otkup_obr_rob WHERE dokument = $1 AND vrsta = $2 AND godina = $3",
                               params(k));
     return status_iz(t, st);
 }
 
-status_obrade procitaj_status(transaction& t, const value& auto_id) {
+status_obrade procitaj_status_obrade(transaction& t, const value& auto_id) {
     value st = t.select_value("SELECT status FROM public.otkup_obr_rob WHERE auto_id = $1", {auto_id});
     return status_iz(t, st);
 }

@@ -51,8 +51,8 @@ struct status_obrade {
     bool nadjen = false;
     host::value status;
 };
-status_obrade procitaj_status(host::transaction& t, const obr_kljuc& k);
-status_obrade procitaj_status(host::transaction& t, const host::value& auto_id);
+status_obrade procitaj_status_obrade(host::transaction& t, const obr_kljuc& k);
+status_obrade procitaj_status_obrade(host::transaction& t, const host::value& auto_id);
 
 // Name and quantity per box of a goods code (empty and 0 when it is not in the register or
 // could not be read).

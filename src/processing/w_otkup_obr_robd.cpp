@@ -416,7 +416,7 @@ void w_otkup_obr_robd::cb_snimi_clicked() {
 }
 
 std::optional<value> w_otkup_obr_robd::stored_status(transaction& t, const value& auto_id) {
-    const status_obrade s = procitaj_status(t, auto_id);
+    const status_obrade s = procitaj_status_obrade(t, auto_id);
     if (!s.procitan) return std::nullopt;
     return s.status;
 }
@@ -520,7 +520,7 @@ std::optional<int> w_otkup_obr_robd::cb_knjizi_clicked() {
     }
     transaction& t = sqlca();
     const obr_kljuc k = kljuc_dokumenta();
-    const status_obrade s = procitaj_status(t, k);
+    const status_obrade s = procitaj_status_obrade(t, k);
     if (!s.procitan) {
         t.of_check();
         return odgovor;

@@ -37,7 +37,7 @@ std::optional<komitent_zaglavlja> komitent_za_zaglavlje(transaction& t, std::str
     return komitent_zaglavlja{kom[0], kom[1], kom[2]};
 }
 
-std::optional<value> procitaj_status(transaction& t, const value& auto_id) {
+std::optional<value> procitaj_status_otkupa(transaction& t, const value& auto_id) {
     value st = t.select_value("SELECT status FROM public.otkupm WHERE auto_id = $1", {auto_id});
     if (t.sqlcode == sql_error) return std::nullopt;
     return t.sqlcode == sql_ok ? st : value();

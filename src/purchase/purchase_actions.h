@@ -49,7 +49,7 @@ std::optional<komitent_zaglavlja> komitent_za_zaglavlje(host::transaction& t, st
 
 // The stored status of header `auto_id`: null when the row is not there, nullopt when the read
 // failed (the error is in `t`).
-std::optional<host::value> procitaj_status(host::transaction& t, const host::value& auto_id);
+std::optional<host::value> procitaj_status_otkupa(host::transaction& t, const host::value& auto_id);
 
 // Deletes the document's rows of the VAT book's working copy (by nalog, vrsta and datum),
 // pending on `t`, not committed. False when the statement failed.

@@ -443,7 +443,7 @@ void w_otkupm_d::cb_snimi_clicked() {
 }
 
 std::optional<value> w_otkupm_d::stored_status(transaction& t, const value& auto_id) {
-    return procitaj_status(t, auto_id);
+    return procitaj_status_otkupa(t, auto_id);
 }
 
 void w_otkupm_d::kopiraj_kljuc(long r) { m_datum1 = dw_1->dv().get_item_date(r, "datum"); }

@@ -289,10 +289,10 @@ TEST_F(actions, the_stored_status_is_read_by_key_or_row_id_and_a_failed_read_say
         bool nadjen;
         long long status;  // when found
     } cases[] = {
-        {"posted, by key", [&] { return procitaj_status(t, k10); }, true, 0},
-        {"in preparation, by row id", [&] { return procitaj_status(t, id11); }, true, 1},
-        {"no such key", [&] { return procitaj_status(t, obr_kljuc{"10", "605", 2023}); }, false, 0},
-        {"no such row id", [&] { return procitaj_status(t, value(-1)); }, false, 0},
+        {"posted, by key", [&] { return procitaj_status_obrade(t, k10); }, true, 0},
+        {"in preparation, by row id", [&] { return procitaj_status_obrade(t, id11); }, true, 1},
+        {"no such key", [&] { return procitaj_status_obrade(t, obr_kljuc{"10", "605", 2023}); }, false, 0},
+        {"no such row id", [&] { return procitaj_status_obrade(t, value(-1)); }, false, 0},
     };
     for (const case_t& c : cases) {
         SCOPED_TRACE(c.what);
@@ -308,9 +308,9 @@ TEST_F(actions, the_stored_status_is_read_by_key_or_row_id_and_a_failed_read_say
 
     t.rollback();
     ddl("ALTER TABLE otkup_obr_rob RENAME COLUMN status TO status_x");
-    const status_obrade po_kljucu = procitaj_status(t, k10);
+    const status_obrade po_kljucu = procitaj_status_obrade(t, k10);
     t.rollback();
-    const status_obrade po_id = procitaj_status(t, id11);
+    const status_obrade po_id = procitaj_status_obrade(t, id11);
     t.rollback();
     ddl("ALTER TABLE otkup_obr_rob RENAME COLUMN status_x TO status");
     EXPECT_FALSE(po_kljucu.procitan);
