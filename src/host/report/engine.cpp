@@ -46,6 +46,8 @@ struct band_plan {
     std::vector<int> above_bottom;
     std::vector<char> shown;
     bool collapsible = false;
+    // per item: its column's index in the definition, else its computed field's (-1: neither)
+    std::vector<int> column, computed;
 };
 
 int item_top(const item& it) { return it.kind == item_kind::line ? std::min(it.y, it.y2) : it.y; }
@@ -163,6 +165,14 @@ struct source {
             auto p = std::make_shared<band_plan>();
             p->b = work.bands[i];
             plan_geometry(*p, i < plans.size() ? plans[i].get() : nullptr);
+            p->column.assign(p->b.items.size(), -1);
+            p->computed.assign(p->b.items.size(), -1);
+            for (size_t k = 0; k < p->b.items.size(); ++k) {
+                const item& it = p->b.items[k];
+                if (it.kind != item_kind::column) continue;
+                p->column[k] = def.column_index(it.column);
+                if (p->column[k] < 0) p->computed[k] = def.computed_index(it.column);
+            }
             next.push_back(std::move(p));
         }
         plans = std::move(next);
@@ -377,6 +387,18 @@ struct concat_sink final : sink {
     }
 };
 
+// What evaluating a band instance notes of each item.
+struct item_state {
+    bool vis = false;
+    int growth = 0;
+    int height = 0;  // as laid out
+    int shift = 0;
+    primitive prim;
+    block nested;        // nested lists and check boxes: primitives relative to the item
+    bool compound = false;
+    bool grows = false;
+};
+
 struct deferred_rec {
     std::shared_ptr<band_plan> plan;
     long row = 0;
@@ -424,6 +446,8 @@ private:
     source& s_;
     int x0_, width_;
     std::vector<deferred_rec>* deferred_;
+    std::vector<std::unique_ptr<std::vector<item_state>>> pool_;  // per depth of evaluation
+    size_t depth_ = 0;
 };
 
 // The rows of one source in order, with group headers and trailers, n-up lines and the
@@ -540,22 +564,25 @@ std::string without_accelerator(const std::string& t) {
     return out;
 }
 
-std::string column_text(const source& s, const item& it, const report_ctx& ctx) {
+// `ci` / `cc`: the item's column or computed field in the definition (-1: not one).
+std::string column_text(const source& s, const item& it, const report_ctx& ctx, int ci, int cc) {
     const long row = ctx.row();
-    int ci = s.def.column_index(it.column);
     if (ci >= 0) {
         const column_def& col = s.def.columns[size_t(ci)];
         if (row < 1 || row > s.n) return {};
-        std::string fmt = it.format_expr ? it.format_expr(ctx) : it.format;
-        if (fmt.empty()) return s.dv.display_text(row, col.name);
-        return format_item(s.dv.get_item(row, ci), col.type, fmt);
+        if (it.format_expr) {
+            std::string fmt = it.format_expr(ctx);
+            if (fmt.empty()) return s.dv.display_text(row, col.name);
+            return format_item(s.dv.get_item(row, ci), col.type, fmt);
+        }
+        if (it.format.empty()) return s.dv.display_text(row, col.name);
+        return format_item(s.dv.get_item(row, ci), col.type, it.format);
     }
-    int cc = s.def.computed_index(it.column);
     if (cc >= 0) {
         const computed_def& c = s.def.computed[size_t(cc)];
         value v = c.expr ? c.expr(ctx) : value();
-        std::string fmt = it.format_expr ? it.format_expr(ctx) : (it.format.empty() ? c.format : it.format);
-        return format_item(v, c.type, fmt);
+        if (it.format_expr) return format_item(v, c.type, it.format_expr(ctx));
+        return format_item(v, c.type, it.format.empty() ? c.format : it.format);
     }
     return {};
 }
@@ -617,23 +644,26 @@ std::optional<block> layouter::evaluate(const band_plan& plan, long row, const p
     if (b.visible && !b.visible(ctx)) return std::nullopt;
 
     const size_t n = b.items.size();
-    struct state {
-        bool vis = false;
-        int growth = 0;
-        int height = 0;  // as laid out
-        int shift = 0;
-        primitive prim;
-        block nested;        // nested lists and check boxes: primitives relative to the item
-        bool compound = false;
-        bool grows = false;
-    };
-    std::vector<state> st(n);
+    // the states are kept from one instance to the next: a report evaluates bands by the million
+    if (depth_ >= pool_.size()) pool_.push_back(std::make_unique<std::vector<item_state>>());
+    std::vector<item_state>& st = *pool_[depth_];
+    struct depth_guard {
+        size_t& d;
+        ~depth_guard() { --d; }
+    } guard{++depth_};
+    if (st.size() < n) st.resize(n);
+    for (int i : plan.order) {
+        item_state& x = st[size_t(i)];
+        x.vis = x.compound = x.grows = false;
+        x.growth = x.height = x.shift = 0;
+        x.prim = primitive();
+    }
     bool any_nested = false;
     // a grid's rows print in the grid's row colours
     const bool grid_row = b.kind == band_kind::detail && s_.def.presentation == presentation_kind::grid;
     for (int i : plan.order) {
         const item& it = b.items[size_t(i)];
-        state& x = st[size_t(i)];
+        item_state& x = st[size_t(i)];
         x.vis = !it.visible || it.visible(ctx);
         if (!x.vis) continue;
         const int declared = std::max(0, item_bottom(it) - item_top(it));
@@ -684,7 +714,8 @@ std::optional<block> layouter::evaluate(const band_plan& plan, long row, const p
                 break;
             default: {
                 if (it.kind == item_kind::column) {
-                    const column_def* cd = s_.def.column(it.column);
+                    const int ci = plan.column[size_t(i)];
+                    const column_def* cd = ci >= 0 ? &s_.def.columns[size_t(ci)] : nullptr;
                     if (cd && cd->check_box && cd->codes.size() >= 2) {
                         x.nested = check_box_block(it, ticked(*cd, ctx.get(it.column)));
                         for (primitive& q : x.nested.items) {
@@ -705,7 +736,7 @@ std::optional<block> layouter::evaluate(const band_plan& plan, long row, const p
                 if (it.kind == item_kind::text) {
                     p.text = s_.def.presentation == presentation_kind::freeform ? without_accelerator(it.text) : it.text;
                 } else if (it.kind == item_kind::column) {
-                    p.text = column_text(s_, it, ctx);
+                    p.text = column_text(s_, it, ctx, plan.column[size_t(i)], plan.computed[size_t(i)]);
                 } else {
                     value v = it.expr ? it.expr(ctx) : value();
                     std::string fmt = it.format_expr ? it.format_expr(ctx) : it.format;
@@ -746,7 +777,7 @@ std::optional<block> layouter::evaluate(const band_plan& plan, long row, const p
         if (above.empty()) return 0;
         int best = INT_MIN;
         for (int g : above) {
-            const state& G = st[size_t(g)];
+            const item_state& G = st[size_t(g)];
             int c;
             if (G.vis) c = G.shift + G.growth;
             else if (slide) c = G.shift - (top - item_top(b.items[size_t(g)]));
@@ -764,9 +795,15 @@ std::optional<block> layouter::evaluate(const band_plan& plan, long row, const p
     block out;
     out.row = row;
     out.splittable = any_nested;
+    size_t count = 0;
+    for (int i : plan.order) {
+        const item_state& x = st[size_t(i)];
+        if (x.vis) count += (b.items[size_t(i)].kind == item_kind::nested || x.compound) ? x.nested.items.size() : 1;
+    }
+    out.items.reserve(count + (grid_row && s_.def.row_background ? 1 : 0));
     std::vector<size_t> spanning;
     for (int i : plan.order) {
-        state& x = st[size_t(i)];
+        item_state& x = st[size_t(i)];
         if (!x.vis) continue;
         const item& it = b.items[size_t(i)];
         const int top = item_top(it) + x.shift;
