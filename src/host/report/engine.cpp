@@ -1040,7 +1040,29 @@ struct report_engine::impl {
         }
         std::vector<long> rows_before(pages.size(), 0);
         for (size_t i = 1; i < pages.size(); ++i) rows_before[i] = std::max(rows_before[i - 1], pages[i - 1].last_row);
+        // a page's items grow once by all its deferred blocks, not item by item
+        std::vector<std::pair<block, int>> ready;
+        int ready_page = -1;
+        auto append = [&] {
+            if (ready_page < 0) return;
+            page& p = pages[size_t(ready_page)];
+            size_t more = 0;
+            for (const auto& [b, y] : ready) more += b.items.size();
+            p.items.reserve(p.items.size() + more);
+            for (auto& [b, y] : ready) {
+                for (primitive& it : b.items) {
+                    it.y += y;
+                    if (it.kind == prim_kind::line) it.y2 += y;
+                    p.items.push_back(std::move(it));
+                }
+            }
+            ready.clear();
+        };
         for (const placement& pl : pag->placements()) {
+            if (pl.page_index != ready_page) {
+                append();
+                ready_page = pl.page_index;
+            }
             const deferred_rec& rec = deferred[size_t(pl.deferred)];
             page& p = pages[size_t(pl.page_index)];
             page_info pi;
@@ -1063,13 +1085,9 @@ struct report_engine::impl {
             if (k == band_kind::header || k == band_kind::page_header) row = top_row;
             else if (k == band_kind::footer) row = bottom_row;
             std::optional<block> b = lay->evaluate(*rec.plan, row, &pi, rec.x0, rec.width);
-            if (!b) continue;
-            for (primitive& it : b->items) {
-                it.y += pl.y;
-                if (it.kind == prim_kind::line) it.y2 += pl.y;
-                p.items.push_back(std::move(it));
-            }
+            if (b) ready.emplace_back(std::move(*b), pl.y);
         }
+        append();
     }
 
     bool step(long rows) {
