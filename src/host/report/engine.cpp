@@ -48,7 +48,33 @@ struct band_plan {
     bool collapsible = false;
     // per item: its column's index in the definition, else its computed field's (-1: neither)
     std::vector<int> column, computed;
+    // per item: the last number or date it showed and its text (rows in order repeat them)
+    struct shown_text {
+        value v;
+        std::string text;
+        bool set = false;
+    };
+    mutable std::vector<shown_text> last;
 };
+
+// Same type and, for numbers, the same digits and scale: the same text in every format.
+bool same_value(const value& a, const value& b) {
+    if (a.type() != b.type()) return false;
+    switch (a.type()) {
+        case value_type::number: {
+            const decimal &x = std::get<decimal>(a.raw()), &y = std::get<decimal>(b.raw());
+            return x.scale() == y.scale() && x.mantissa() == y.mantissa();
+        }
+        case value_type::integer:
+        case value_type::date:
+        case value_type::datetime:
+        case value_type::boolean: return a == b;
+        default: return false;
+    }
+}
+bool remembered_type(col_type t) {
+    return t == col_type::number || t == col_type::integer || t == col_type::date || t == col_type::datetime;
+}
 
 int item_top(const item& it) { return it.kind == item_kind::line ? std::min(it.y, it.y2) : it.y; }
 int item_bottom(const item& it) {
@@ -167,6 +193,7 @@ struct source {
             plan_geometry(*p, i < plans.size() ? plans[i].get() : nullptr);
             p->column.assign(p->b.items.size(), -1);
             p->computed.assign(p->b.items.size(), -1);
+            p->last.assign(p->b.items.size(), {});
             for (size_t k = 0; k < p->b.items.size(); ++k) {
                 const item& it = p->b.items[k];
                 if (it.kind != item_kind::column) continue;
@@ -564,12 +591,26 @@ std::string without_accelerator(const std::string& t) {
     return out;
 }
 
-// `ci` / `cc`: the item's column or computed field in the definition (-1: not one).
-std::string column_text(const source& s, const item& it, const report_ctx& ctx, int ci, int cc) {
+// `ci` / `cc`: the item's column or computed field in the definition (-1: not one); `last`:
+// the item's last number or date shown, which its text follows from alone.
+std::string column_text(const source& s, const item& it, const report_ctx& ctx, int ci, int cc,
+                        band_plan::shown_text& last) {
     const long row = ctx.row();
     if (ci >= 0) {
         const column_def& col = s.def.columns[size_t(ci)];
         if (row < 1 || row > s.n) return {};
+        if (!it.format_expr && remembered_type(col.type)) {
+            value v = s.dv.get_item(row, ci);
+            if (last.set && same_value(v, last.v)) return last.text;
+            std::string t = it.format.empty() ? s.dv.display_text(row, col.name) : format_item(v, col.type, it.format);
+            if (v.type() == value_type::number || v.type() == value_type::integer || v.type() == value_type::date ||
+                v.type() == value_type::datetime) {
+                last.v = std::move(v);
+                last.text = t;
+                last.set = true;
+            }
+            return t;
+        }
         if (it.format_expr) {
             std::string fmt = it.format_expr(ctx);
             if (fmt.empty()) return s.dv.display_text(row, col.name);
@@ -736,7 +777,8 @@ std::optional<block> layouter::evaluate(const band_plan& plan, long row, const p
                 if (it.kind == item_kind::text) {
                     p.text = s_.def.presentation == presentation_kind::freeform ? without_accelerator(it.text) : it.text;
                 } else if (it.kind == item_kind::column) {
-                    p.text = column_text(s_, it, ctx, plan.column[size_t(i)], plan.computed[size_t(i)]);
+                    p.text = column_text(s_, it, ctx, plan.column[size_t(i)], plan.computed[size_t(i)],
+                                         plan.last[size_t(i)]);
                 } else {
                     value v = it.expr ? it.expr(ctx) : value();
                     std::string fmt = it.format_expr ? it.format_expr(ctx) : it.format;
