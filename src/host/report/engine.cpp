@@ -420,7 +420,7 @@ struct item_state {
     int growth = 0;
     int height = 0;  // as laid out
     int shift = 0;
-    primitive prim;
+    size_t first = 0, count = 0;  // its primitives in the block being made
     block nested;        // nested lists and check boxes: primitives relative to the item
     bool compound = false;
     bool grows = false;
@@ -697,8 +697,12 @@ std::optional<block> layouter::evaluate(const band_plan& plan, long row, const p
         item_state& x = st[size_t(i)];
         x.vis = x.compound = x.grows = false;
         x.growth = x.height = x.shift = 0;
-        x.prim = primitive();
+        x.first = x.count = 0;
     }
+    // primitives are made in place, in the items' order, and moved down once the shifts are known
+    block out;
+    out.row = row;
+    out.items.reserve(plan.order.size() + 1);
     bool any_nested = false;
     // a grid's rows print in the grid's row colours
     const bool grid_row = b.kind == band_kind::detail && s_.def.presentation == presentation_kind::grid;
@@ -709,7 +713,14 @@ std::optional<block> layouter::evaluate(const band_plan& plan, long row, const p
         if (!x.vis) continue;
         const int declared = std::max(0, item_bottom(it) - item_top(it));
         x.height = declared;
-        primitive& p = x.prim;
+        x.first = out.items.size();
+        primitive& p = out.items.emplace_back();
+        // nested lists and check boxes put their own primitives where this one stood
+        auto take_nested = [&] {
+            out.items.pop_back();
+            for (primitive& q : x.nested.items) out.items.push_back(std::move(q));
+            x.nested.items.clear();
+        };
         p.name = it.name;
         p.band = b.kind;
         p.row = row;
@@ -745,6 +756,7 @@ std::optional<block> layouter::evaluate(const band_plan& plan, long row, const p
                 x.growth = x.height - declared;
                 x.grows = true;
                 any_nested = true;
+                take_nested();
                 break;
             }
             case item_kind::picture:
@@ -764,6 +776,7 @@ std::optional<block> layouter::evaluate(const band_plan& plan, long row, const p
                             q.row = row;
                         }
                         x.compound = true;
+                        take_nested();
                         break;
                     }
                 }
@@ -811,6 +824,7 @@ std::optional<block> layouter::evaluate(const band_plan& plan, long row, const p
                 break;
             }
         }
+        x.count = out.items.size() - x.first;
     }
 
     // How each item moves: it keeps its distance to the items directly above it as they move,
@@ -834,43 +848,34 @@ std::optional<block> layouter::evaluate(const band_plan& plan, long row, const p
     }
     int height = b.height + shift_for(b.height, plan.collapsible, plan.above_bottom);
 
-    block out;
-    out.row = row;
     out.splittable = any_nested;
-    size_t count = 0;
-    for (int i : plan.order) {
-        const item_state& x = st[size_t(i)];
-        if (x.vis) count += (b.items[size_t(i)].kind == item_kind::nested || x.compound) ? x.nested.items.size() : 1;
-    }
-    out.items.reserve(count + (grid_row && s_.def.row_background ? 1 : 0));
     std::vector<size_t> spanning;
     for (int i : plan.order) {
         item_state& x = st[size_t(i)];
         if (!x.vis) continue;
         const item& it = b.items[size_t(i)];
         const int top = item_top(it) + x.shift;
-        if (it.full_height && !x.compound && it.kind != item_kind::nested) spanning.push_back(out.items.size());
+        if (it.full_height && !x.compound && it.kind != item_kind::nested) spanning.push_back(x.first);
         if (x.grows) height = std::max(height, top + x.height);
         if (it.kind == item_kind::nested || x.compound) {
-            for (primitive& p : x.nested.items) {
+            for (size_t k = x.first; k < x.first + x.count; ++k) {
+                primitive& p = out.items[k];
                 p.x += x0 + it.x;
                 p.y += top;
                 if (p.kind == prim_kind::line) {
                     p.x2 += x0 + it.x;
                     p.y2 += top;
                 }
-                out.items.push_back(std::move(p));
             }
             continue;
         }
-        primitive& p = x.prim;
+        primitive& p = out.items[x.first];
         if (p.kind == prim_kind::line) {
             p.y += x.shift;
             p.y2 += x.shift;
         } else {
             p.y = top;
         }
-        out.items.push_back(std::move(p));
     }
     out.height = std::max(0, height);
     if (grid_row && s_.def.row_background) {
