@@ -1,6 +1,7 @@
 #include "host/report/engine.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <map>
 
@@ -48,13 +49,15 @@ struct band_plan {
     bool collapsible = false;
     // per item: its column's index in the definition, else its computed field's (-1: neither)
     std::vector<int> column, computed;
-    // per item: the last number or date it showed and its text (rows in order repeat them)
+    // per item: numbers and dates it showed lately and their texts (a column's values repeat:
+    // days, counts); a few slots by the value's hash
     struct shown_text {
         value v;
         std::string text;
         bool set = false;
     };
-    mutable std::vector<shown_text> last;
+    static constexpr size_t shown_slots = 32;
+    mutable std::vector<std::array<shown_text, shown_slots>> last;
 };
 
 // Same type and, for numbers, the same digits and scale: the same text in every format.
@@ -71,6 +74,21 @@ bool same_value(const value& a, const value& b) {
         case value_type::boolean: return a == b;
         default: return false;
     }
+}
+size_t slot_of(const value& v) {
+    uint64_t h = 0;
+    switch (v.type()) {
+        case value_type::number: {
+            const decimal& d = std::get<decimal>(v.raw());
+            const auto m = static_cast<unsigned __int128>(d.mantissa());
+            h = uint64_t(m) ^ uint64_t(m >> 64) ^ (uint64_t(d.scale()) << 56);
+            break;
+        }
+        case value_type::integer: h = uint64_t(std::get<int64_t>(v.raw())); break;
+        case value_type::date: h = uint64_t(uint32_t(std::get<date>(v.raw()).days())); break;
+        default: break;
+    }
+    return size_t((h * 0x9E3779B97F4A7C15ULL) >> 59) % band_plan::shown_slots;
 }
 bool remembered_type(col_type t) {
     return t == col_type::number || t == col_type::integer || t == col_type::date || t == col_type::datetime;
@@ -594,13 +612,14 @@ std::string without_accelerator(const std::string& t) {
 // `ci` / `cc`: the item's column or computed field in the definition (-1: not one); `last`:
 // the item's last number or date shown, which its text follows from alone.
 std::string column_text(const source& s, const item& it, const report_ctx& ctx, int ci, int cc,
-                        band_plan::shown_text& last) {
+                        std::array<band_plan::shown_text, band_plan::shown_slots>& shown) {
     const long row = ctx.row();
     if (ci >= 0) {
         const column_def& col = s.def.columns[size_t(ci)];
         if (row < 1 || row > s.n) return {};
         if (!it.format_expr && remembered_type(col.type)) {
             value v = s.dv.get_item(row, ci);
+            band_plan::shown_text& last = shown[slot_of(v)];
             if (last.set && same_value(v, last.v)) return last.text;
             std::string t = it.format.empty() ? s.dv.display_text(row, col.name) : format_item(v, col.type, it.format);
             if (v.type() == value_type::number || v.type() == value_type::integer || v.type() == value_type::date ||
