@@ -172,6 +172,8 @@ std::vector<std::string> wrap_uncached(const font_def& f, std::string_view text,
 
 std::vector<std::string> wrap_text(const font_def& f, std::string_view text, int width) {
     // Reports wrap the same texts row after row (descriptions, names); shaping is the costly part.
+    // (long texts seldom repeat and would make the memory grow)
+    if (text.size() > 256) return wrap_uncached(f, text, width);
     using wrap_key = std::tuple<std::string, int, bool, bool, int, std::string>;
     static std::map<wrap_key, std::vector<std::string>, std::less<>> cache;
     wrap_key k{f.face, f.points, f.bold, f.italic, width, std::string(text)};
