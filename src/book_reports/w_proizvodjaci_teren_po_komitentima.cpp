@@ -16,16 +16,15 @@ data_view_def make_d_proizvodjaci_teren_po_komitentu() {
                    {"dat2", col_type::date},
                    {"otkupljivac", col_type::number},
                    {"tip_rj", col_type::text}};
-    // summed by codes first: the names join the few sums, not the many lines
-    d.select = std::string("SELECT a.rj, a.komitent, kom_sif.naziv, a.roba, rob_sif.roba_naziv, a.neto"
-                           " FROM (SELECT h.rj, h.komitent, l.roba, sum(l.kolicina) AS neto") +
+    d.select = std::string("SELECT h.rj, h.komitent, kom_sif.naziv, l.roba, rob_sif.roba_naziv,"
+                           " sum(l.kolicina) AS neto") +
                purchase_lines +
                " JOIN public.rj ON rj.rj = h.rj"
+               " JOIN public.kom_sif ON kom_sif.komitent = h.komitent"
+               " JOIN public.rob_sif ON rob_sif.roba = l.roba"
                " WHERE h.datum BETWEEN :dat1 AND :dat2 AND h.otkupljivac = :otkupljivac AND rj.tip_rj = :tip_rj"
-               " GROUP BY h.rj, h.komitent, l.roba) a"
-               " JOIN public.kom_sif ON kom_sif.komitent = a.komitent"
-               " JOIN public.rob_sif ON rob_sif.roba = a.roba"
-               " ORDER BY a.rj, a.komitent, a.roba";
+               " GROUP BY h.rj, h.komitent, kom_sif.naziv, l.roba, rob_sif.roba_naziv"
+               " ORDER BY h.rj, h.komitent, l.roba";
     d.columns = {text_column("rj", 4),   text_column("komitent", 6),    text_column("naziv", 35),
                  text_column("roba", 6), text_column("roba_naziv", 45), number_column("neto", 3)};
 
