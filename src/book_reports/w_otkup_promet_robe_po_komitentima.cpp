@@ -12,13 +12,15 @@ data_view_def make_d_otkup_promet_robe_po_komitentima() {
     d.name = "d_otkup_promet_robe_po_komitentima";
     d.presentation = presentation_kind::report;
     d.arguments = {{"d1", col_type::date}, {"d2", col_type::date}};
-    d.select = std::string("SELECT h.komitent, kom_sif.naziv, l.roba, rob_sif.roba_naziv, sum(l.kolicina) AS neto") +
+    // summed by codes first: the names join the few sums, not the many lines
+    d.select = std::string("SELECT a.komitent, kom_sif.naziv, a.roba, rob_sif.roba_naziv, a.neto"
+                           " FROM (SELECT h.komitent, l.roba, sum(l.kolicina) AS neto") +
                purchase_lines +
-               " JOIN public.kom_sif ON kom_sif.komitent = h.komitent"
-               " JOIN public.rob_sif ON rob_sif.roba = l.roba"
                " WHERE h.status = 0 AND h.datum BETWEEN :d1 AND :d2"
-               " GROUP BY h.komitent, kom_sif.naziv, l.roba, rob_sif.roba_naziv"
-               " ORDER BY h.komitent, l.roba";
+               " GROUP BY h.komitent, l.roba) a"
+               " JOIN public.kom_sif ON kom_sif.komitent = a.komitent"
+               " JOIN public.rob_sif ON rob_sif.roba = a.roba"
+               " ORDER BY a.komitent, a.roba";
     d.columns = {text_column("komitent", 6), text_column("naziv", 35), text_column("roba", 6),
                  text_column("roba_naziv", 45), number_column("neto", 3)};
 

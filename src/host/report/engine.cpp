@@ -1,6 +1,7 @@
 #include "host/report/engine.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <map>
 
@@ -46,7 +47,52 @@ struct band_plan {
     std::vector<int> above_bottom;
     std::vector<char> shown;
     bool collapsible = false;
+    // per item: its column's index in the definition, else its computed field's (-1: neither)
+    std::vector<int> column, computed;
+    // per item: numbers and dates it showed lately and their texts (a column's values repeat:
+    // days, counts); a few slots by the value's hash
+    struct shown_text {
+        value v;
+        std::string text;
+        bool set = false;
+    };
+    static constexpr size_t shown_slots = 32;
+    mutable std::vector<std::array<shown_text, shown_slots>> last;
 };
+
+// Same type and, for numbers, the same digits and scale: the same text in every format.
+bool same_value(const value& a, const value& b) {
+    if (a.type() != b.type()) return false;
+    switch (a.type()) {
+        case value_type::number: {
+            const decimal &x = std::get<decimal>(a.raw()), &y = std::get<decimal>(b.raw());
+            return x.scale() == y.scale() && x.mantissa() == y.mantissa();
+        }
+        case value_type::integer:
+        case value_type::date:
+        case value_type::datetime:
+        case value_type::boolean: return a == b;
+        default: return false;
+    }
+}
+size_t slot_of(const value& v) {
+    uint64_t h = 0;
+    switch (v.type()) {
+        case value_type::number: {
+            const decimal& d = std::get<decimal>(v.raw());
+            const auto m = static_cast<unsigned __int128>(d.mantissa());
+            h = uint64_t(m) ^ uint64_t(m >> 64) ^ (uint64_t(d.scale()) << 56);
+            break;
+        }
+        case value_type::integer: h = uint64_t(std::get<int64_t>(v.raw())); break;
+        case value_type::date: h = uint64_t(uint32_t(std::get<date>(v.raw()).days())); break;
+        default: break;
+    }
+    return size_t((h * 0x9E3779B97F4A7C15ULL) >> 59) % band_plan::shown_slots;
+}
+bool remembered_type(col_type t) {
+    return t == col_type::number || t == col_type::integer || t == col_type::date || t == col_type::datetime;
+}
 
 int item_top(const item& it) { return it.kind == item_kind::line ? std::min(it.y, it.y2) : it.y; }
 int item_bottom(const item& it) {
@@ -163,6 +209,15 @@ struct source {
             auto p = std::make_shared<band_plan>();
             p->b = work.bands[i];
             plan_geometry(*p, i < plans.size() ? plans[i].get() : nullptr);
+            p->column.assign(p->b.items.size(), -1);
+            p->computed.assign(p->b.items.size(), -1);
+            p->last.assign(p->b.items.size(), {});
+            for (size_t k = 0; k < p->b.items.size(); ++k) {
+                const item& it = p->b.items[k];
+                if (it.kind != item_kind::column) continue;
+                p->column[k] = def.column_index(it.column);
+                if (p->column[k] < 0) p->computed[k] = def.computed_index(it.column);
+            }
             next.push_back(std::move(p));
         }
         plans = std::move(next);
@@ -377,6 +432,18 @@ struct concat_sink final : sink {
     }
 };
 
+// What evaluating a band instance notes of each item.
+struct item_state {
+    bool vis = false;
+    int growth = 0;
+    int height = 0;  // as laid out
+    int shift = 0;
+    size_t first = 0, count = 0;  // its primitives in the block being made
+    block nested;        // nested lists and check boxes: primitives relative to the item
+    bool compound = false;
+    bool grows = false;
+};
+
 struct deferred_rec {
     std::shared_ptr<band_plan> plan;
     long row = 0;
@@ -424,6 +491,8 @@ private:
     source& s_;
     int x0_, width_;
     std::vector<deferred_rec>* deferred_;
+    std::vector<std::unique_ptr<std::vector<item_state>>> pool_;  // per depth of evaluation
+    size_t depth_ = 0;
 };
 
 // The rows of one source in order, with group headers and trailers, n-up lines and the
@@ -540,22 +609,40 @@ std::string without_accelerator(const std::string& t) {
     return out;
 }
 
-std::string column_text(const source& s, const item& it, const report_ctx& ctx) {
+// `ci` / `cc`: the item's column or computed field in the definition (-1: not one); `last`:
+// the item's last number or date shown, which its text follows from alone.
+std::string column_text(const source& s, const item& it, const report_ctx& ctx, int ci, int cc,
+                        std::array<band_plan::shown_text, band_plan::shown_slots>& shown) {
     const long row = ctx.row();
-    int ci = s.def.column_index(it.column);
     if (ci >= 0) {
         const column_def& col = s.def.columns[size_t(ci)];
         if (row < 1 || row > s.n) return {};
-        std::string fmt = it.format_expr ? it.format_expr(ctx) : it.format;
-        if (fmt.empty()) return s.dv.display_text(row, col.name);
-        return format_item(s.dv.get_item(row, ci), col.type, fmt);
+        if (!it.format_expr && remembered_type(col.type)) {
+            value v = s.dv.get_item(row, ci);
+            band_plan::shown_text& last = shown[slot_of(v)];
+            if (last.set && same_value(v, last.v)) return last.text;
+            std::string t = it.format.empty() ? s.dv.display_text(row, col.name) : format_item(v, col.type, it.format);
+            if (v.type() == value_type::number || v.type() == value_type::integer || v.type() == value_type::date ||
+                v.type() == value_type::datetime) {
+                last.v = std::move(v);
+                last.text = t;
+                last.set = true;
+            }
+            return t;
+        }
+        if (it.format_expr) {
+            std::string fmt = it.format_expr(ctx);
+            if (fmt.empty()) return s.dv.display_text(row, col.name);
+            return format_item(s.dv.get_item(row, ci), col.type, fmt);
+        }
+        if (it.format.empty()) return s.dv.display_text(row, col.name);
+        return format_item(s.dv.get_item(row, ci), col.type, it.format);
     }
-    int cc = s.def.computed_index(it.column);
     if (cc >= 0) {
         const computed_def& c = s.def.computed[size_t(cc)];
         value v = c.expr ? c.expr(ctx) : value();
-        std::string fmt = it.format_expr ? it.format_expr(ctx) : (it.format.empty() ? c.format : it.format);
-        return format_item(v, c.type, fmt);
+        if (it.format_expr) return format_item(v, c.type, it.format_expr(ctx));
+        return format_item(v, c.type, it.format.empty() ? c.format : it.format);
     }
     return {};
 }
@@ -617,28 +704,42 @@ std::optional<block> layouter::evaluate(const band_plan& plan, long row, const p
     if (b.visible && !b.visible(ctx)) return std::nullopt;
 
     const size_t n = b.items.size();
-    struct state {
-        bool vis = false;
-        int growth = 0;
-        int height = 0;  // as laid out
-        int shift = 0;
-        primitive prim;
-        block nested;        // nested lists and check boxes: primitives relative to the item
-        bool compound = false;
-        bool grows = false;
-    };
-    std::vector<state> st(n);
+    // the states are kept from one instance to the next: a report evaluates bands by the million
+    if (depth_ >= pool_.size()) pool_.push_back(std::make_unique<std::vector<item_state>>());
+    std::vector<item_state>& st = *pool_[depth_];
+    struct depth_guard {
+        size_t& d;
+        ~depth_guard() { --d; }
+    } guard{++depth_};
+    if (st.size() < n) st.resize(n);
+    for (int i : plan.order) {
+        item_state& x = st[size_t(i)];
+        x.vis = x.compound = x.grows = false;
+        x.growth = x.height = x.shift = 0;
+        x.first = x.count = 0;
+    }
+    // primitives are made in place, in the items' order, and moved down once the shifts are known
+    block out;
+    out.row = row;
+    out.items.reserve(plan.order.size() + 1);
     bool any_nested = false;
     // a grid's rows print in the grid's row colours
     const bool grid_row = b.kind == band_kind::detail && s_.def.presentation == presentation_kind::grid;
     for (int i : plan.order) {
         const item& it = b.items[size_t(i)];
-        state& x = st[size_t(i)];
+        item_state& x = st[size_t(i)];
         x.vis = !it.visible || it.visible(ctx);
         if (!x.vis) continue;
         const int declared = std::max(0, item_bottom(it) - item_top(it));
         x.height = declared;
-        primitive& p = x.prim;
+        x.first = out.items.size();
+        primitive& p = out.items.emplace_back();
+        // nested lists and check boxes put their own primitives where this one stood
+        auto take_nested = [&] {
+            out.items.pop_back();
+            for (primitive& q : x.nested.items) out.items.push_back(std::move(q));
+            x.nested.items.clear();
+        };
         p.name = it.name;
         p.band = b.kind;
         p.row = row;
@@ -674,6 +775,7 @@ std::optional<block> layouter::evaluate(const band_plan& plan, long row, const p
                 x.growth = x.height - declared;
                 x.grows = true;
                 any_nested = true;
+                take_nested();
                 break;
             }
             case item_kind::picture:
@@ -684,7 +786,8 @@ std::optional<block> layouter::evaluate(const band_plan& plan, long row, const p
                 break;
             default: {
                 if (it.kind == item_kind::column) {
-                    const column_def* cd = s_.def.column(it.column);
+                    const int ci = plan.column[size_t(i)];
+                    const column_def* cd = ci >= 0 ? &s_.def.columns[size_t(ci)] : nullptr;
                     if (cd && cd->check_box && cd->codes.size() >= 2) {
                         x.nested = check_box_block(it, ticked(*cd, ctx.get(it.column)));
                         for (primitive& q : x.nested.items) {
@@ -692,6 +795,7 @@ std::optional<block> layouter::evaluate(const band_plan& plan, long row, const p
                             q.row = row;
                         }
                         x.compound = true;
+                        take_nested();
                         break;
                     }
                 }
@@ -705,7 +809,8 @@ std::optional<block> layouter::evaluate(const band_plan& plan, long row, const p
                 if (it.kind == item_kind::text) {
                     p.text = s_.def.presentation == presentation_kind::freeform ? without_accelerator(it.text) : it.text;
                 } else if (it.kind == item_kind::column) {
-                    p.text = column_text(s_, it, ctx);
+                    p.text = column_text(s_, it, ctx, plan.column[size_t(i)], plan.computed[size_t(i)],
+                                         plan.last[size_t(i)]);
                 } else {
                     value v = it.expr ? it.expr(ctx) : value();
                     std::string fmt = it.format_expr ? it.format_expr(ctx) : it.format;
@@ -738,6 +843,7 @@ std::optional<block> layouter::evaluate(const band_plan& plan, long row, const p
                 break;
             }
         }
+        x.count = out.items.size() - x.first;
     }
 
     // How each item moves: it keeps its distance to the items directly above it as they move,
@@ -746,7 +852,7 @@ std::optional<block> layouter::evaluate(const band_plan& plan, long row, const p
         if (above.empty()) return 0;
         int best = INT_MIN;
         for (int g : above) {
-            const state& G = st[size_t(g)];
+            const item_state& G = st[size_t(g)];
             int c;
             if (G.vis) c = G.shift + G.growth;
             else if (slide) c = G.shift - (top - item_top(b.items[size_t(g)]));
@@ -761,37 +867,34 @@ std::optional<block> layouter::evaluate(const band_plan& plan, long row, const p
     }
     int height = b.height + shift_for(b.height, plan.collapsible, plan.above_bottom);
 
-    block out;
-    out.row = row;
     out.splittable = any_nested;
     std::vector<size_t> spanning;
     for (int i : plan.order) {
-        state& x = st[size_t(i)];
+        item_state& x = st[size_t(i)];
         if (!x.vis) continue;
         const item& it = b.items[size_t(i)];
         const int top = item_top(it) + x.shift;
-        if (it.full_height && !x.compound && it.kind != item_kind::nested) spanning.push_back(out.items.size());
+        if (it.full_height && !x.compound && it.kind != item_kind::nested) spanning.push_back(x.first);
         if (x.grows) height = std::max(height, top + x.height);
         if (it.kind == item_kind::nested || x.compound) {
-            for (primitive& p : x.nested.items) {
+            for (size_t k = x.first; k < x.first + x.count; ++k) {
+                primitive& p = out.items[k];
                 p.x += x0 + it.x;
                 p.y += top;
                 if (p.kind == prim_kind::line) {
                     p.x2 += x0 + it.x;
                     p.y2 += top;
                 }
-                out.items.push_back(std::move(p));
             }
             continue;
         }
-        primitive& p = x.prim;
+        primitive& p = out.items[x.first];
         if (p.kind == prim_kind::line) {
             p.y += x.shift;
             p.y2 += x.shift;
         } else {
             p.y = top;
         }
-        out.items.push_back(std::move(p));
     }
     out.height = std::max(0, height);
     if (grid_row && s_.def.row_background) {
@@ -1003,7 +1106,29 @@ struct report_engine::impl {
         }
         std::vector<long> rows_before(pages.size(), 0);
         for (size_t i = 1; i < pages.size(); ++i) rows_before[i] = std::max(rows_before[i - 1], pages[i - 1].last_row);
+        // a page's items grow once by all its deferred blocks, not item by item
+        std::vector<std::pair<block, int>> ready;
+        int ready_page = -1;
+        auto append = [&] {
+            if (ready_page < 0) return;
+            page& p = pages[size_t(ready_page)];
+            size_t more = 0;
+            for (const auto& [b, y] : ready) more += b.items.size();
+            p.items.reserve(p.items.size() + more);
+            for (auto& [b, y] : ready) {
+                for (primitive& it : b.items) {
+                    it.y += y;
+                    if (it.kind == prim_kind::line) it.y2 += y;
+                    p.items.push_back(std::move(it));
+                }
+            }
+            ready.clear();
+        };
         for (const placement& pl : pag->placements()) {
+            if (pl.page_index != ready_page) {
+                append();
+                ready_page = pl.page_index;
+            }
             const deferred_rec& rec = deferred[size_t(pl.deferred)];
             page& p = pages[size_t(pl.page_index)];
             page_info pi;
@@ -1026,13 +1151,9 @@ struct report_engine::impl {
             if (k == band_kind::header || k == band_kind::page_header) row = top_row;
             else if (k == band_kind::footer) row = bottom_row;
             std::optional<block> b = lay->evaluate(*rec.plan, row, &pi, rec.x0, rec.width);
-            if (!b) continue;
-            for (primitive& it : b->items) {
-                it.y += pl.y;
-                if (it.kind == prim_kind::line) it.y2 += pl.y;
-                p.items.push_back(std::move(it));
-            }
+            if (b) ready.emplace_back(std::move(*b), pl.y);
         }
+        append();
     }
 
     bool step(long rows) {

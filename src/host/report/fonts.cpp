@@ -113,7 +113,8 @@ double text_width(const font_def& f, std::string_view text) {
 
 int line_height(const font_def& f) { return int(std::ceil(px_to_down(metrics(f).lineSpacing()))); }
 
-std::vector<std::string> wrap_text(const font_def& f, std::string_view text, int width) {
+namespace {
+std::vector<std::string> wrap_uncached(const font_def& f, std::string_view text, int width) {
     std::vector<std::string> out;
     const QFontMetricsF& m = metrics(f);
     const double limit = width * unit::pt_across * measure_dpi / 72.0;  // in measuring pixels
@@ -121,7 +122,9 @@ std::vector<std::string> wrap_text(const font_def& f, std::string_view text, int
     all.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     const QStringList paragraphs = all.split(QChar('\n'));
     for (const QString& para : paragraphs) {
-        if (para.isEmpty() || width <= 0) {
+        // Blanks end every piece, so no prefix is wider than the whole: a paragraph that fits
+        // is its own line.
+        if (para.isEmpty() || width <= 0 || m.horizontalAdvance(para) <= limit) {
             out.push_back(para.toStdString());
             continue;
         }
@@ -135,10 +138,11 @@ std::vector<std::string> wrap_text(const font_def& f, std::string_view text, int
             while (j < n && para[j] != ' ') ++j;
             QString piece = para.mid(i, j - i);
             QString candidate = line + piece;
-            if (line.isEmpty() || m.horizontalAdvance(candidate) <= limit) {
+            const double cw = m.horizontalAdvance(candidate);
+            if (line.isEmpty() || cw <= limit) {
                 line = candidate;
                 i = j;
-                if (m.horizontalAdvance(line) <= limit) continue;
+                if (cw <= limit) continue;
                 // A single word wider than the line: break it where it stops fitting.
                 QString word = line;
                 line.clear();
@@ -162,6 +166,21 @@ std::vector<std::string> wrap_text(const font_def& f, std::string_view text, int
         }
         out.push_back(line.toStdString());
     }
+    return out;
+}
+}  // namespace
+
+std::vector<std::string> wrap_text(const font_def& f, std::string_view text, int width) {
+    // Reports wrap the same texts row after row (descriptions, names); shaping is the costly part.
+    // (long texts seldom repeat and would make the memory grow)
+    if (text.size() > 256) return wrap_uncached(f, text, width);
+    using wrap_key = std::tuple<std::string, int, bool, bool, int, std::string>;
+    static std::map<wrap_key, std::vector<std::string>, std::less<>> cache;
+    wrap_key k{f.face, f.points, f.bold, f.italic, width, std::string(text)};
+    if (auto it = cache.find(k); it != cache.end()) return it->second;
+    std::vector<std::string> out = wrap_uncached(f, text, width);
+    if (cache.size() >= 4096) cache.clear();
+    cache.emplace(std::move(k), out);
     return out;
 }
 

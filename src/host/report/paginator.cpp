@@ -13,6 +13,8 @@ void paginator::open_page(long row) {
     p.number = int(pages_.size()) + 1;
     p.width = g_.width;
     p.height = g_.height;
+    // pages of one report hold about as many items as the one before
+    if (!pages_.empty()) p.items.reserve(pages_.back().items.size());
     pages_.push_back(std::move(p));
     segments_.push_back(pages_.size() == 1 || want_segment_);
     want_segment_ = false;

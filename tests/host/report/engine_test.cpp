@@ -463,5 +463,56 @@ TEST(report_engine, items_read_colours_fonts_formats_and_visibility_from_the_row
     EXPECT_EQ(t[3]->text, "");
 }
 
+// Rows repeat their numbers and dates, and a report shows the same text for them row after row;
+// values equal as numbers but of another scale, and many values sharing few slots, still show
+// their own texts.
+TEST(report_engine, column_texts_of_repeated_and_alternating_values_are_each_rows_own) {
+    std::vector<std::vector<value>> rows;
+    for (int r = 0; r < 300; ++r) {
+        const int k = (r * 37) % 101;  // alternating, far more values than remembered texts
+        rows.push_back({value(decimal::from_raw(k * 100 + r % 2, 2)), value(*date::from_ymd(2026, 1 + k % 12, 1 + k % 28)),
+                        value(int64_t(k - 50))});
+    }
+    for (auto r : {std::vector<value>{value(decimal::from_raw(125, 1)), value(*date::from_ymd(2026, 7, 1)), value(int64_t(1))},
+                   std::vector<value>{value(decimal::from_raw(1250, 2)), value(*date::from_ymd(2026, 7, 1)), value(int64_t(1))},
+                   std::vector<value>{value(decimal::from_raw(125, 1)), value(), value()},
+                   std::vector<value>{value(decimal::from_raw(0, 0)), value(*date::from_ymd(2026, 7, 1)), value(int64_t(0))}})
+        rows.push_back(r);
+    struct tcase {
+        const char* name;
+        std::string number_format, date_format;
+    };
+    const tcase cases[] = {
+        {"the columns' own formats", "", ""},
+        {"formats of the items", "#,##0.00", "dd.MM.yyyy"},
+        {"general", "[general]", "[general]"},
+    };
+    for (const tcase& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto def = make_def("d_repeats", {col("iznos", col_type::number), col("datum", col_type::date), col("broj", col_type::integer)},
+                            {make_band(band_kind::detail, 60,
+                                       {column("iznos", 0, 0, 600, 50, c.number_format),
+                                        column("datum", 700, 0, 600, 50, c.date_format),
+                                        column("broj", 1400, 0, 600, 50, c.number_format)})});
+        data_view dv(def);
+        fill(dv, rows);
+        ASSERT_FALSE(HasFatalFailure());
+        auto pages = lay_out(dv);
+        const char* names[] = {"iznos", "datum", "broj"};
+        const col_type types[] = {col_type::number, col_type::date, col_type::integer};
+        const std::string formats[] = {c.number_format, c.date_format, c.number_format};
+        for (int k = 0; k < 3; ++k) {
+            auto got = texts_of(pages, names[k]);
+            ASSERT_EQ(got.size(), rows.size()) << names[k];
+            for (size_t r = 0; r < rows.size(); ++r) {
+                const long row = long(r) + 1;
+                const std::string want = formats[k].empty() ? dv.display_text(row, names[k])
+                                                            : format_item(dv.get_item(row, names[k]), types[k], formats[k]);
+                EXPECT_EQ(got[r].text, want) << names[k] << " row " << row;
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace otkup::testing::report

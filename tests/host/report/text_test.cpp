@@ -62,4 +62,32 @@ TEST(report_text, wrapping_breaks_at_blanks_and_inside_overlong_words) {
     }
 }
 
+// Wrapping the same text again, at another width or in another font, breaks it for that width
+// and font, not as it was broken before.
+TEST(report_text, wrapping_a_text_again_follows_its_width_and_font) {
+    const font_def plain = face("Arial", 10), bold = face("Arial", 10, true), big = face("Arial", 14);
+    const std::string t = "aaaaa bbbbb ccccc";
+    const int w5 = int(text_width(plain, "aaaaa")) + 1;
+    const int w11 = int(text_width(plain, "aaaaa bbbbb")) + 1;
+    struct tcase {
+        const char* name;
+        font_def f;
+        int width;
+        std::vector<std::string> want;
+    };
+    const tcase cases[] = {
+        {"narrow", plain, w5, {"aaaaa", "bbbbb", "ccccc"}},
+        {"wide", plain, 2000, {t}},
+        {"two words a line", plain, w11, {"aaaaa bbbbb", "ccccc"}},
+        {"narrow again", plain, w5, {"aaaaa", "bbbbb", "ccccc"}},
+        {"bold is wider", bold, w11, {"aaaaa", "bbbbb", "ccccc"}},
+        {"larger is wider", big, w11, {"aaaaa", "bbbbb", "ccccc"}},
+        {"plain again", plain, w11, {"aaaaa bbbbb", "ccccc"}},
+    };
+    for (const tcase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(wrap_text(c.f, t, c.width), c.want);
+    }
+}
+
 }  // namespace
