@@ -123,7 +123,7 @@ storno_ishod storniraj(transaction& t, const obr_kljuc& k, const date& datum) {
     for (int pokusaj = 0; pokusaj < 1000 && out.dokument.empty(); ++pokusaj) {
         value broj = t.select_value("SELECT public.f_sledeci('otkup_obr_rob', 'dokument') FROM public.dummy");
         if (t.sqlcode != sql_ok || !broj.integer()) {
-            if (t.sqlcode == sql_not_found) t.sqlcode = sql_error;
+            if (t.sqlcode == sql_not_found) t.set_error("", "");
             return out;
         }
         const std::string kandidat = std::to_string(*broj.integer());
