@@ -174,7 +174,7 @@ storno_ishod storniraj(transaction& t, const obr_kljuc& k, const date& datum) {
     // number that a document or a leftover row of either uses.
     out.dokument = novi_broj_obrade(t, k.vrsta);
     if (out.dokument.empty()) {
-        if (t.sqlcode == sql_not_found) t.sqlcode = sql_error;
+        if (t.sqlcode == sql_not_found) t.set_error("", "");
         return out;
     }
     const std::string nalog = nalog_obrade(out.dokument, k.vrsta);

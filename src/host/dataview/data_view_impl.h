@@ -16,7 +16,6 @@ namespace otkup::host {
 
 // Mantissa marking a number that does not fit 64 bits at the column's scale; it is in `big`.
 constexpr int64_t k_big_number = std::numeric_limits<int64_t>::min();
-constexpr int64_t k_micros_per_day = 86400LL * 1000000LL;
 
 struct text_span {
     uint32_t off = 0;
@@ -71,7 +70,7 @@ struct data_view::impl {
     uint32_t slot(long row) const { return rows[size_t(row - 1)]; }
     bool valid_row(long row) const { return row >= 1 && row <= long(rows.size()); }
     value get(uint32_t s, int c) const;
-    // Stores a value already of the column's type (see data_view.cpp: to_column).
+    // Stores a value already of the column's type (see conversion.h: to_column).
     void put(uint32_t s, int c, const value& v);
     uint32_t add_slot();  // a new slot with every column null
     void clear();

@@ -53,49 +53,6 @@ std::string db_error::text() const {
     return t;
 }
 
-value_type value_type_of_oid(unsigned oid) {
-    switch (oid) {
-        case 16: return value_type::boolean;
-        case 20: case 21: case 23: case 26: return value_type::integer;
-        case 700: case 701: case 1700: return value_type::number;
-        case 1082: return value_type::date;
-        case 1114: case 1184: return value_type::datetime;
-        default: return value_type::text;
-    }
-}
-
-value value_from_db_text(value_type t, const char* s, int len) {
-    if (!s) return {};
-    std::string_view v(s, size_t(len));
-    switch (t) {
-        case value_type::boolean: return value(v == "t");
-        case value_type::integer: {
-            int64_t x = 0;
-            bool neg = !v.empty() && v[0] == '-';
-            for (size_t i = neg ? 1 : 0; i < v.size(); ++i) x = x * 10 + (v[i] - '0');
-            return value(neg ? -x : x);
-        }
-        case value_type::number: {
-            if (auto d = decimal::parse(v)) return value(*d);
-            return {};  // NaN / infinity: no exact value
-        }
-        case value_type::date: {
-            if (auto d = date::parse_iso(v)) return value(*d);
-            return value(std::string(v));
-        }
-        case value_type::datetime: {
-            // timestamptz comes with an offset; the wall-clock part is what users see
-            std::string_view w = v;
-            if (w.size() > 19)
-                if (auto p = w.find_first_of("+-", 19); p != std::string_view::npos) w = w.substr(0, p);
-            if (w.size() > 26 && w[19] == '.') w = w.substr(0, 26);
-            if (auto d = datetime::parse_iso(w)) return value(*d);
-            return value(std::string(v));
-        }
-        default: return value(std::string(v));
-    }
-}
-
 // ---- result ----
 
 result::result(PGresult* r) : r_(r) {
@@ -227,19 +184,33 @@ std::string transaction::quote_literal(std::string_view text) const {
 }
 
 void transaction::set_ok(int64_t rows, bool select) {
-    sqlcode = (rows == 0 && select) ? sql_not_found : sql_ok;
-    sqlnrows = rows;
-    sqlerrtext.clear();
-    sqlstate.clear();
+    sqlcode_ = (rows == 0 && select) ? sql_not_found : sql_ok;
+    sqlnrows_ = rows;
+    sqlerrtext_.clear();
+    sqlstate_.clear();
     error_reported_ = false;
 }
 
 void transaction::set_error(const db_error& e, bool reported) {
-    sqlcode = sql_error;
-    sqlnrows = 0;
-    sqlerrtext = e.text();
-    sqlstate = e.sqlstate;
+    sqlcode_ = sql_error;
+    sqlnrows_ = 0;
+    sqlerrtext_ = e.text();
+    sqlstate_ = e.sqlstate;
     error_reported_ = reported;
+}
+
+void transaction::set_error(std::string_view state, std::string text) {
+    db_error e;
+    e.sqlstate = std::string(state);
+    e.message = std::move(text);
+    set_error(e);
+}
+
+void transaction::clear_error() {
+    sqlcode_ = sql_ok;
+    sqlerrtext_.clear();
+    sqlstate_.clear();
+    error_reported_ = false;
 }
 
 void transaction::lost_connection() {
@@ -527,11 +498,11 @@ int transaction::select_into(std::string_view sql, const std::vector<value>& par
         return sqlcode;
     }
     if (r.rows() == 0) {
-        sqlcode = sql_not_found;
+        sqlcode_ = sql_not_found;
         return sqlcode;
     }
     for (int c = 0; c < r.columns(); ++c) out.push_back(r.get(0, c));
-    sqlcode = sql_ok;
+    sqlcode_ = sql_ok;
     return sqlcode;
 }
 

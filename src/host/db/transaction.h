@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "host/db/db_text.h"
 #include "host/db/value.h"
 
 struct pg_conn;
@@ -23,11 +24,6 @@ namespace otkup::host {
 constexpr int sql_ok = 0;
 constexpr int sql_not_found = 100;
 constexpr int sql_error = -1;
-
-// Column type as the database reports it, mapped to our value types.
-value_type value_type_of_oid(unsigned oid);
-// Turns the text the database sent into a typed value (null stays null).
-value value_from_db_text(value_type t, const char* text, int len);
 
 // One statement's rows. Owns the libpq result.
 class result {
@@ -119,10 +115,16 @@ public:
     // A transaction with pending work stays open for its own commit. True when one was ended.
     bool end_read_only();
 
-    int sqlcode = 0;
-    int64_t sqlnrows = 0;
-    std::string sqlerrtext;
-    std::string sqlstate;
+    // The outcome of the last statement, as handlers read it. Only the transaction writes it:
+    // work of its own that fails without a statement says so through set_error.
+    const int& sqlcode = sqlcode_;
+    const int64_t& sqlnrows = sqlnrows_;
+    const std::string& sqlerrtext = sqlerrtext_;
+    const std::string& sqlstate = sqlstate_;
+    // The work failed: sqlcode -1 with this state and text (shown by of_check).
+    void set_error(std::string_view state, std::string text);
+    // The work went through with nothing left to report; the row count stays.
+    void clear_error();
     // The database refused to change a document that another workstation posted meanwhile.
     bool posted_meanwhile() const { return sqlcode == sql_error && sqlstate == "OT001"; }
 
@@ -152,6 +154,10 @@ private:
     bool send_statement(const std::string& sql, const std::vector<value>& params);
     void report(const std::string& msg);
 
+    int sqlcode_ = 0;
+    int64_t sqlnrows_ = 0;
+    std::string sqlerrtext_;
+    std::string sqlstate_;
     pg_conn* conn_ = nullptr;
     bool lost_ = false;
     bool error_reported_ = false;
