@@ -28,6 +28,9 @@ CREATE TABLE public.otvorene_palete_zbir (
     kolicina  numeric
 );
 CREATE INDEX otvorene_palete_zbir_roba_idx ON public.otvorene_palete_zbir (roba) WHERE zatvorena = 0;
+-- open pallets are few and hold other goods than the closed ones: without this the planner
+-- guesses thousands of open pallets of a kind of goods and reads them all
+CREATE STATISTICS otvorene_palete_zbir_st (mcv, dependencies) ON zatvorena, roba FROM public.otvorene_palete_zbir;
 
 -- Recomputes the rows of the given pallets. Each row is locked first, in code order (no two
 -- writers wait on each other in a circle), and filled in later statements: their snapshot sees
@@ -143,6 +146,13 @@ SELECT p.sif_pal,
   FROM public.otvorene_palete_zbir s
   JOIN public.paleta_sif p ON p.sif_pal = s.sif_pal
  WHERE s.zatvorena = 0 AND p.zatvorena = 0;
+
+-- The mixed-pallet list reads its rows in code order from the index alone.
+CREATE INDEX paleta_sif_miks_idx ON public.paleta_sif (sif_pal) INCLUDE (roba, zatvorena, mix) WHERE mix = 1;
+
+-- One partner's crate balance (the line form's crate panel) from the index alone: its
+-- movements lie together there, while in the table they are spread over three seasons.
+CREATE INDEX amb_promet_komitent_saldo_idx ON public.amb_promet (komitent, sif_amb) INCLUDE (zaduzenje, razduzenje);
 
 -- The crate balances per partner sum a period per partner and kind first.
 CREATE STATISTICS amb_promet_komitent_sif_amb_st (ndistinct) ON komitent, sif_amb FROM public.amb_promet;
