@@ -32,30 +32,25 @@ CREATE INDEX otvorene_palete_zbir_roba_idx ON public.otvorene_palete_zbir (roba)
 -- guesses thousands of open pallets of a kind of goods and reads them all
 CREATE STATISTICS otvorene_palete_zbir_st (mcv, dependencies) ON zatvorena, roba FROM public.otvorene_palete_zbir;
 
--- Recomputes the rows of the given pallets. Each row is locked first, in code order (no two
--- writers wait on each other in a circle), and filled in later statements: their snapshot sees
--- whatever another workstation committed while we waited for the lock.
+-- Recomputes the rows of the given pallets of the register. Each row is locked first, in code
+-- order (no two writers wait on each other in a circle), and filled in a later statement: its
+-- snapshot sees whatever another workstation committed while we waited for the lock.
 CREATE FUNCTION public.otvorene_palete_zbir_preracunaj(a_palete varchar[]) RETURNS void
 LANGUAGE plpgsql
 SET search_path = public, pg_temp
 AS $$
 BEGIN
     INSERT INTO otvorene_palete_zbir (sif_pal)
-    SELECT DISTINCT x FROM unnest(a_palete) x WHERE x IS NOT NULL ORDER BY x
+    SELECT p.sif_pal FROM paleta_sif p WHERE p.sif_pal = ANY (a_palete) ORDER BY p.sif_pal
     ON CONFLICT (sif_pal) DO NOTHING;
     PERFORM 1 FROM otvorene_palete_zbir z WHERE z.sif_pal = ANY (a_palete) ORDER BY z.sif_pal FOR UPDATE;
-    DELETE FROM otvorene_palete_zbir z
-     WHERE z.sif_pal = ANY (a_palete) AND NOT EXISTS (SELECT 1 FROM paleta_sif p WHERE p.sif_pal = z.sif_pal);
     UPDATE otvorene_palete_zbir z
-       SET (kol_amb, kolicina, prva_roba) =
-           (SELECT sum(o.kol_amb), sum(o.kolicina),
-                   (array_agg(nullif(btrim(o.roba), '') ORDER BY o.auto_id))[1]
-              FROM otkupm1_palete o
-             WHERE o.sif_pal = z.sif_pal)
-     WHERE z.sif_pal = ANY (a_palete);
-    UPDATE otvorene_palete_zbir z
-       SET zatvorena = p.zatvorena,
-           roba = coalesce(z.prva_roba, nullif(btrim(p.roba), ''))
+       SET (zatvorena, roba, prva_roba, kol_amb, kolicina) =
+           (SELECT p.zatvorena, coalesce(s.prva_roba, nullif(btrim(p.roba), '')), s.prva_roba, s.kol_amb, s.kolicina
+              FROM (SELECT sum(o.kol_amb) AS kol_amb, sum(o.kolicina) AS kolicina,
+                           (array_agg(nullif(btrim(o.roba), '') ORDER BY o.auto_id))[1] AS prva_roba
+                      FROM otkupm1_palete o
+                     WHERE o.sif_pal = z.sif_pal) s)
       FROM paleta_sif p
      WHERE p.sif_pal = z.sif_pal AND z.sif_pal = ANY (a_palete);
 END;
@@ -106,12 +101,13 @@ LANGUAGE plpgsql
 SET search_path = public, pg_temp
 AS $$
 BEGIN
-    IF TG_OP = 'INSERT' THEN
+    IF TG_OP IN ('UPDATE', 'DELETE') THEN
+        -- a code no pallet has any more
+        DELETE FROM otvorene_palete_zbir z
+         WHERE z.sif_pal = OLD.sif_pal AND NOT EXISTS (SELECT 1 FROM paleta_sif p WHERE p.sif_pal = OLD.sif_pal);
+    END IF;
+    IF TG_OP IN ('INSERT', 'UPDATE') THEN
         PERFORM otvorene_palete_zbir_preracunaj(ARRAY[NEW.sif_pal]);
-    ELSIF TG_OP = 'DELETE' THEN
-        PERFORM otvorene_palete_zbir_preracunaj(ARRAY[OLD.sif_pal]);
-    ELSE
-        PERFORM otvorene_palete_zbir_preracunaj(ARRAY[OLD.sif_pal, NEW.sif_pal]);
     END IF;
     RETURN NULL;
 END;
