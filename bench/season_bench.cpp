@@ -5,6 +5,7 @@
 //   OTKUP_SEASON_FULL=<conninfo> OTKUP_SEASON_TENTH=<conninfo> season_bench [--table FILE]
 //   OTKUP_SEASON_FULL=<conninfo> season_bench --peak 20 --seconds 30 [--think MS] [--table FILE]
 //
+// --only SUBSTRING runs the road of a purchase and only the other actions whose name holds it.
 // --table appends "measure<TAB>goal<TAB>value<TAB>ratio" lines for scripts/bench.sh.
 #include <libpq-fe.h>
 #include <spawn.h>
@@ -582,6 +583,8 @@ void table(const std::string& measure, const std::string& goal, double value, do
     table_out << measure << '\t' << goal << '\t' << b << '\n';
 }
 
+std::string only_actions;  // --only: the other actions whose name holds this
+
 int season(const std::string& full, const std::string& tenth) {
     std::map<std::string, result_row> rows;
     std::vector<std::string> order;
@@ -591,6 +594,10 @@ int season(const std::string& full, const std::string& tenth) {
         if (!connect_to(ci)) return 1;
         std::vector<window_ref> keep;
         auto acts = actions(keep);
+        if (!only_actions.empty())
+            acts.erase(std::remove_if(acts.begin(), acts.end(),
+                                      [](const action& a) { return a.name.find(only_actions) == std::string::npos; }),
+                       acts.end());
         // the road's steps, three purchases
         {
             road r;
@@ -858,6 +865,7 @@ int main(int argc, char** argv) {
         else if (a == "--seconds") seconds = std::atof(argv[i + 1]);
         else if (a == "--workstation") ws = std::atoi(argv[i + 1]);
         else if (a == "--think") think_ms = std::atoi(argv[i + 1]);
+        else if (a == "--only") only_actions = argv[i + 1];
     }
     if (!table_file.empty()) table_out.open(table_file, std::ios::app);
     const char* f = std::getenv("OTKUP_SEASON_FULL");

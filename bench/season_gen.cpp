@@ -504,6 +504,8 @@ int main(int argc, char** argv) {
         }
         PQclear(q);
     }
+    // the pallet sums the allocations' triggers keep, which did not fire during the load
+    exec(admin, "SELECT public.otvorene_palete_zbir_obnovi()");
     exec(admin, "VACUUM ANALYZE");
     PQfinish(admin);
 

@@ -10,24 +10,145 @@ CREATE INDEX otkup_obr_rob_dokument_broj_idx ON public.otkup_obr_rob ((btrim(dok
 CREATE INDEX obr_rob_dokument_broj_idx ON public.obr_rob ((btrim(dokument::text)::bigint))
     WHERE btrim(dokument::text) ~ '^[0-9]{1,9}$';
 
--- Open pallets: the sums and the first allocation of each open pallet only, so that a
--- lookup of one pallet and the open-pallet list cost what the open pallets hold, not what
--- every pallet ever held. Same rows and columns as before.
+-- Open pallets: what the open-pallet view shows of each pallet (its goods, and the sums of its
+-- allocations) is kept in otvorene_palete_zbir by triggers on the allocations and the register,
+-- so that a lookup of one pallet and the open-pallet list cost what they show, not what every
+-- pallet ever held. Same rows and columns as a sum over the allocations.
 CREATE INDEX paleta_sif_otvorene_idx ON public.paleta_sif (sif_pal) WHERE zatvorena = 0;
 CREATE INDEX otkupm1_palete_sif_pal_auto_id_idx ON public.otkupm1_palete (sif_pal, auto_id);
 
+-- One row per pallet of the register. prva_roba: the goods of its first allocation; roba: that,
+-- or else the register's goods (null while both are blank); zatvorena: the register's.
+CREATE TABLE public.otvorene_palete_zbir (
+    sif_pal   varchar(14) PRIMARY KEY,
+    zatvorena integer NOT NULL DEFAULT 0,
+    roba      text,
+    prva_roba text,
+    kol_amb   numeric,
+    kolicina  numeric
+);
+CREATE INDEX otvorene_palete_zbir_roba_idx ON public.otvorene_palete_zbir (roba) WHERE zatvorena = 0;
+-- open pallets are few and hold other goods than the closed ones: without this the planner
+-- guesses thousands of open pallets of a kind of goods and reads them all
+CREATE STATISTICS otvorene_palete_zbir_st (mcv, dependencies) ON zatvorena, roba FROM public.otvorene_palete_zbir;
+
+-- Recomputes the rows of the given pallets of the register. Each row is locked first, in code
+-- order (no two writers wait on each other in a circle), and filled in a later statement: its
+-- snapshot sees whatever another workstation committed while we waited for the lock.
+CREATE FUNCTION public.otvorene_palete_zbir_preracunaj(a_palete varchar[]) RETURNS void
+LANGUAGE plpgsql
+SET search_path = public, pg_temp
+AS $$
+BEGIN
+    INSERT INTO otvorene_palete_zbir (sif_pal)
+    SELECT p.sif_pal FROM paleta_sif p WHERE p.sif_pal = ANY (a_palete) ORDER BY p.sif_pal
+    ON CONFLICT (sif_pal) DO NOTHING;
+    PERFORM 1 FROM otvorene_palete_zbir z WHERE z.sif_pal = ANY (a_palete) ORDER BY z.sif_pal FOR UPDATE;
+    UPDATE otvorene_palete_zbir z
+       SET (zatvorena, roba, prva_roba, kol_amb, kolicina) =
+           (SELECT p.zatvorena, coalesce(s.prva_roba, nullif(btrim(p.roba), '')), s.prva_roba, s.kol_amb, s.kolicina
+              FROM (SELECT sum(o.kol_amb) AS kol_amb, sum(o.kolicina) AS kolicina,
+                           (array_agg(nullif(btrim(o.roba), '') ORDER BY o.auto_id))[1] AS prva_roba
+                      FROM otkupm1_palete o
+                     WHERE o.sif_pal = z.sif_pal) s)
+      FROM paleta_sif p
+     WHERE p.sif_pal = z.sif_pal AND z.sif_pal = ANY (a_palete);
+END;
+$$;
+
+-- After a statement on the allocations: the pallets of the rows it wrote.
+CREATE FUNCTION public.otvorene_palete_zbir_rasporedi() RETURNS trigger
+LANGUAGE plpgsql
+SET search_path = public, pg_temp
+AS $$
+DECLARE
+    v_palete varchar[];
+BEGIN
+    IF TG_OP = 'INSERT' THEN
+        SELECT array_agg(DISTINCT n.sif_pal) INTO v_palete FROM nove n WHERE n.sif_pal IS NOT NULL;
+    ELSIF TG_OP = 'DELETE' THEN
+        SELECT array_agg(DISTINCT s.sif_pal) INTO v_palete FROM stare s WHERE s.sif_pal IS NOT NULL;
+    ELSE
+        -- the pallets of rows whose pallet, crates, weight or goods changed
+        SELECT array_agg(DISTINCT x.sif_pal) INTO v_palete
+          FROM (SELECT s.sif_pal FROM stare s LEFT JOIN nove n ON n.auto_id = s.auto_id
+                 WHERE n.auto_id IS NULL
+                    OR (s.sif_pal, s.kol_amb, s.kolicina, s.roba) IS DISTINCT FROM (n.sif_pal, n.kol_amb, n.kolicina, n.roba)
+                UNION ALL
+                SELECT n.sif_pal FROM nove n LEFT JOIN stare s ON s.auto_id = n.auto_id
+                 WHERE s.auto_id IS NULL
+                    OR (s.sif_pal, s.kol_amb, s.kolicina, s.roba) IS DISTINCT FROM (n.sif_pal, n.kol_amb, n.kolicina, n.roba)) x
+         WHERE x.sif_pal IS NOT NULL;
+    END IF;
+    IF v_palete IS NOT NULL THEN
+        PERFORM otvorene_palete_zbir_preracunaj(v_palete);
+    END IF;
+    RETURN NULL;
+END;
+$$;
+
+CREATE TRIGGER otvorene_palete_zbir_unos AFTER INSERT ON public.otkupm1_palete
+    REFERENCING NEW TABLE AS nove FOR EACH STATEMENT EXECUTE FUNCTION public.otvorene_palete_zbir_rasporedi();
+CREATE TRIGGER otvorene_palete_zbir_izmena AFTER UPDATE ON public.otkupm1_palete
+    REFERENCING OLD TABLE AS stare NEW TABLE AS nove FOR EACH STATEMENT
+    EXECUTE FUNCTION public.otvorene_palete_zbir_rasporedi();
+CREATE TRIGGER otvorene_palete_zbir_brisanje AFTER DELETE ON public.otkupm1_palete
+    REFERENCING OLD TABLE AS stare FOR EACH STATEMENT EXECUTE FUNCTION public.otvorene_palete_zbir_rasporedi();
+
+-- After a pallet of the register is added, removed, renamed, closed or given other goods.
+CREATE FUNCTION public.otvorene_palete_zbir_registar() RETURNS trigger
+LANGUAGE plpgsql
+SET search_path = public, pg_temp
+AS $$
+BEGIN
+    IF TG_OP IN ('UPDATE', 'DELETE') THEN
+        -- a code no pallet has any more
+        DELETE FROM otvorene_palete_zbir z
+         WHERE z.sif_pal = OLD.sif_pal AND NOT EXISTS (SELECT 1 FROM paleta_sif p WHERE p.sif_pal = OLD.sif_pal);
+    END IF;
+    IF TG_OP IN ('INSERT', 'UPDATE') THEN
+        PERFORM otvorene_palete_zbir_preracunaj(ARRAY[NEW.sif_pal]);
+    END IF;
+    RETURN NULL;
+END;
+$$;
+
+CREATE TRIGGER otvorene_palete_zbir_registar
+    AFTER INSERT OR DELETE OR UPDATE OF sif_pal, roba, zatvorena ON public.paleta_sif
+    FOR EACH ROW EXECUTE FUNCTION public.otvorene_palete_zbir_registar();
+
+-- The whole table afresh: after a bulk load that ran without triggers, or a TRUNCATE.
+CREATE FUNCTION public.otvorene_palete_zbir_obnovi() RETURNS void
+LANGUAGE sql
+SET search_path = public, pg_temp
+AS $$
+    DELETE FROM otvorene_palete_zbir;
+    INSERT INTO otvorene_palete_zbir (sif_pal, zatvorena, roba, prva_roba, kol_amb, kolicina)
+    SELECT p.sif_pal, p.zatvorena, coalesce(s.prva_roba, nullif(btrim(p.roba), '')), s.prva_roba,
+           s.kol_amb, s.kolicina
+      FROM paleta_sif p
+      LEFT JOIN (SELECT o.sif_pal, sum(o.kol_amb) AS kol_amb, sum(o.kolicina) AS kolicina,
+                        (array_agg(nullif(btrim(o.roba), '') ORDER BY o.auto_id))[1] AS prva_roba
+                   FROM otkupm1_palete o
+                  GROUP BY o.sif_pal) s ON s.sif_pal = p.sif_pal;
+$$;
+
+-- Both registers' closed flags: an open pallet is open in both.
 CREATE OR REPLACE VIEW public.otvorene_palete AS
 SELECT p.sif_pal,
-       coalesce(s.prva_roba, nullif(btrim(p.roba), '')) AS roba,
+       s.roba,
        coalesce(s.kol_amb, 0) AS kol_amb,
        coalesce(s.kolicina, 0) AS kolicina
-  FROM public.paleta_sif p
-  -- one probe a pallet: its sums and the goods of its first allocation
-  LEFT JOIN LATERAL (SELECT sum(o.kol_amb) AS kol_amb, sum(o.kolicina) AS kolicina,
-                            (array_agg(nullif(btrim(o.roba), '') ORDER BY o.auto_id))[1] AS prva_roba
-                       FROM public.otkupm1_palete o
-                      WHERE o.sif_pal = p.sif_pal) s ON true
- WHERE p.zatvorena = 0;
+  FROM public.otvorene_palete_zbir s
+  JOIN public.paleta_sif p ON p.sif_pal = s.sif_pal
+ WHERE s.zatvorena = 0 AND p.zatvorena = 0;
+
+-- The mixed-pallet list reads its rows in code order from the index alone.
+CREATE INDEX paleta_sif_miks_idx ON public.paleta_sif (sif_pal) INCLUDE (roba, zatvorena, mix) WHERE mix = 1;
+
+-- One partner's crate balance (the line form's crate panel) from the index alone: its
+-- movements lie together there, while in the table they are spread over three seasons.
+CREATE INDEX amb_promet_komitent_saldo_idx ON public.amb_promet (komitent, sif_amb) INCLUDE (zaduzenje, razduzenje);
 
 -- The crate balances per partner sum a period per partner and kind first.
 CREATE STATISTICS amb_promet_komitent_sif_amb_st (ndistinct) ON komitent, sif_amb FROM public.amb_promet;

@@ -1,8 +1,10 @@
 // The database side of pallets: codes handed out once to concurrent sessions and never cut
-// short, and the register's goods of a pallet following its allocations.
+// short, the register's goods of a pallet following its allocations, and the open-pallet view's
+// kept sums staying equal to a sum over the allocations whatever writes them.
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
 
+#include <chrono>
 #include <set>
 #include <stdexcept>
 #include <thread>
@@ -102,6 +104,95 @@ TEST_F(pallet_db, a_pallets_goods_follow_its_allocations) {
     exec("DELETE FROM otkupm1_palete");
     commit();
     EXPECT_EQ(goods("O2"), "-");
+}
+
+// Rows of the open-pallet view that differ from a sum over the allocations made now.
+const char* const k_sums_off =
+    "WITH fresh AS ("
+    " SELECT p.sif_pal, coalesce(s.prva, nullif(btrim(p.roba), '')) AS roba,"
+    "        coalesce(s.kol_amb, 0)::text AS kol_amb, coalesce(s.kolicina, 0)::text AS kolicina"
+    "   FROM paleta_sif p"
+    "   LEFT JOIN LATERAL (SELECT sum(o.kol_amb) AS kol_amb, sum(o.kolicina) AS kolicina,"
+    "                             (array_agg(nullif(btrim(o.roba), '') ORDER BY o.auto_id))[1] AS prva"
+    "                        FROM otkupm1_palete o WHERE o.sif_pal = p.sif_pal) s ON true"
+    "  WHERE p.zatvorena = 0),"
+    " kept AS (SELECT sif_pal, roba, kol_amb::text, kolicina::text FROM otvorene_palete)"
+    " SELECT count(*) FROM ((SELECT * FROM fresh EXCEPT ALL SELECT * FROM kept)"
+    "                       UNION ALL (SELECT * FROM kept EXCEPT ALL SELECT * FROM fresh)) d";
+
+TEST_F(pallet_db, the_open_pallet_sums_stay_those_of_the_allocations_under_two_workstations) {
+    pallet("A1");
+    pallet("A2", 0, "100003");
+    pallet("Z1", 1);
+    commit();
+    // two workstations allocating to the same two pallets at once, as the allocation form and the
+    // line's recomputation write (a statement's rows come in either order)
+    constexpr int per_session = 60;
+    auto work = [&](int k) {
+        session s(db_conninfo());
+        const std::string roba = k ? "100003" : "100001";
+        for (int i = 0; i < per_session; ++i) {
+            const std::string line = std::to_string(k * 1000 + i), crates = std::to_string(i % 7) + ".25",
+                              weight = std::to_string(i) + ".10";
+            const bool a_first = (k + i) % 2 == 0;
+            s.run("BEGIN");
+            s.run("INSERT INTO otkupm1_palete (otkupm1_auto_id, nalog, vrsta, datum, roba, sif_pal, sif_amb,"
+                  " kol_amb, kolicina) VALUES ($1, 'T/600', '600', '2024-07-09', $2, $3, 'GPL', $4, $5),"
+                  " ($1, 'T/600', '600', '2024-07-09', $2, $6, 'GPL', $5, $4)",
+                  {line, roba, a_first ? "A1" : "A2", crates, weight, a_first ? "A2" : "A1"});
+            s.run("UPDATE otkupm1_palete SET kolicina = kolicina + 1 WHERE otkupm1_auto_id = $1", {line});
+            s.run("SELECT pg_sleep(0.001)");  // the other waits on this one's pallets meanwhile
+            s.run("COMMIT");
+        }
+    };
+    std::thread a(work, 0), b(work, 1);
+    a.join();
+    b.join();
+    EXPECT_EQ(seen(k_sums_off), "0") << "after concurrent allocations";
+    EXPECT_EQ(seen("SELECT count(*) FROM otkupm1_palete WHERE sif_pal = 'A1'"), std::to_string(2 * per_session));
+    // a write that waited for another workstation's commit sums what that one committed
+    allocation(7000, "A1", "3");
+    std::thread waiting([&] {
+        session s(db_conninfo());
+        s.run("INSERT INTO otkupm1_palete (otkupm1_auto_id, nalog, vrsta, datum, roba, sif_pal, sif_amb, kol_amb,"
+              " kolicina) VALUES (7001, 'T/600', '600', '2024-07-09', '100001', 'A1', 'GPL', 4, 1)");
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    commit();
+    waiting.join();
+    EXPECT_EQ(seen(k_sums_off), "0") << "after a write that waited for another's commit";
+    // a write that is rolled back leaves the sums as they were
+    const std::string before = seen("SELECT kol_amb FROM otvorene_palete WHERE sif_pal = 'A1'");
+    exec("DELETE FROM otkupm1_palete");
+    sqlca().rollback();
+    EXPECT_EQ(seen("SELECT kol_amb FROM otvorene_palete WHERE sif_pal = 'A1'"), before);
+
+    // each write of an allocation or of the register, committed, then the view against a fresh sum
+    const std::vector<std::pair<const char*, const char*>> steps = {
+        {"crates changed", "UPDATE otkupm1_palete SET kol_amb = kol_amb + 1 WHERE otkupm1_auto_id % 3 = 0"},
+        {"weights rewritten", "UPDATE otkupm1_palete SET kolicina = kol_amb * 2.5 WHERE sif_pal = 'A2'"},
+        {"crates unknown", "UPDATE otkupm1_palete SET kol_amb = NULL WHERE otkupm1_auto_id = 1"},
+        {"the first allocation's goods changed", "UPDATE otkupm1_palete SET roba = '100003'"
+                                                 " WHERE auto_id = (SELECT min(auto_id) FROM otkupm1_palete WHERE sif_pal = 'A1')"},
+        {"the first allocation deleted", "DELETE FROM otkupm1_palete"
+                                         " WHERE auto_id = (SELECT min(auto_id) FROM otkupm1_palete WHERE sif_pal = 'A1')"},
+        {"allocations moved to another pallet", "UPDATE otkupm1_palete SET sif_pal = 'A2' WHERE sif_pal = 'A1' AND otkupm1_auto_id < 1000"},
+        {"allocations moved to a closed pallet", "UPDATE otkupm1_palete SET sif_pal = 'Z1' WHERE otkupm1_auto_id % 5 = 0"},
+        {"nothing of the sums changed", "UPDATE otkupm1_palete SET dug = NOT dug"},
+        {"every allocation of a pallet deleted", "DELETE FROM otkupm1_palete WHERE sif_pal = 'A1'"},
+        {"the document posted", "UPDATE otkupm SET status = 0 WHERE dokument = 'T' AND vrsta = 'TP'"},
+        {"a pallet closed", "UPDATE paleta_sif SET zatvorena = 1 WHERE sif_pal = 'A2'"},
+        {"a closed pallet opened again", "UPDATE paleta_sif SET zatvorena = 0 WHERE sif_pal IN ('A2', 'Z1')"},
+        {"the register's goods changed", "UPDATE paleta_sif SET roba = '100001' WHERE sif_pal = 'A1'"},
+        {"a pallet renamed", "UPDATE paleta_sif SET sif_pal = 'A3' WHERE sif_pal = 'A2'"},
+        {"a pallet deleted whatever names it", "DELETE FROM paleta_sif WHERE sif_pal = 'Z1'"},
+        {"the deleted pallet made again", "INSERT INTO paleta_sif (sif_pal, zatvorena) VALUES ('Z1', 0)"},
+    };
+    for (const auto& [what, sql] : steps) {
+        exec(sql);
+        commit();
+        EXPECT_EQ(seen(k_sums_off), "0") << what;
+    }
 }
 
 }  // namespace

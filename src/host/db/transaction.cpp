@@ -4,6 +4,7 @@
 
 #include "host/db/parse.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include <cstring>
@@ -16,6 +17,15 @@ namespace {
 // The savepoint that guards one statement or batch.
 constexpr const char* k_savepoint = "SAVEPOINT otkup_sp";
 constexpr const char* k_release = "RELEASE SAVEPOINT otkup_sp";
+// the cache's keys of the two, made once
+const std::string& savepoint_key() {
+    static const std::string k(k_savepoint);
+    return k;
+}
+const std::string& release_key() {
+    static const std::string k(k_release);
+    return k;
+}
 constexpr const char* k_undo = "ROLLBACK TO SAVEPOINT otkup_sp; RELEASE SAVEPOINT otkup_sp";
 // Statements per pipeline sync: keeps both socket buffers from filling while we only write.
 constexpr size_t k_chunk = 512;
@@ -257,14 +267,23 @@ struct batch_timer {
 }  // namespace
 
 bool transaction::send_statement(const std::string& sql, const std::vector<value>& params) {
-    std::vector<std::optional<std::string>> texts;
+    auto it = prepared_.find(sql);
+    if (it == prepared_.end()) return false;
+    // a text goes as it is held; only other kinds are written out
+    std::vector<std::string> texts;
     texts.reserve(params.size());
     std::vector<const char*> ptrs;
     ptrs.reserve(params.size());
-    for (auto& p : params) texts.push_back(p.to_sql_text());
-    for (auto& t : texts) ptrs.push_back(t ? t->c_str() : nullptr);
-    auto it = prepared_.find(sql);
-    if (it == prepared_.end()) return false;
+    for (auto& p : params) {
+        if (auto* s = std::get_if<std::string>(&p.raw())) {
+            ptrs.push_back(s->c_str());
+        } else if (auto t = p.to_sql_text()) {
+            texts.push_back(std::move(*t));
+            ptrs.push_back(texts.back().c_str());
+        } else {
+            ptrs.push_back(nullptr);
+        }
+    }
     return PQsendQueryPrepared(conn_, it->second.c_str(), int(ptrs.size()), ptrs.data(), nullptr, nullptr, 0) == 1;
 }
 
@@ -275,7 +294,7 @@ bool transaction::exec_batch(const std::vector<statement>& stmts, std::vector<re
     // parameters go as C strings: a NUL would cut the text short without a word
     for (size_t i = 0; i < stmts.size(); ++i)
         for (const auto& p : stmts[i].params) {
-            auto t = p.text();
+            const auto* t = std::get_if<std::string>(&p.raw());
             if (!t) continue;
             const char* why = t->find('\0') != std::string::npos ? k_nul_text
                               : !valid_utf8(*t)                  ? k_utf8_text
@@ -293,8 +312,8 @@ bool transaction::exec_batch(const std::vector<statement>& stmts, std::vector<re
         std::unordered_set<std::string_view> seen;
         for (const auto& st : stmts)
             if (!prepared_.count(st.sql) && seen.insert(st.sql).second) ++fresh;
-        for (const char* c : {k_savepoint, k_release})
-            if (!prepared_.count(c)) ++fresh;
+        for (const std::string* c : {&savepoint_key(), &release_key()})
+            if (!prepared_.count(*c)) ++fresh;
     }
     if (fresh && prepared_.size() + fresh > k_max_prepared) {
         PGresult* r = PQexec(conn_, "DEALLOCATE ALL");
@@ -305,6 +324,7 @@ bool transaction::exec_batch(const std::vector<statement>& stmts, std::vector<re
 
     // What each result we will read belongs to: -1 control, -2 - i prepare of i, i statement i.
     std::vector<long> kinds;
+    kinds.reserve(std::min(stmts.size(), k_chunk) * 2 + 4);
     std::vector<std::string> new_names;  // statements prepared in this batch, by index
     std::unordered_set<std::string> preparing;
     bool failed = false;
@@ -316,13 +336,14 @@ bool transaction::exec_batch(const std::vector<statement>& stmts, std::vector<re
     auto send_control = [&](const char* sql) {
         if (sql == k_savepoint || sql == k_release) {
             // sent with every statement: prepared once like one, so the server parses it once
-            auto it = prepared_.find(sql);
+            const std::string& key = sql == k_savepoint ? savepoint_key() : release_key();
+            auto it = prepared_.find(key);
             if (it == prepared_.end()) {
                 std::string name = "otkup_" + std::to_string(++next_name_);
                 kinds.push_back(-1);
                 if (PQsendPrepare(conn_, name.c_str(), sql, 0, nullptr) != 1) return false;
-                it = prepared_.emplace(sql, name).first;
-                preparing.insert(sql);
+                it = prepared_.emplace(key, name).first;
+                preparing.insert(key);
             }
             kinds.push_back(-1);
             return PQsendQueryPrepared(conn_, it->second.c_str(), 0, nullptr, nullptr, nullptr, 0) == 1;
@@ -501,7 +522,9 @@ int transaction::select_into(std::string_view sql, const std::vector<value>& par
         sqlcode_ = sql_not_found;
         return sqlcode;
     }
-    for (int c = 0; c < r.columns(); ++c) out.push_back(r.get(0, c));
+    const int n = r.columns();
+    out.reserve(size_t(n));
+    for (int c = 0; c < n; ++c) out.push_back(r.get(0, c));
     sqlcode_ = sql_ok;
     return sqlcode;
 }
