@@ -2,12 +2,13 @@
 // the crate movements (list and the purchase document's crate tab) and the crate balance per
 // partner (every crate report holds it in its hidden dw_2).
 #include "packaging/crate_reports.h"
-#include "packaging/dv_build.h"
+#include "host/dataview/def_builder.h"
 
 namespace otkup {
 namespace {
 
-using namespace otkup::packaging_dv;
+using namespace otkup::host;
+using namespace otkup::host::build;
 
 data_view_def make_d_ambalaza() {
     data_view_def d;

@@ -3,14 +3,15 @@
 #include "host/db/transaction.h"
 #include "host/services/checks.h"
 #include "host/ui/w_azur1.h"
-#include "packaging/dv_build.h"
+#include "host/dataview/def_builder.h"
 #include "shell/checks.h"
 #include "shell/lookups.h"
 
 namespace otkup {
 namespace {
 
-using namespace otkup::packaging_dv;
+using namespace otkup::host;
+using namespace otkup::host::build;
 
 data_view_def make_d_amb_promet1() {
     data_view_def d;
@@ -28,9 +29,9 @@ data_view_def make_d_amb_promet1() {
     d.update_table = "public.amb_promet";
     column_def datum = with_format(col("datum", col_type::date, 0, 0, true), "", "dd.mm.yy");
     datum.initial = "today()";
-    column_def zad = from(with_format(num_col("amb_promet_zaduzenje", 2, true), "#,##0", "###,##0"), "zaduzenje");
+    column_def zad = from_column(with_format(num_col("amb_promet_zaduzenje", 2, true), "#,##0", "###,##0"), "zaduzenje");
     zad.initial = "0";
-    column_def razd = from(with_format(num_col("amb_promet_razduzenje", 2, true), "#,##0", "###,###"), "razduzenje");
+    column_def razd = from_column(with_format(num_col("amb_promet_razduzenje", 2, true), "#,##0", "###,###"), "razduzenje");
     razd.initial = "0";
     d.columns = {text_col("naz_amb", 35),
                  text_col("sif_amb", 10, true),
