@@ -3,11 +3,12 @@
 #include "host/db/transaction.h"
 #include "host/services/records.h"
 #include "host/ui/layout_units.h"
-#include "pallets/dv_build.h"
+#include "host/dataview/def_builder.h"
 
 namespace otkup {
 
-using namespace otkup::pallets_dv;
+using namespace otkup::host;
+using namespace otkup::host::build;
 
 namespace {
 
@@ -44,15 +45,12 @@ data_view_def make_d_amb_raspodelah() {
     d.row_background = striped;
     const auto c = rep::align::center;
     const auto r = rep::align::right;
-    rep::item ukupno = computed(
-        "sum_nerasporedjeno",
-        [](const row_ctx& x) {
+    rep::item ukupno = computed("sum_nerasporedjeno", [](const row_ctx& x) {
             decimal total;
             const data_view& v = x.dv();
             for (long i = 1; i <= v.row_count(); ++i) total += nerasporedjeno(row_ctx(v, i)).num();
             return value(total);
-        },
-        1510, 8, 460, 64, "#,##0");
+        }, 1510, 8, 460, 64, rep::align::right, "#,##0");
     d.layout = bands({
         band(rep::band_kind::header, 80,
              {text("Ambalaža", 10, 8, 300, 64, c), text("Opis", 320, 8, 780, 64, c), text("Količina", 1110, 8, 390, 64, c),
@@ -60,7 +58,7 @@ data_view_def make_d_amb_raspodelah() {
         band(rep::band_kind::detail, 76,
              {field("sif_amb", 10, 4, 300, 64), field("naz_amb", 320, 4, 780, 64),
               field("razduzenje", 1110, 4, 390, 64, 0, r, "#,##0"),
-              computed("nerasporedjeno", nerasporedjeno, 1510, 4, 460, 64, "#,##0")}),
+              computed("nerasporedjeno", nerasporedjeno, 1510, 4, 460, 64, rep::align::right, "#,##0")}),
         band(rep::band_kind::summary, 80, {text("Ukupno:", 1110, 8, 390, 64, r), ukupno}),
     });
     return d;

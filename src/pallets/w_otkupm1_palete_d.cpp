@@ -4,12 +4,13 @@
 #include "host/db/transaction.h"
 #include "host/services/messages.h"
 #include "host/ui/layout_units.h"
-#include "pallets/dv_build.h"
+#include "host/dataview/def_builder.h"
 #include "shell/checks.h"
 
 namespace otkup {
 
-using namespace otkup::pallets_dv;
+using namespace otkup::host;
+using namespace otkup::host::build;
 
 namespace {
 
