@@ -26,37 +26,37 @@ data_view_def make_d_otkup_kepu2_d() {
         " FROM public.kepu JOIN public.rj ON rj.rj = kepu.rj WHERE kepu.auto_id = :auto_id";
     d.update_table = "public.kepu";
     auto amount = [](const char* name, bool formatted) {
-        column_def c = number_column(name, 2);
+        column_def c = num_col(name, 2);
         c.edit_mask = "###,###,###.00";
         if (formatted) c.format = "#,##0.00";
         return c;
     };
-    column_def rj = text_column("rj", 4);
+    column_def rj = text_col("rj", 4);
     rj.dddw = {"d_rj", "rj", "rj"};
     column_def id = col("auto_id", col_type::integer);
     id.key = true;
     id.visible = false;
     d.columns = {rj,
-                 date_column("datum"),
-                 text_column("nalog", 20),
-                 text_column("opis", 32560),
+                 date_col("datum"),
+                 text_col("nalog", 20),
+                 text_col("opis", 32560),
                  amount("duguje", true),
                  amount("potrazuje", true),
                  amount("duguje_bezpdv", false),
                  amount("potrazuje_bezpdv", false),
                  amount("uplata", true),
                  id,
-                 text_column("rj_naziv_rj", 35)};
+                 text_col("rj_naziv_rj", 35)};
     for (column_def& c : d.columns) c.updatable = c.name != "auto_id" && c.name != "rj_naziv_rj";
 
     const rep::font_def f10 = font(10);
     auto label = [&](const char* t, int y) { return text(t, 0, y, 580, 64, rep::align::right, f10); };
     auto input = [&](const char* c, int y, int w, int tab, int h = 76) {
-        rep::item i = boxed(field(c, 600, y, w, h, rep::align::left, "", f10));
+        rep::item i = boxed(field(c, 600, y, w, h, 0, rep::align::left, "", f10));
         i.tab_order = tab;
         return i;
     };
-    rep::item naziv = boxed(field("rj_naziv_rj", 900, 116, 900, 76, rep::align::left, "", f10));
+    rep::item naziv = boxed(field("rj_naziv_rj", 900, 116, 900, 76, 0, rep::align::left, "", f10));
     naziv.protect = true;
     rep::item opis = wrapped(input("opis", 308, 1200, 40, 300));
     rep::item hint = text("Ctrl+Enter - za novi red", 1100, 612, 700, 52, rep::align::right, font(8, true));
