@@ -52,8 +52,10 @@ inline column_def from_column(column_def c, std::string db_column) {
     c.db_column = std::move(db_column);
     return c;
 }
-inline column_def with_header(column_def c, std::string header) {
+// `shown`: the column's width in a grid, in layout units (0: as it was).
+inline column_def with_header(column_def c, std::string header, int shown = 0) {
     c.header = std::move(header);
+    if (shown != 0) c.display_width = shown;
     return c;
 }
 inline column_def with_format(column_def c, std::string format, std::string mask = {}) {
