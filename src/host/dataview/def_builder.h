@@ -256,19 +256,4 @@ inline std::shared_ptr<rep::layout> grid_layout(const std::vector<grid_column>& 
     return bands({head, detail, band(rep::band_kind::summary, 0)});
 }
 
-// TRANSITIONAL
-inline rep::item text_item(std::string t, int x, int y, int w, int h, rep::align a, rep::font_def f = {}) {
-    return text(std::move(t), x, y, w, h, a, std::move(f));
-}
-inline rep::item column_item(std::string column, int x, int y, int w, int h, int tab, rep::align a,
-                             std::string format = {}, rep::font_def f = {}, bool border = false) {
-    rep::item i = field(std::move(column), x, y, w, h, tab, a, std::move(format), std::move(f));
-    i.border = border;
-    return i;
-}
-inline rep::item computed_item(std::string name, rep::expression e, int x, int y, int w, int h, rep::align a,
-                               std::string format = {}, rep::font_def f = {}) {
-    return computed(std::move(name), std::move(e), x, y, w, h, a, std::move(format), std::move(f));
-}
-
 }  // namespace otkup::host::build
