@@ -196,6 +196,146 @@ std::string tekst_isplate(const row_ctx& c) {
     return t + ". Uslovi plaćanja bezgotovinski (preko tekućeg računa).";
 }
 
+// The purchase form's columns, left to right.
+constexpr int x_sif = 0, x_naz = 210, x_jm = 980, x_bru = 1100, x_neto = 1380, x_cena = 1670, x_st = 1950,
+              x_osn = 2170, x_pdv = 2480, x_csp = 2730, x_vr = 3030, w_vr = 350, x_end = 3380;
+constexpr rep::align R = rep::align::right, C = rep::align::center;
+
+// The company, the producer's box, the document's title and the column headings.
+std::vector<rep::item> print_page_header() {
+    std::vector<rep::item> ph;
+    ph.push_back(nested("dw_firma", "d_firma_zg_otkup_2", 0, 0, 1700, 300, {}));
+    rep::item palete = nested("dw_palete", "d_palete_otkupljivac_print", 1750, 0, 1630, 120, {argument_of("m_datum"), argument_of("m_nalog")});
+    palete.visible = otkupljivac;
+    ph.push_back(palete);
+    ph.push_back(rule(0, 320, x_end));
+    rep::item okvir;
+    okvir.kind = rep::item_kind::round_rectangle;
+    okvir.name = "r_proizvodjac";
+    okvir.x = 0, okvir.y = 345, okvir.width = 1560, okvir.height = 380;
+    okvir.corner = 40;
+    ph.push_back(okvir);
+    ph.push_back(text("Proizvođač:", 30, 360, 500, 58, rep::align::left, font(10, true)));
+    ph.push_back(field("komitent", 30, 428, 220, 52, 0, rep::align::left, {}, font(9)));
+    ph.push_back(field("kom_sif_naziv", 260, 428, 1280, 52, 0, rep::align::left, {}, font(9)));
+    ph.push_back(field("adresa", 30, 488, 1500, 46, 0, rep::align::left, {}, font(8)));
+    ph.push_back(field("mesto", 30, 540, 1500, 46, 0, rep::align::left, {}, font(8)));
+    ph.push_back(text("PIB/JMBG:", 30, 592, 290, 46, rep::align::left, font(8, true)));
+    ph.push_back(field("pib", 330, 592, 700, 46, 0, rep::align::left, {}, font(8)));
+    ph.push_back(text("BPG:", 30, 644, 290, 46, rep::align::left, font(8, true)));
+    ph.push_back(field("bpg", 330, 644, 700, 46, 0, rep::align::left, {}, font(8)));
+    ph.push_back(computed("c_naslov", [](const row_ctx& c) {
+                                 return value(otkupljivac(c) ? "Ulaz u magacin:" : "Prijemnica - otkupni list:");
+                             }, 1750, 360, 1160, 72, rep::align::left, {}, font(12, true)));
+    ph.push_back(field("dokument", 2920, 360, 460, 72, 0, rep::align::left, {}, font(12, true)));
+    ph.push_back(text("Datum:", 1750, 460, 450, 58, rep::align::left, font(10, true)));
+    ph.push_back(field("datum", 2290, 460, 500, 58, 0, rep::align::left, "[SHORTDATE]", font(10, true)));
+    ph.push_back(text("Datum prometa:", 1750, 526, 450, 58, rep::align::left, font(10, true)));
+    ph.push_back(field("datum", 2290, 526, 500, 58, 0, rep::align::left, "[SHORTDATE]", font(10, true)));
+    ph.push_back(text("Otkupno mesto:", 1750, 592, 450, 58, rep::align::left, font(10, true)));
+    ph.push_back(field("rj", 2290, 592, 170, 58, 0, rep::align::left, {}, font(10)));
+    ph.push_back(field("rj_naziv_rj", 2500, 592, 880, 58, 0, rep::align::left, {}, font(10)));
+    const rep::font_def hf = font(8, true, true);
+    const int yh = 760, hh = 92;
+    ph.push_back(text("Šifra", x_sif, yh, 200, hh, rep::align::left, hf));
+    ph.push_back(text("Naziv robe", x_naz, yh, 760, hh, rep::align::left, hf));
+    ph.push_back(text("Jm", x_jm, yh, 110, hh, rep::align::left, hf));
+    ph.push_back(text("Bruto", x_bru, yh, 270, hh, R, hf));
+    ph.push_back(text("Neto", x_neto, yh, 280, hh, R, hf));
+    ph.push_back(text("Cena\nbez PDV", x_cena, yh, 270, hh, R, hf));
+    ph.push_back(text("Stopa\n PDV-a", x_st, yh, 210, hh, R, hf));
+    ph.push_back(text("Osnovica", x_osn, yh, 300, hh, R, hf));
+    ph.push_back(text("PDV", x_pdv, yh, 270, hh, R, hf));
+    ph.push_back(text("Cena\n sa PDV ", x_csp, yh, 260, hh, R, hf));
+    ph.push_back(text("Vrednost sa ", x_vr, yh, w_vr, 46, R, hf));
+    ph.push_back(text("PDV naknadom", x_vr, yh + 46, w_vr, 46, R, hf));
+
+    return ph;
+}
+
+// One line of goods.
+std::vector<rep::item> print_detail() {
+    const rep::font_def df = font(8);
+    const int hd = 46;
+    return {
+        field("roba", x_sif, 2, 200, hd, 0, rep::align::left, {}, df),
+        field("roba_naziv", x_naz, 2, 760, hd, 0, rep::align::left, {}, df),
+        field("jm", x_jm, 2, 110, hd, 0, rep::align::left, {}, df),
+        field("bruto", x_bru, 2, 270, hd, 0, R, "#,##0.00", df),
+        field("kolicina", x_neto, 2, 280, hd, 0, R, "#,##0.00#", df),
+        field("fakturna", x_cena, 2, 270, hd, 0, R, "#,##0.00", df),
+        field("stopa", x_st, 2, 170, hd, 0, R, {}, df),
+        text("%", x_st + 172, 2, 38, hd, rep::align::left, df),
+        field("s_fakt", x_osn, 2, 300, hd, 0, R, "#,##0.00", df),
+        field("s_pdv", x_pdv, 2, 270, hd, 0, R, "#,##0.00", df),
+        field("fakt_cena_sa_pdv", x_csp, 2, 260, hd, 0, R, "#,##0.00", df),
+        computed("compute_2", [](const row_ctx& c) { return c.get("compute_2"); }, x_vr, 2, w_vr, hd, R, "#,##0.00", df),
+    };
+}
+
+// The total, the crates, the paragraphs of terms and the signatures.
+std::vector<rep::item> print_summary() {
+    const rep::font_def pf = font(7);
+    auto paragraph = [&](std::string name, int x, int y, int w, rep::expression e) {
+        rep::item i = computed(std::move(name), std::move(e), x, y, w, 40, rep::align::left, {}, pf);
+        i.wrap = true;
+        i.slide_up = true;
+        i.visible = [](const row_ctx& c) { return !otkupljivac(c); };
+        return i;
+    };
+    auto fixed = [](const char* t) { return [t](const row_ctx&) { return value(t); }; };
+    auto bez_kvacice = [](const row_ctx& c) {
+        value o = c.get("otkupljivac");
+        return o.is_null() || o.whole(-1) == 0;
+    };
+    std::vector<rep::item> sum = {
+        rule(0, 4, x_end),
+        text("Ukupno:", x_csp, 20, 260, 50, R, font(8, true)),
+        computed("compute_3", [](const row_ctx& c) { return value(c.sum("compute_2")); }, x_vr, 20, w_vr, 50, R, "#,##0.00", font(8, true)),
+        nested("dw_ambalaza", "d_otkupm_amb_print", 0, 20, 2000, 60, {argument_of("m_nalog"), argument_of("m_datum"), argument_of("m_vrsta"),
+                   argument_of("saldo_ambalaze_u_otkupnom_listu")}),
+        text("Napomena: ", 0, 110, 310, 44, rep::align::left, font(8, true)),
+        paragraph("t_napomena", 320, 112, 3060, fixed(k_napomena)),
+        paragraph("t_isplata", 0, 160, 3380, [](const row_ctx& c) { return value(tekst_isplate(c)); }),
+        paragraph("t_pdv_naknada", 0, 208, 3380, fixed(k_pdv_naknada)),
+        paragraph("t_saglasnost", 0, 256, 3380, fixed(k_saglasnost)),
+        paragraph("t_berba", 0, 304, 3380,
+                  [](const row_ctx& c) { return value(with_company(k_berba, firma_naziv(c, " "))); }),
+        paragraph("t_uslovi", 0, 352, 1900,
+                  [](const row_ctx& c) { return value(with_company(k_uslovi, firma_naziv(c, " "))); }),
+    };
+    rep::item box;
+    box.kind = rep::item_kind::rectangle;
+    box.name = "r_kvacica";
+    box.x = 1920, box.y = 352, box.width = 40, box.height = 36;
+    box.visible = bez_kvacice;
+    box.slide_up = true;
+    sum.push_back(box);
+    rep::item k1 = rule(1926, 370, 1938);
+    k1.y2 = 382;
+    k1.name = "l_kvacica1";
+    k1.visible = bez_kvacice;
+    k1.slide_up = true;
+    rep::item k2 = rule(1938, 382, 1956);
+    k2.y2 = 358;
+    k2.name = "l_kvacica2";
+    k2.visible = bez_kvacice;
+    k2.slide_up = true;
+    sum.push_back(k1);
+    sum.push_back(k2);
+    rep::font_def tf;
+    tf.face = "Tahoma";
+    tf.points = 8;
+    // The signature rules keep their place when the paragraphs are hidden (the purchaser's
+    // face), so there is room to sign under "Napomena:".
+    for (auto [x, caption] : {std::tuple{150, "Robu predao"}, std::tuple{2330, "Robu primio"}}) {
+        sum.push_back(rule(x, 560, x + 900));
+        sum.push_back(text(caption, x, 572, 900, 48, C, tf));
+    }
+
+    return sum;
+}
+
 data_view_def make_d_otkupm_print() {
     data_view_def d;
     d.name = "d_otkupm_print";
@@ -273,142 +413,12 @@ data_view_def make_d_otkupm_print() {
     };
     d.computed.push_back(vrednost);
 
-    const rep::align R = rep::align::right, C = rep::align::center;
-    // columns, left to right
-    const int x_sif = 0, x_naz = 210, x_jm = 980, x_bru = 1100, x_neto = 1380, x_cena = 1670, x_st = 1950,
-              x_osn = 2170, x_pdv = 2480, x_csp = 2730, x_vr = 3030, w_vr = 350, x_end = 3380;
-
-    // page header
-    std::vector<rep::item> ph;
-    ph.push_back(nested("dw_firma", "d_firma_zg_otkup_2", 0, 0, 1700, 300, {}));
-    rep::item palete = nested("dw_palete", "d_palete_otkupljivac_print", 1750, 0, 1630, 120, {argument_of("m_datum"), argument_of("m_nalog")});
-    palete.visible = otkupljivac;
-    ph.push_back(palete);
-    ph.push_back(rule(0, 320, x_end));
-    rep::item okvir;
-    okvir.kind = rep::item_kind::round_rectangle;
-    okvir.name = "r_proizvodjac";
-    okvir.x = 0, okvir.y = 345, okvir.width = 1560, okvir.height = 380;
-    okvir.corner = 40;
-    ph.push_back(okvir);
-    ph.push_back(text("Proizvođač:", 30, 360, 500, 58, rep::align::left, font(10, true)));
-    ph.push_back(field("komitent", 30, 428, 220, 52, 0, rep::align::left, {}, font(9)));
-    ph.push_back(field("kom_sif_naziv", 260, 428, 1280, 52, 0, rep::align::left, {}, font(9)));
-    ph.push_back(field("adresa", 30, 488, 1500, 46, 0, rep::align::left, {}, font(8)));
-    ph.push_back(field("mesto", 30, 540, 1500, 46, 0, rep::align::left, {}, font(8)));
-    ph.push_back(text("PIB/JMBG:", 30, 592, 290, 46, rep::align::left, font(8, true)));
-    ph.push_back(field("pib", 330, 592, 700, 46, 0, rep::align::left, {}, font(8)));
-    ph.push_back(text("BPG:", 30, 644, 290, 46, rep::align::left, font(8, true)));
-    ph.push_back(field("bpg", 330, 644, 700, 46, 0, rep::align::left, {}, font(8)));
-    ph.push_back(computed("c_naslov", [](const row_ctx& c) {
-                                 return value(otkupljivac(c) ? "Ulaz u magacin:" : "Prijemnica - otkupni list:");
-                             }, 1750, 360, 1160, 72, rep::align::left, {}, font(12, true)));
-    ph.push_back(field("dokument", 2920, 360, 460, 72, 0, rep::align::left, {}, font(12, true)));
-    ph.push_back(text("Datum:", 1750, 460, 450, 58, rep::align::left, font(10, true)));
-    ph.push_back(field("datum", 2290, 460, 500, 58, 0, rep::align::left, "[SHORTDATE]", font(10, true)));
-    ph.push_back(text("Datum prometa:", 1750, 526, 450, 58, rep::align::left, font(10, true)));
-    ph.push_back(field("datum", 2290, 526, 500, 58, 0, rep::align::left, "[SHORTDATE]", font(10, true)));
-    ph.push_back(text("Otkupno mesto:", 1750, 592, 450, 58, rep::align::left, font(10, true)));
-    ph.push_back(field("rj", 2290, 592, 170, 58, 0, rep::align::left, {}, font(10)));
-    ph.push_back(field("rj_naziv_rj", 2500, 592, 880, 58, 0, rep::align::left, {}, font(10)));
-    const rep::font_def hf = font(8, true, true);
-    const int yh = 760, hh = 92;
-    ph.push_back(text("Šifra", x_sif, yh, 200, hh, rep::align::left, hf));
-    ph.push_back(text("Naziv robe", x_naz, yh, 760, hh, rep::align::left, hf));
-    ph.push_back(text("Jm", x_jm, yh, 110, hh, rep::align::left, hf));
-    ph.push_back(text("Bruto", x_bru, yh, 270, hh, R, hf));
-    ph.push_back(text("Neto", x_neto, yh, 280, hh, R, hf));
-    ph.push_back(text("Cena\nbez PDV", x_cena, yh, 270, hh, R, hf));
-    ph.push_back(text("Stopa\n PDV-a", x_st, yh, 210, hh, R, hf));
-    ph.push_back(text("Osnovica", x_osn, yh, 300, hh, R, hf));
-    ph.push_back(text("PDV", x_pdv, yh, 270, hh, R, hf));
-    ph.push_back(text("Cena\n sa PDV ", x_csp, yh, 260, hh, R, hf));
-    ph.push_back(text("Vrednost sa ", x_vr, yh, w_vr, 46, R, hf));
-    ph.push_back(text("PDV naknadom", x_vr, yh + 46, w_vr, 46, R, hf));
-
-    // detail line
-    const rep::font_def df = font(8);
-    const int hd = 46;
-    std::vector<rep::item> det = {
-        field("roba", x_sif, 2, 200, hd, 0, rep::align::left, {}, df),
-        field("roba_naziv", x_naz, 2, 760, hd, 0, rep::align::left, {}, df),
-        field("jm", x_jm, 2, 110, hd, 0, rep::align::left, {}, df),
-        field("bruto", x_bru, 2, 270, hd, 0, R, "#,##0.00", df),
-        field("kolicina", x_neto, 2, 280, hd, 0, R, "#,##0.00#", df),
-        field("fakturna", x_cena, 2, 270, hd, 0, R, "#,##0.00", df),
-        field("stopa", x_st, 2, 170, hd, 0, R, {}, df),
-        text("%", x_st + 172, 2, 38, hd, rep::align::left, df),
-        field("s_fakt", x_osn, 2, 300, hd, 0, R, "#,##0.00", df),
-        field("s_pdv", x_pdv, 2, 270, hd, 0, R, "#,##0.00", df),
-        field("fakt_cena_sa_pdv", x_csp, 2, 260, hd, 0, R, "#,##0.00", df),
-        computed("compute_2", [](const row_ctx& c) { return c.get("compute_2"); }, x_vr, 2, w_vr, hd, R, "#,##0.00", df),
-    };
-
-    // summary
-    const rep::font_def pf = font(7);
-    auto paragraph = [&](std::string name, int x, int y, int w, rep::expression e) {
-        rep::item i = computed(std::move(name), std::move(e), x, y, w, 40, rep::align::left, {}, pf);
-        i.wrap = true;
-        i.slide_up = true;
-        i.visible = [](const row_ctx& c) { return !otkupljivac(c); };
-        return i;
-    };
-    auto fixed = [](const char* t) { return [t](const row_ctx&) { return value(t); }; };
-    auto bez_kvacice = [](const row_ctx& c) {
-        value o = c.get("otkupljivac");
-        return o.is_null() || o.whole(-1) == 0;
-    };
-    std::vector<rep::item> sum = {
-        rule(0, 4, x_end),
-        text("Ukupno:", x_csp, 20, 260, 50, R, font(8, true)),
-        computed("compute_3", [](const row_ctx& c) { return value(c.sum("compute_2")); }, x_vr, 20, w_vr, 50, R, "#,##0.00", font(8, true)),
-        nested("dw_ambalaza", "d_otkupm_amb_print", 0, 20, 2000, 60, {argument_of("m_nalog"), argument_of("m_datum"), argument_of("m_vrsta"),
-                   argument_of("saldo_ambalaze_u_otkupnom_listu")}),
-        text("Napomena: ", 0, 110, 310, 44, rep::align::left, font(8, true)),
-        paragraph("t_napomena", 320, 112, 3060, fixed(k_napomena)),
-        paragraph("t_isplata", 0, 160, 3380, [](const row_ctx& c) { return value(tekst_isplate(c)); }),
-        paragraph("t_pdv_naknada", 0, 208, 3380, fixed(k_pdv_naknada)),
-        paragraph("t_saglasnost", 0, 256, 3380, fixed(k_saglasnost)),
-        paragraph("t_berba", 0, 304, 3380,
-                  [](const row_ctx& c) { return value(with_company(k_berba, firma_naziv(c, " "))); }),
-        paragraph("t_uslovi", 0, 352, 1900,
-                  [](const row_ctx& c) { return value(with_company(k_uslovi, firma_naziv(c, " "))); }),
-    };
-    rep::item box;
-    box.kind = rep::item_kind::rectangle;
-    box.name = "r_kvacica";
-    box.x = 1920, box.y = 352, box.width = 40, box.height = 36;
-    box.visible = bez_kvacice;
-    box.slide_up = true;
-    sum.push_back(box);
-    rep::item k1 = rule(1926, 370, 1938);
-    k1.y2 = 382;
-    k1.name = "l_kvacica1";
-    k1.visible = bez_kvacice;
-    k1.slide_up = true;
-    rep::item k2 = rule(1938, 382, 1956);
-    k2.y2 = 358;
-    k2.name = "l_kvacica2";
-    k2.visible = bez_kvacice;
-    k2.slide_up = true;
-    sum.push_back(k1);
-    sum.push_back(k2);
-    rep::font_def tf;
-    tf.face = "Tahoma";
-    tf.points = 8;
-    // The signature rules keep their place when the paragraphs are hidden (the purchaser's
-    // face), so there is room to sign under "Napomena:".
-    for (auto [x, caption] : {std::tuple{150, "Robu predao"}, std::tuple{2330, "Robu primio"}}) {
-        sum.push_back(rule(x, 560, x + 900));
-        sum.push_back(text(caption, x, 572, 900, 48, C, tf));
-    }
-
     d.layout = std::make_shared<rep::layout>();
     d.layout->title = "Otkupni list";
     d.layout->bands = {
-        band(rep::band_kind::page_header, 860, std::move(ph)),
-        band(rep::band_kind::detail, 50, std::move(det)),
-        band(rep::band_kind::summary, 640, std::move(sum)),
+        band(rep::band_kind::page_header, 860, print_page_header()),
+        band(rep::band_kind::detail, 50, print_detail()),
+        band(rep::band_kind::summary, 640, print_summary()),
         band(rep::band_kind::footer, 0, {}),
     };
     return d;
