@@ -36,11 +36,12 @@ constexpr const char* purchase_lines =
 // "od" and "do" with the first and the last day of the period, on one line at (x, y).
 inline std::vector<rep::item> period_items(int x, int y, std::string first, std::string last, std::string format,
                                            int date_width = 420) {
-    return {text("od", x, y, 90, 52, rep::align::left, font(9)),
-            computed("c_od", argument_of(std::move(first)), x + 100, y, date_width, 52, rep::align::left, format, font(9)),
-            text("do", x + 130 + date_width, y, 90, 52, rep::align::left, font(9)),
-            computed("c_do", argument_of(std::move(last)), x + 230 + date_width, y, date_width, 52, rep::align::left,
-                     std::move(format), font(9))};
+    return {
+        text("od", x, y, 90, 52, rep::align::left, font(9)),
+        computed("c_od", argument_of(std::move(first)), x + 100, y, date_width, 52, rep::align::left, format, font(9)),
+        text("do", x + 130 + date_width, y, 90, 52, rep::align::left, font(9)),
+        computed("c_do", argument_of(std::move(last)), x + 230 + date_width, y, date_width, 52, rep::align::left,
+                 std::move(format), font(9))};
 }
 
 inline rep::item title_item(std::string t, int y, int points = 12) {

@@ -35,7 +35,7 @@ data_view_def make_d_otkup_kepu() {
         " ORDER BY kepu.datum, kepu.auto_id";
     d.update_table = "public.kepu";
     column_def datum = date_col("datum"), nalog = text_col("nalog", 20), opis = text_col("opis", 8190),
-               rj = text_col("rj", 4), id = col("auto_id", col_type::integer);
+               rj = text_col("rj", 4), id = int_col("auto_id");
     for (column_def* c : {&datum, &nalog, &opis, &rj, &id}) c->updatable = true;
     rj.visible = id.visible = false;
     id.key = true;
@@ -69,10 +69,12 @@ data_view_def make_d_otkup_kepu() {
         head.push_back(text(p.heading, p.x, 4, p.w, 52, a, font(9, true)));
         det.push_back(field(p.column, p.x, 0, p.w, 52, 0, a, p.number ? k_amounts : "", font(9)));
         if (p.number)
-            sum.push_back(computed(std::string("c_") + p.column, sum_all(p.column), p.x, 4, p.w, 52, R, k_amounts, font(9, true)));
+            sum.push_back(computed(std::string("c_") + p.column, sum_all(p.column), p.x, 4, p.w, 52, R, k_amounts,
+                                   font(9, true)));
     }
-    d.layout = bands({band(rep::band_kind::header, 64, std::move(head)), band(rep::band_kind::detail, 56, std::move(det)),
-                      band(rep::band_kind::summary, 64, std::move(sum))});
+    d.layout =
+        bands({band(rep::band_kind::header, 64, std::move(head)), band(rep::band_kind::detail, 56, std::move(det)),
+               band(rep::band_kind::summary, 64, std::move(sum))});
     return d;
 }
 
@@ -165,17 +167,26 @@ data_view_def trade_book_form(const form_cfg& f) {
         rule(0, 540, right_edge),
         // page 1: what the previous year brought
         shown_if(text("Donos pret.godine (saldo):", x_opis, 550, 1400, 52, rep::align::left, f9b), first_page),
-        shown_if(computed("c_donos_pret", [](const row_ctx& x) { return value(arg_number(x, "donosdug") - arg_number(x, "donospot")); }, x_c, 550, w_num, 52, R, k_amounts, f9b),
+        shown_if(computed(
+                     "c_donos_pret",
+                     [](const row_ctx& x) { return value(arg_number(x, "donosdug") - arg_number(x, "donospot")); }, x_c,
+                     550, w_num, 52, R, k_amounts, f9b),
                  first_page),
         // later pages, at the page's first row: the rows of the pages before it
         shown_if(text("Donos:", x_opis, 550, 1400, 52, rep::align::left, f9b), later_page),
-        shown_if(computed("c_donos_dug", [c](const row_ctx& x) {
-                              return value(x.cumulative_sum(c) - x.cumulative_page_sum(c) + arg_number(x, "donosdug"));
-                          }, x_c, 550, w_num, 52, R, k_amounts, f9b),
+        shown_if(computed(
+                     "c_donos_dug",
+                     [c](const row_ctx& x) {
+                         return value(x.cumulative_sum(c) - x.cumulative_page_sum(c) + arg_number(x, "donosdug"));
+                     },
+                     x_c, 550, w_num, 52, R, k_amounts, f9b),
                  later_page),
-        shown_if(computed("c_donos_pot", [r](const row_ctx& x) {
-                              return value(x.cumulative_sum(r) - x.cumulative_page_sum(r) + arg_number(x, "donospot"));
-                          }, x_r, 550, w_num, 52, R, k_amounts, f9b),
+        shown_if(computed(
+                     "c_donos_pot",
+                     [r](const row_ctx& x) {
+                         return value(x.cumulative_sum(r) - x.cumulative_page_sum(r) + arg_number(x, "donospot"));
+                     },
+                     x_r, 550, w_num, 52, R, k_amounts, f9b),
                  later_page),
         rule(0, 612, right_edge),
     };
@@ -192,7 +203,9 @@ data_view_def trade_book_form(const form_cfg& f) {
     };
     std::vector<rep::item> det{
         rule(0, 0, right_edge),
-        computed("c_rb", [](const row_ctx& x) { return value(std::to_string(x.row()) + "."); }, x_rb, 6, 140, 52, rep::align::left, "", f9),
+        computed(
+            "c_rb", [](const row_ctx& x) { return value(std::to_string(x.row()) + "."); }, x_rb, 6, 140, 52,
+            rep::align::left, "", f9),
         field("datum", x_dat, 6, 280, 52, 0, rep::align::left, "[general]", f9),
         wrapped(field("opis", x_opis, 6, 1400, 52, 0, rep::align::left, "", f9)),
     };
@@ -202,7 +215,8 @@ data_view_def trade_book_form(const form_cfg& f) {
     } else {
         det.push_back(field(c, x_c, 6, w_num, 52, 0, R, k_amounts, f9));
         det.push_back(field(r, x_r, 6, w_num, 52, 0, R, "[general]", f9));
-        det.push_back(with_format_of(field("uplata", x_upl, 6, w_num, 52, 0, R, k_amounts, f9), digits_unless_zero("uplata")));
+        det.push_back(
+            with_format_of(field("uplata", x_upl, 6, w_num, 52, 0, R, k_amounts, f9), digits_unless_zero("uplata")));
     }
 
     // every page but the last: what is carried to the next one
@@ -219,9 +233,9 @@ data_view_def trade_book_form(const form_cfg& f) {
 
     // The rule under the carry-over line ends the page header, so the rule above the first row
     // and the closing band's rule are drawn on it, not as a second rule just below.
-    d.layout = bands({band(rep::band_kind::page_header, 612, std::move(ph)), band(rep::band_kind::detail, 64, std::move(det)),
-                      band(rep::band_kind::summary, 150, std::move(closing)),
-                      band(rep::band_kind::footer, 220, std::move(foot))});
+    d.layout = bands(
+        {band(rep::band_kind::page_header, 612, std::move(ph)), band(rep::band_kind::detail, 64, std::move(det)),
+         band(rep::band_kind::summary, 150, std::move(closing)), band(rep::band_kind::footer, 220, std::move(foot))});
     d.layout->title = f.mark;
     return d;
 }

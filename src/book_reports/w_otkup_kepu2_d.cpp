@@ -33,7 +33,7 @@ data_view_def make_d_otkup_kepu2_d() {
     };
     column_def rj = text_col("rj", 4);
     rj.dddw = {"d_rj", "rj", "rj"};
-    column_def id = col("auto_id", col_type::integer);
+    column_def id = int_col("auto_id");
     id.key = true;
     id.visible = false;
     d.columns = {rj,
@@ -62,13 +62,26 @@ data_view_def make_d_otkup_kepu2_d() {
     rep::item hint = text("Ctrl+Enter - za novi red", 1100, 612, 700, 52, rep::align::right, font(8, true));
     hint.color = {255, 0, 0};
     d.layout = bands({band(rep::band_kind::detail, 1110,
-                           {label("Datum:", 24), input("datum", 20, 330, 10), label("Rj:", 120), input("rj", 116, 260, 20),
-                            naziv, label("Nalog:", 216), input("nalog", 212, 480, 30), label("Opis:", 312), opis, hint,
-                            label("Zaduženje sa PDV:", 676), input("duguje", 672, 480, 50),
-                            label("Razduženje sa PDV:", 772), input("potrazuje", 768, 480, 60),
-                            label("Zaduženje bez PDV:", 868), input("duguje_bezpdv", 864, 480, 70),
-                            label("Razduženje bez PDV:", 964), input("potrazuje_bezpdv", 960, 480, 80),
-                            label("Uplata:", 1060), input("uplata", 1056, 480, 90)})});
+                           {label("Datum:", 24),
+                            input("datum", 20, 330, 10),
+                            label("Rj:", 120),
+                            input("rj", 116, 260, 20),
+                            naziv,
+                            label("Nalog:", 216),
+                            input("nalog", 212, 480, 30),
+                            label("Opis:", 312),
+                            opis,
+                            hint,
+                            label("Zaduženje sa PDV:", 676),
+                            input("duguje", 672, 480, 50),
+                            label("Razduženje sa PDV:", 772),
+                            input("potrazuje", 768, 480, 60),
+                            label("Zaduženje bez PDV:", 868),
+                            input("duguje_bezpdv", 864, 480, 70),
+                            label("Razduženje bez PDV:", 964),
+                            input("potrazuje_bezpdv", 960, 480, 80),
+                            label("Uplata:", 1060),
+                            input("uplata", 1056, 480, 90)})});
     d.layout->bands[0].height = 1150;
     return d;
 }

@@ -33,11 +33,15 @@ data_view_def make_d_otkup_promet_robe_po_komitentima() {
     head.push_back(rule(0, 564, x_neto + 450));
     d.layout = bands({
         band(rep::band_kind::page_header, 580, std::move(head)),
-        band(rep::band_kind::group_header, 72, {text("Komitent:", 0, 10, 300, 52, rep::align::left, font(9, true)), field("komitent", x_rob, 10, 230, 52, 0, rep::align::left, g, font(9)),
-                    field("naziv", x_naz, 10, 1200, 52, 0, rep::align::left, g, font(9))}, 1, {"komitent"}),
+        band(rep::band_kind::group_header, 72,
+             {text("Komitent:", 0, 10, 300, 52, rep::align::left, font(9, true)),
+              field("komitent", x_rob, 10, 230, 52, 0, rep::align::left, g, font(9)),
+              field("naziv", x_naz, 10, 1200, 52, 0, rep::align::left, g, font(9))},
+             1, {"komitent"}),
         band(rep::band_kind::detail, 56,
              {field("roba", x_rob, 0, 230, 52, 0, rep::align::left, g, font(9)),
-              field("roba_naziv", x_naz, 0, 1200, 52, 0, rep::align::left, g, font(9)), field("neto", x_neto, 0, 450, 52, 0, R, g, font(9))}),
+              field("roba_naziv", x_naz, 0, 1200, 52, 0, rep::align::left, g, font(9)),
+              field("neto", x_neto, 0, 450, 52, 0, R, g, font(9))}),
         band(rep::band_kind::group_trailer, 0, {}, 1, {}),
         band(rep::band_kind::summary, 0, {}),
     });

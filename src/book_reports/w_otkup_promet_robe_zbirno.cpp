@@ -33,10 +33,12 @@ data_view_def make_d_otkup_promet_robe_zbirno() {
     d.layout = bands({
         band(rep::band_kind::page_header, 580, std::move(head)),
         band(rep::band_kind::detail, 56,
-             {field("roba", 0, 0, 230, 52, 0, rep::align::left, {}, font(9)), field("roba_naziv", x_naz, 0, 1200, 52, 0, rep::align::left, {}, font(9)),
+             {field("roba", 0, 0, 230, 52, 0, rep::align::left, {}, font(9)),
+              field("roba_naziv", x_naz, 0, 1200, 52, 0, rep::align::left, {}, font(9)),
               field("neto", x_neto, 0, 450, 52, 0, R, "#,##0.00", font(9))}),
         band(rep::band_kind::summary, 80,
-             {rule(x_neto, 4, x_neto + 450), computed("c_neto", sum_all("neto"), x_neto, 16, 450, 52, rep::align::right, "#,##0.00", font(9))}),
+             {rule(x_neto, 4, x_neto + 450),
+              computed("c_neto", sum_all("neto"), x_neto, 16, 450, 52, rep::align::right, "#,##0.00", font(9))}),
     });
     return d;
 }

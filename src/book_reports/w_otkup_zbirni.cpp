@@ -84,12 +84,18 @@ data_view_def make_d_otkup_zbirni2() {
     d.layout = bands({
         band(rep::band_kind::header, 150,
              {text("Vrsta i količina isporučenih dobara", 0, 0, 2000, 52, rep::align::left, font(10, true)),
-              text("Roba", 0, 80, 210, 52, rep::align::left, font(9, true)), text("Naziv robe", x_naz, 80, 1030, 52, rep::align::left, font(9, true)), text("Količina", x_kol, 80, w, 52, R, font(9, true)),
-              text("Cena bez PDV", x_cena, 80, w, 52, R, font(9, true)), text("Cena sa Pdv", x_cpdv, 80, w, 52, R, font(9, true)),
+              text("Roba", 0, 80, 210, 52, rep::align::left, font(9, true)),
+              text("Naziv robe", x_naz, 80, 1030, 52, rep::align::left, font(9, true)),
+              text("Količina", x_kol, 80, w, 52, R, font(9, true)),
+              text("Cena bez PDV", x_cena, 80, w, 52, R, font(9, true)),
+              text("Cena sa Pdv", x_cpdv, 80, w, 52, R, font(9, true)),
               text("Vrednost sa PDV:", x_vr, 80, wv, 52, R, font(9, true)), rule(0, 140, x_vr + wv)}),
         band(rep::band_kind::detail, 56,
-             {field("rob_sif_roba", 0, 0, 210, 52, 0, rep::align::left, {}, font(9)), field("rob_sif_roba_naziv", x_naz, 0, 1030, 52, 0, rep::align::left, {}, font(9)), field("rob_sif_jm", x_jm, 0, 110, 52, 0, rep::align::left, {}, font(9)),
-              field("kolicina", x_kol, 0, w, 52, 0, R, k_n, font(9)), field("otkupm1_fakturna", x_cena, 0, w, 52, 0, R, k_n, font(9)),
+             {field("rob_sif_roba", 0, 0, 210, 52, 0, rep::align::left, {}, font(9)),
+              field("rob_sif_roba_naziv", x_naz, 0, 1030, 52, 0, rep::align::left, {}, font(9)),
+              field("rob_sif_jm", x_jm, 0, 110, 52, 0, rep::align::left, {}, font(9)),
+              field("kolicina", x_kol, 0, w, 52, 0, R, k_n, font(9)),
+              field("otkupm1_fakturna", x_cena, 0, w, 52, 0, R, k_n, font(9)),
               field("otkupm1_fakt_cena_sa_pdv", x_cpdv, 0, w, 52, 0, R, k_n, font(9)),
               field("vrednost_sa_pdv", x_vr, 0, wv, 52, 0, R, k_n, font(9))}),
         band(rep::band_kind::summary, 220,
@@ -140,7 +146,8 @@ std::shared_ptr<rep::layout> advance_layout(const char* title, const std::vector
         band(rep::band_kind::summary, 220,
              {shown_if(rule(1690, 4, 3370), has_rows), text("Ukupna vrednost bez PDV:", 1600, 16, 1000, 52, R, font(9)),
               computed("c_vrednost", sum_all(vrednost), 2700, 16, 670, 52, rep::align::right, k_n, font(9)),
-              text("Ukupan PDV:", 1600, 84, 1000, 52, R, font(9)), computed("c_pdv", sum_all(pdv), 2700, 84, 670, 52, rep::align::right, k_n, font(9)),
+              text("Ukupan PDV:", 1600, 84, 1000, 52, R, font(9)),
+              computed("c_pdv", sum_all(pdv), 2700, 84, 670, 52, rep::align::right, k_n, font(9)),
               text("Ukupna vrednost sa PDV:", 1600, 152, 1000, 52, R, font(9)),
               computed("c_sa_pdv", sum_of("vrednost_sa_pdv"), 2700, 152, 670, 52, rep::align::right, k_n, font(9))}),
     });
@@ -167,8 +174,9 @@ data_view_def make_d_otkup_zbirni3() {
                  num_col("fak_rob1_cena", 3),     num_col("fak_rob1_vrednost", 2),
                  num_col("fak_rob1_pdv", 2),      date_col("fak_rob_datum"),
                  text_col("fak_rob_dokument", 15)};
-    d.computed = {computed_field("cena_sa_pdv", price_with_vat("fak_rob1_vrednost", "fak_rob1_pdv", "fak_rob1_kolicina"), 6),
-                  computed_field("vrednost_sa_pdv", with_vat("fak_rob1_vrednost", "fak_rob1_pdv"))};
+    d.computed = {
+        computed_field("cena_sa_pdv", price_with_vat("fak_rob1_vrednost", "fak_rob1_pdv", "fak_rob1_kolicina"), 6),
+        computed_field("vrednost_sa_pdv", with_vat("fak_rob1_vrednost", "fak_rob1_pdv"))};
 
     d.layout = advance_layout("Akontacija data u robi",
                               {{"Datum", "fak_rob_datum", 0, 250, false},
@@ -204,8 +212,9 @@ data_view_def make_d_otkup_zbirni6() {
                  num_col("fak_usl1_kolicina", 3),  num_col("fak_usl1_cena", 3),
                  num_col("fak_usl1_vrednost", 2),  num_col("fak_usl1_pdv", 2),
                  date_col("fak_usl_datum"),           text_col("fak_usl_dokument", 15)};
-    d.computed = {computed_field("cena_sa_pdv", price_with_vat("fak_usl1_vrednost", "fak_usl1_pdv", "fak_usl1_kolicina"), 6),
-                  computed_field("vrednost_sa_pdv", with_vat("fak_usl1_vrednost", "fak_usl1_pdv"))};
+    d.computed = {
+        computed_field("cena_sa_pdv", price_with_vat("fak_usl1_vrednost", "fak_usl1_pdv", "fak_usl1_kolicina"), 6),
+        computed_field("vrednost_sa_pdv", with_vat("fak_usl1_vrednost", "fak_usl1_pdv"))};
 
     // the totals of the section, as the goods advances show theirs
     d.layout = advance_layout("Akontacija usluge",
@@ -236,12 +245,17 @@ data_view_def make_d_otkup_zbirni_4() {
     d.columns = {date_col("datum"), text_col("nalog", 20), num_col("vrednost", 2)};
     d.layout = bands({
         band(rep::band_kind::header, 150,
-             {text("Isplaćeno u novcu", 0, 0, 2000, 52, rep::align::left, font(10, true)), text("Datum", 0, 80, 300, 52, rep::align::left, font(9, true)),
-              text("Nalog", 320, 80, 600, 52, rep::align::left, font(9, true)), text("Vrednost", 940, 80, 500, 52, R, font(9, true)), rule(0, 140, 1440)}),
+             {text("Isplaćeno u novcu", 0, 0, 2000, 52, rep::align::left, font(10, true)),
+              text("Datum", 0, 80, 300, 52, rep::align::left, font(9, true)),
+              text("Nalog", 320, 80, 600, 52, rep::align::left, font(9, true)),
+              text("Vrednost", 940, 80, 500, 52, R, font(9, true)), rule(0, 140, 1440)}),
         band(rep::band_kind::detail, 56,
-             {field("datum", 0, 0, 300, 52, 0, rep::align::left, {}, font(9)), field("nalog", 320, 0, 600, 52, 0, rep::align::left, {}, font(9)), field("vrednost", 940, 0, 500, 52, 0, R, k_n, font(9))}),
+             {field("datum", 0, 0, 300, 52, 0, rep::align::left, {}, font(9)),
+              field("nalog", 320, 0, 600, 52, 0, rep::align::left, {}, font(9)),
+              field("vrednost", 940, 0, 500, 52, 0, R, k_n, font(9))}),
         band(rep::band_kind::summary, 84,
-             {shown_if(rule(940, 4, 1440), has_rows), computed("c_vrednost", sum_all("vrednost"), 940, 16, 500, 52, rep::align::right, k_n, font(9))}),
+             {shown_if(rule(940, 4, 1440), has_rows),
+              computed("c_vrednost", sum_all("vrednost"), 940, 16, 500, 52, rep::align::right, k_n, font(9))}),
     });
     return d;
 }
@@ -253,7 +267,8 @@ data_view_def make_d_otkup_zbirni_5() {
     d.name = "d_otkup_zbirni_5";
     d.presentation = presentation_kind::report;
     d.arguments = {{"uku_ako", col_type::number}, {"za_uplatu", col_type::number}, {"u_knjizna", col_type::number}};
-    d.select = "SELECT firma.mesto AS firma_mesto, firma.naziv AS firma_naziv, firma.naziv1 AS naziv1 FROM public.firma";
+    d.select =
+        "SELECT firma.mesto AS firma_mesto, firma.naziv AS firma_naziv, firma.naziv1 AS naziv1 FROM public.firma";
     d.columns = {text_col("firma_mesto", 30), text_col("firma_naziv", 35), text_col("naziv1", 100)};
     // the name and its continuation, with a blank between them
     auto company = [](const row_ctx& x) {
@@ -261,7 +276,9 @@ data_view_def make_d_otkup_zbirni_5() {
         return a.empty() || b.empty() ? a + b : a + " " + b;
     };
     const rep::font_def f9 = font(9), f9b = font(9, true);
-    auto para = [&](std::string t, int y, int h = 110) { return wrapped(text(std::move(t), 0, y, 3370, h, rep::align::left, f9)); };
+    auto para = [&](std::string t, int y, int h = 110) {
+        return wrapped(text(std::move(t), 0, y, 3370, h, rep::align::left, f9));
+    };
     rep::item zastita = wrapped(computed("c_zastita", [company](const row_ctx& x) {
             return value("Izjavljujem da sam  se pridržavao svih preporuka vezanih za zaštitu bilja datih od strane " +
                          company(x) + " i da ću u suprotnom snositi sve pravne posledice");
@@ -269,8 +286,10 @@ data_view_def make_d_otkup_zbirni_5() {
     zastita.height = 110;
     d.layout = bands({band(
         rep::band_kind::detail, 1340,
-        {text("Ukupan iznos akontacije:", 1600, 0, 1030, 52, R, font(9, true)), computed("c_uku_ako", argument_of("uku_ako"), 2640, 0, 730, 52, R, k_n, f9b),
-         text("Iznos za isplatu:", 1600, 64, 1030, 52, R, font(9, true)), computed("c_za_uplatu", argument_of("za_uplatu"), 2640, 64, 730, 52, R, k_n, f9b),
+        {text("Ukupan iznos akontacije:", 1600, 0, 1030, 52, R, font(9, true)),
+         computed("c_uku_ako", argument_of("uku_ako"), 2640, 0, 730, 52, R, k_n, f9b),
+         text("Iznos za isplatu:", 1600, 64, 1030, 52, R, font(9, true)),
+         computed("c_za_uplatu", argument_of("za_uplatu"), 2640, 64, 730, 52, R, k_n, f9b),
          para("Saglasan sam da se za robu preuzetu kao akontacija izvrši kompenzacija sa istom vrednošću predatog voća "
               "shodno Zakonu o obligacionim odnosima.",
               150),
@@ -287,10 +306,15 @@ data_view_def make_d_otkup_zbirni_5() {
          para("Saglasan/saglasna sam da mi se  skladu sa Zakonom o doprinosima za obavezno socijalno osiguranje "
               "obračunaju i naplate doprinosi za penzijsko i invalidsko osiguranje i za zdravstveno osiguranje.",
               870),
-         text("Izjavljujem da nemam nikakvih drugih potraživanja ni po kom osnovu od preduzeća", 0, 990, 3370, 52, rep::align::left, f9),
-         computed("c_preduzece", [company](const row_ctx& x) { return value(company(x)); }, 0, 1046, 3370, 52, rep::align::left, "", f9b),
-         rule(0, 1250, 1200), text("Obračun izvršio i isplatio", 0, 1270, 1200, 52, rep::align::center, f9),
-         rule(2170, 1251, 3370), text("Potpis primaoca", 2170, 1270, 1200, 52, rep::align::center, f9)})});
+         text("Izjavljujem da nemam nikakvih drugih potraživanja ni po kom osnovu od preduzeća", 0, 990, 3370, 52,
+              rep::align::left, f9),
+         computed(
+             "c_preduzece", [company](const row_ctx& x) { return value(company(x)); }, 0, 1046, 3370, 52,
+             rep::align::left, "", f9b),
+         rule(0, 1250, 1200),
+         text("Obračun izvršio i isplatio", 0, 1270, 1200, 52, rep::align::center, f9),
+         rule(2170, 1251, 3370),
+         text("Potpis primaoca", 2170, 1270, 1200, 52, rep::align::center, f9)})});
     return d;
 }
 
@@ -301,9 +325,11 @@ data_view_def make_d_otkup_zbirni_list() {
     d.name = "d_otkup_zbirni_list";
     d.presentation = presentation_kind::report;
     d.arguments = k_partner_period;
-    for (const char* a : {"uku_ako", "za_uplatu", "u_knjizna", "u_pisma_pdv"}) d.arguments.push_back({a, col_type::number});
+    for (const char* a : {"uku_ako", "za_uplatu", "u_knjizna", "u_pisma_pdv"})
+        d.arguments.push_back({a, col_type::number});
     d.select =
-        "SELECT kom_sif.komitent, kom_sif.naziv1, kom_sif.pib, kom_sif.adresa, kom_sif.mesto, kom_sif.bpg, kom_sif.naziv,"
+        "SELECT kom_sif.komitent, kom_sif.naziv1, kom_sif.pib, kom_sif.adresa, kom_sif.mesto, kom_sif.bpg, "
+        "kom_sif.naziv,"
         " firma.mesto AS firma_mesto, firma.naziv AS firma_naziv"
         " FROM public.kom_sif, public.firma WHERE kom_sif.komitent = :m_komitent";
     d.columns = {text_col("komitent", 6), text_col("naziv1", 60), text_col("pib", 13),

@@ -64,7 +64,7 @@ data_view_def make_d_otkupm1_palete() {
     column_def kol_amb = num_col("kol_amb", 2, true);
     kol_amb.header = "Kol. ambalaže";
     kol_amb.format = "#,##0";
-    column_def auto_id = hidden(col("auto_id", col_type::integer, 0, 0, true));
+    column_def auto_id = hidden(int_col("auto_id", true));
     auto_id.key = true;
     column_def naz = text_col("ambalaza_naz_amb", 35);
     naz.header = "Naziv ambalaže";
@@ -76,10 +76,10 @@ data_view_def make_d_otkupm1_palete() {
     sum_kol_amb.header = "Sum.Amb";
     d.columns = {hidden(text_col("nalog", 20, true)),
                  hidden(text_col("vrsta", 4, true)),
-                 hidden(col("datum", col_type::date, 0, 0, true)),
+                 hidden(date_col("datum", true)),
                  hidden(text_col("roba", 6, true)),
                  sif_pal,
-                 hidden(col("otkupm1_auto_id", col_type::integer, 0, 0, true)),
+                 hidden(int_col("otkupm1_auto_id", true)),
                  sif_amb,
                  kol_amb,
                  auto_id,
@@ -107,7 +107,8 @@ data_view_def make_d_otkupm1_palete() {
     report::band summary;
     summary.kind = report::band_kind::summary;
     summary.height = 76;
-    summary.items = {text("Ukupno:", 710, 4, 640, 64, rep::align::right), computed("sum_kol_amb_ukupno", sum_all("kol_amb"), 1360, 4, 330, 64, rep::align::right, "#,##0"),
+    summary.items = {text("Ukupno:", 710, 4, 640, 64, rep::align::right),
+                     computed("sum_kol_amb_ukupno", sum_all("kol_amb"), 1360, 4, 330, 64, rep::align::right, "#,##0"),
                      computed("sum_kolicina", sum_all("kolicina"), 1700, 4, 380, 64, rep::align::right, "#,##0.00")};
     l->bands = {detail, summary};
     d.layout = l;

@@ -44,7 +44,7 @@ data_view_def make_d_otkupm1_d() {
     d.arguments = {{"auto_id", col_type::number}};
     d.update_table = "public.otkupm1";
 
-    column_def auto_id = col("auto_id", col_type::integer, 0, 0, true);
+    column_def auto_id = int_col("auto_id", true);
     auto_id.key = true;
     column_def pdv_moze = text_col("pdv_moze", 5, true);
     pdv_moze.check_box = true;
@@ -118,20 +118,35 @@ data_view_def make_d_otkupm1_d() {
     check.border = false;
     b.items = {
         rectangle(50, 12, 1815, 568, "Unesi podatke"),
-        text("Šifra robe:", lx, 112, lw, 64, rep::align::right), star(710, 112), boxed(field("roba", 750, 108, 260, fh, 10)),
+        text("Šifra robe:", lx, 112, lw, 64, rep::align::right),
+        star(710, 112),
+        boxed(field("roba", 750, 108, 260, fh, 10)),
         boxed(field("naziv", 745, 212, 1080, fh)),
-        text("Količina BRUTO:", lx, 328, lw, 64, rep::align::right), star(710, 328), boxed(field("bruto", 750, 324, 420, fh, 20, right)),
-        text("Ostala TARA:", lx, 456, lw, 64, rep::align::right), boxed(field("ostalo_tara", 754, 452, 420, fh, 30, right)),
+        text("Količina BRUTO:", lx, 328, lw, 64, rep::align::right),
+        star(710, 328),
+        boxed(field("bruto", 750, 324, 420, fh, 20, right)),
+        text("Ostala TARA:", lx, 456, lw, 64, rep::align::right),
+        boxed(field("ostalo_tara", 754, 452, 420, fh, 30, right)),
         rectangle(55, 604, 1815, 1000, "Ostali podaci"),
-        text("Količina NETO:", lx, 716, lw, 64, rep::align::right), star(710, 716), boxed(field("kolicina", 750, 712, 420, fh, 40, right)),
+        text("Količina NETO:", lx, 716, lw, 64, rep::align::right),
+        star(710, 716),
+        boxed(field("kolicina", 750, 712, 420, fh, 40, right)),
         boxed(field("jm", 1216, 712, 150, fh)),
-        text("Cena sa PDV:", lx, 828, lw, 64, rep::align::right), boxed(field("fakt_cena_sa_pdv", 750, 824, 420, fh, 50, right)),
-        text("Tarifa:", lx - 23, 972, lw, 64, rep::align::right), star(687, 972), boxed(field("t", 727, 968, 200, fh)),
-        boxed(field("stopa", 969, 964, 200, fh, 0, right)), text("%", 1175, 968, 60),
-        star(280, 1108), check,
-        text("Fakturna vrednost:", lx - 14, 1224, lw, 64, rep::align::right), boxed(field("s_fakt", 736, 1220, 420, fh, 0, right)),
-        text("VP vrednost:", lx - 14, 1344, lw, 64, rep::align::right), boxed(field("s_prod", 736, 1340, 420, fh, 0, right)),
-        text("Preneti PDV:", lx, 1464, lw, 64, rep::align::right), boxed(field("s_pdv", 750, 1460, 420, fh, 70, right)),
+        text("Cena sa PDV:", lx, 828, lw, 64, rep::align::right),
+        boxed(field("fakt_cena_sa_pdv", 750, 824, 420, fh, 50, right)),
+        text("Tarifa:", lx - 23, 972, lw, 64, rep::align::right),
+        star(687, 972),
+        boxed(field("t", 727, 968, 200, fh)),
+        boxed(field("stopa", 969, 964, 200, fh, 0, right)),
+        text("%", 1175, 968, 60),
+        star(280, 1108),
+        check,
+        text("Fakturna vrednost:", lx - 14, 1224, lw, 64, rep::align::right),
+        boxed(field("s_fakt", 736, 1220, 420, fh, 0, right)),
+        text("VP vrednost:", lx - 14, 1344, lw, 64, rep::align::right),
+        boxed(field("s_prod", 736, 1340, 420, fh, 0, right)),
+        text("Preneti PDV:", lx, 1464, lw, 64, rep::align::right),
+        boxed(field("s_pdv", 750, 1460, 420, fh, 70, right)),
     };
     // Kept on the form but outside the visible area.
     int y = 20;
@@ -171,7 +186,7 @@ data_view_def make_d_amb_razduzenje() {
     sif_amb.header = "Ambalaža";
     column_def naz_amb = text_col("naz_amb", 35);
     naz_amb.header = "Opis";
-    column_def auto_id = col("auto_id", col_type::integer, 0, 0, true);
+    column_def auto_id = int_col("auto_id", true);
     auto_id.key = true;
     auto_id.visible = false;
     column_def razduzenje = num_col("razduzenje", 2, true);
@@ -181,11 +196,11 @@ data_view_def make_d_amb_razduzenje() {
     column_def zaduzenje = num_col("zaduzenje", 2, true);
     zaduzenje.header = "Zaduženje";
     zaduzenje.header_color = report::rgb{128, 0, 0};
-    column_def line = col("otkupm1_auto_id", col_type::integer, 0, 0, true);
+    column_def line = int_col("otkupm1_auto_id", true);
     line.visible = false;
     column_def saldo = num_col("saldo", 6);
     saldo.header = "Saldo";
-    d.columns = {sif_amb_reg, naz_amb, col("datum", col_type::date, 0, 0, true), text_col("komitent", 6, true), sif_amb, auto_id,
+    d.columns = {sif_amb_reg, naz_amb, date_col("datum", true), text_col("komitent", 6, true), sif_amb, auto_id,
                  text_col("nalog", 20, true), zaduzenje, razduzenje, line, saldo};
     d.row_background = striped;
 
@@ -202,7 +217,8 @@ data_view_def make_d_amb_razduzenje() {
     report::band summary;
     summary.kind = report::band_kind::summary;
     summary.height = 76;
-    summary.items = {text("Ukupno:", 350, 4, 800, 64, rep::align::right), computed("sum_razduzenje", sum_all("razduzenje"), 1160, 4, 380, 64, rep::align::right, "#,##0"),
+    summary.items = {text("Ukupno:", 350, 4, 800, 64, rep::align::right),
+                     computed("sum_razduzenje", sum_all("razduzenje"), 1160, 4, 380, 64, rep::align::right, "#,##0"),
                      computed("sum_zaduzenje", sum_all("zaduzenje"), 1550, 4, 380, 64, rep::align::right),
                      computed("sum_saldo", sum_all("saldo"), 1940, 4, 420, 64, rep::align::right)};
     l->bands = {detail, summary};

@@ -68,14 +68,15 @@ data_view_def balance_report(const balance_report_cfg& cfg) {
     auto right = rep::align::right;
     rep::item title = text(cfg.title, 0, 320, 3080, 80, rep::align::center, font(10, true));
     title.font.points = 12;
-    rep::band header = band(rep::band_kind::header, 560,
-                            {company_heading(), title, text("od", 900, 410, 100),
-                             computed("c_od", argument_of("d1"), 1010, 410, 560, 64, rep::align::left, "[SHORTDATE] [TIME]"),
-                             text("do", 1600, 410, 100),
-                             computed("c_do", argument_of("d2"), 1710, 410, 560, 64, rep::align::left, "[SHORTDATE] [TIME]"),
-                             text("Ambalaža", x_code, 490, w_code), text(cfg.crate_name_heading, x_name, 490, w_name),
-                             text("Razduženje", x_razd, 490, w_num, 64, right), text("Zaduženje", x_zad, 490, w_num, 64, right),
-                             text("Saldo", x_saldo, 490, w_num, 64, right)});
+    rep::band header =
+        band(rep::band_kind::header, 560,
+             {company_heading(), title, text("od", 900, 410, 100),
+              computed("c_od", argument_of("d1"), 1010, 410, 560, 64, rep::align::left, "[SHORTDATE] [TIME]"),
+              text("do", 1600, 410, 100),
+              computed("c_do", argument_of("d2"), 1710, 410, 560, 64, rep::align::left, "[SHORTDATE] [TIME]"),
+              text("Ambalaža", x_code, 490, w_code), text(cfg.crate_name_heading, x_name, 490, w_name),
+              text("Razduženje", x_razd, 490, w_num, 64, right), text("Zaduženje", x_zad, 490, w_num, 64, right),
+              text("Saldo", x_saldo, 490, w_num, 64, right)});
     rep::band detail = band(rep::band_kind::detail, 72,
                             {field("sif_amb", x_code, 4, w_code), field("naz_amb", x_name, 4, w_name),
                              field("u_razd", x_razd, 4, w_num, 64, 0, right, "[general]"),

@@ -26,7 +26,7 @@ data_view_def make_d_amb_promet_print() {
         " GROUP BY amb_promet.sif_amb, amb_promet.datum, amb_promet.komitent, amb_promet.nalog, amb_promet.vrsta,"
         " ambalaza.naz_amb, kom_sif.naziv, kom_sif.pib, kom_sif.bpg";
     d.columns = {text_col("nalog", 20),
-                 col("datum", col_type::date),
+                 date_col("datum"),
                  text_col("vrsta", 4),
                  text_col("komitent", 6),
                  text_col("sif_amb", 10),

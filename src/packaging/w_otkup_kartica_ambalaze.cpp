@@ -22,7 +22,7 @@ data_view_def make_d_otkup_kartice_ambalaze() {
         " ORDER BY amb_promet.sif_amb, amb_promet.datum, amb_promet.nalog";
     d.columns = {text_col("sif_amb", 10),
                  text_col("naz_amb", 35),
-                 with_format(col("datum", col_type::date), "[general]"),
+                 with_format(date_col("datum"), "[general]"),
                  text_col("nalog", 20),
                  text_col("komitent", 6),
                  with_format(num_col("razduzenje", 2), "#,##0"),
@@ -34,9 +34,11 @@ data_view_def make_d_otkup_kartice_ambalaze() {
     title.font.points = 12;
     auto totals = [&](bool group) {
         auto sum = [&](const char* c) { return group ? sum_group(c) : sum_all(c); };
-        return std::vector<rep::item>{rule(x_razd, 4, x_zad + w_num),
-                                      computed(group ? "c_g_razd" : "c_razd", sum("razduzenje"), x_razd, 20, w_num, 64, rep::align::right, "#,##0"),
-                                      computed(group ? "c_g_zad" : "c_zad", sum("zaduzenje"), x_zad, 20, w_num, 64, rep::align::right, "#,##0")};
+        return std::vector<rep::item>{
+            rule(x_razd, 4, x_zad + w_num),
+            computed(group ? "c_g_razd" : "c_razd", sum("razduzenje"), x_razd, 20, w_num, 64, rep::align::right,
+                     "#,##0"),
+            computed(group ? "c_g_zad" : "c_zad", sum("zaduzenje"), x_zad, 20, w_num, 64, rep::align::right, "#,##0")};
     };
     d.layout = bands({
         band(rep::band_kind::header, 280,

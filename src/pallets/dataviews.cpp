@@ -27,7 +27,8 @@ data_view_def make_d_paleta_sif() {
                  with_header(text_col("roba", 6), "Roba"),
                  switch_col("mix", "Mix", true),
                  with_header(text_col("rob_sif_roba_naziv", 45), "Naziv robe"),
-                 from_column(with_format(with_header(num_col("paleta_sif_tezina", 2, true), "Težina (kg)"), "#,##0.00"), "tezina")};
+                 from_column(with_format(with_header(num_col("paleta_sif_tezina", 2, true), "Težina (kg)"), "#,##0.00"),
+                             "tezina")};
     d.row_background = striped;
     return d;
 }
@@ -52,7 +53,10 @@ data_view_def make_d_paletna_lista_detail_print() {
     const auto c = rep::align::center;
     const auto r = rep::align::right;
     auto small = [](rep::item i) { return with_font(std::move(i), font(8)); };
-    rep::item adresa = computed("adresa", [](const row_ctx& x) { return value(trim(x.text("kom_sif_adresa")) + ", " + trim(x.text("kom_sif_mesto"))); }, 1720, 0, 800, 56);
+    rep::item adresa = computed(
+        "adresa",
+        [](const row_ctx& x) { return value(trim(x.text("kom_sif_adresa")) + ", " + trim(x.text("kom_sif_mesto"))); },
+        1720, 0, 800, 56);
     rep::item total_neto = computed("sum_neto", sum_all("neto"), 2840, 24, 300, 56, rep::align::right, "#,##0.00");
     rep::item total_amb = computed("sum_u_amb", sum_all("u_amb"), 3150, 24, 230, 56, rep::align::right, "#,##0");
     d.layout = bands({
@@ -64,8 +68,8 @@ data_view_def make_d_paletna_lista_detail_print() {
               small(text("Neto kol.", 2840, 110, 300, 56, c)), small(text("Uku.Amb", 3150, 110, 230, 56, c))}),
         band(rep::band_kind::detail, 60,
              {small(field("komitent", 0, 0, 200, 56)), small(field("kom_sif_naziv", 210, 0, 1090, 56)),
-              small(field("kom_sif_pib", 1310, 0, 400, 56)), small(adresa), small(field("kom_sif_bpg", 2530, 0, 300, 56)),
-              small(field("neto", 2840, 0, 300, 56, 0, r, "#,##0.00")),
+              small(field("kom_sif_pib", 1310, 0, 400, 56)), small(adresa),
+              small(field("kom_sif_bpg", 2530, 0, 300, 56)), small(field("neto", 2840, 0, 300, 56, 0, r, "#,##0.00")),
               small(field("u_amb", 3150, 0, 230, 56, 0, r, "#,##0"))}),
         band(rep::band_kind::summary, 100,
              {rule(0, 12, 3380), small(text("Ukupno:", 1720, 24, 800, 56)), with_font(total_neto, font(8, true)),
@@ -111,7 +115,8 @@ data_view_def make_d_paletna_lista_print() {
              {nested("dw_firma", "d_firma_zg_otkup", 0, 0, 1700, 300), rectangle(0, 320, w, 560),
               with_font(text("Proizvod", 0, 340, w, 64, c), font(10)), naziv,
               f14(text("Paleta:", 100, 540, 420, 90), true), f14(field("sif_pal", 530, 540, 1300, 90), true),
-              f14(text("Ambalaža", 100, 700, 420, 90)), f14(field("sum_kol_amb", 530, 700, 420, 90, 0, rep::align::left, "#,##0")),
+              f14(text("Ambalaža", 100, 700, 420, 90)),
+              f14(field("sum_kol_amb", 530, 700, 420, 90, 0, rep::align::left, "#,##0")),
               f14(text("Neto:", 1000, 700, 300, 90)),
               f14(field("sum_pal_kol", 1310, 700, 550, 90, 0, rep::align::left, "[general]")),
               f14(text("Težina palete:", 1900, 700, 650, 90)),

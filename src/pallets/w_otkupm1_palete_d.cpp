@@ -35,7 +35,7 @@ data_view_def make_d_otkupm1_palete_d() {
     sum_amb.format = "#,##0";
     d.columns = {text_col("nalog", 20, true),
                  text_col("vrsta", 4, true),
-                 col("datum", col_type::date, 0, 0, true),
+                 date_col("datum", true),
                  text_col("roba", 6, true),
                  text_col("sif_pal", 14, true),
                  int_col("otkupm1_auto_id", true),

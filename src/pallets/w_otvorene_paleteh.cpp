@@ -48,7 +48,8 @@ data_view_def make_d_otvorene_paleteh() {
     };
     // one box per pallet: code and state, goods, description and crates
     auto f12 = [](rep::item i, bool bold = false) { return with_font(std::move(i), font(12, bold)); };
-    rep::item stanje = with_font(computed("stanje", d.computed[0].expr, 1500, 10, 400, 64, rep::align::right), font(10));
+    rep::item stanje =
+        with_font(computed("stanje", d.computed[0].expr, 1500, 10, 400, 64, rep::align::right), font(10));
     rep::item opis = f12(computed("opis", d.computed[1].expr, 420, 180, 860, 150));
     opis.wrap = true;
     rep::item kol = f12(field("otvorene_palete_kol_amb", 1780, 180, 250, 80, 0, rep::align::right, "#,##0"), true);
@@ -80,21 +81,63 @@ void w_otvorene_paleteh::create() {
     w_help::create();
     set_title("Otvorene palete");
     resize_to(2700, 2300);
-    build_controls(*this, {
-        {.kind = control_kind::group_box, .name = "gb_1", .x = 18, .y = 0, .width = 1700, .height = 150},
-        {.kind = control_kind::button, .name = "cb_dodaj_paletu", .text = "&Dodaj novu paletu", .x = 40, .y = 36,
-         .width = 550, .height = 100, .tab_order = 30},
-        {.kind = control_kind::static_text, .name = "st_1", .text = "->", .x = 600, .y = 56, .width = 70, .height = 64},
-        {.kind = control_kind::edit_mask, .name = "em_nova_paleta", .x = 680, .y = 40, .width = 550, .height = 88,
-         .tab_order = 40},
-        {.kind = control_kind::static_text, .name = "st_2", .text = "->", .x = 1240, .y = 56, .width = 70, .height = 64},
-        {.kind = control_kind::button, .name = "cb_potvrdi", .text = "&Potvrdi", .x = 1320, .y = 36, .width = 370,
-         .height = 100, .tab_order = 50},
-        {.kind = control_kind::button, .name = "cb_zatvori", .text = "&Zatvori paletu", .x = 1760, .y = 36,
-         .width = 450, .height = 100, .tab_order = 55},
-        {.kind = control_kind::data_view, .name = "dw_2", .x = 2300, .y = 20, .width = 100, .height = 100,
-         .visible = false, .data_object = "d_paletna_lista_print"},
-    });
+    build_controls(*this,
+                   {
+                       {.kind = control_kind::group_box, .name = "gb_1", .x = 18, .y = 0, .width = 1700, .height = 150},
+                       {.kind = control_kind::button,
+                        .name = "cb_dodaj_paletu",
+                        .text = "&Dodaj novu paletu",
+                        .x = 40,
+                        .y = 36,
+                        .width = 550,
+                        .height = 100,
+                        .tab_order = 30},
+                       {.kind = control_kind::static_text,
+                        .name = "st_1",
+                        .text = "->",
+                        .x = 600,
+                        .y = 56,
+                        .width = 70,
+                        .height = 64},
+                       {.kind = control_kind::edit_mask,
+                        .name = "em_nova_paleta",
+                        .x = 680,
+                        .y = 40,
+                        .width = 550,
+                        .height = 88,
+                        .tab_order = 40},
+                       {.kind = control_kind::static_text,
+                        .name = "st_2",
+                        .text = "->",
+                        .x = 1240,
+                        .y = 56,
+                        .width = 70,
+                        .height = 64},
+                       {.kind = control_kind::button,
+                        .name = "cb_potvrdi",
+                        .text = "&Potvrdi",
+                        .x = 1320,
+                        .y = 36,
+                        .width = 370,
+                        .height = 100,
+                        .tab_order = 50},
+                       {.kind = control_kind::button,
+                        .name = "cb_zatvori",
+                        .text = "&Zatvori paletu",
+                        .x = 1760,
+                        .y = 36,
+                        .width = 450,
+                        .height = 100,
+                        .tab_order = 55},
+                       {.kind = control_kind::data_view,
+                        .name = "dw_2",
+                        .x = 2300,
+                        .y = 20,
+                        .width = 100,
+                        .height = 100,
+                        .visible = false,
+                        .data_object = "d_paletna_lista_print"},
+                   });
     gb_1 = get<group_box>("gb_1");
     gb_1->lower();
     cb_dodaj_paletu = get<button>("cb_dodaj_paletu");

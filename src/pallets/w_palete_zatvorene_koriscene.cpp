@@ -30,7 +30,8 @@ data_view_def make_d_palete_zatvorene_koriscene() {
     koriscena.codes = {{"", value(decimal(1))}, {"", value(decimal(0))}};
     koriscena.check_box = true;
     d.columns = {with_header(text_col("sif_pal", 14), "Paleta"), with_header(text_col("roba", 6), "Roba"),
-                 switch_col("zatvorena", "Zatvorena"), with_header(text_col("roba_naziv", 45), "Roba Naziv"), koriscena};
+                 switch_col("zatvorena", "Zatvorena"), with_header(text_col("roba_naziv", 45), "Roba Naziv"),
+                 koriscena};
     const auto c = rep::align::center;
     d.layout = bands({
         band(rep::band_kind::header, 180,

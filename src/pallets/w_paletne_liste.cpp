@@ -49,16 +49,19 @@ data_view_def list_def(std::string name, bool print) {
         text("Količina neto", 2470, top + 8, 450, 64, r)};
     if (print) {
         heading.push_back(text("Palete od ", 10, 8, 300));
-        heading.push_back(computed("compute_3", argument_of("d1"), 320, 8, 600, 64, rep::align::left, "[SHORTDATE] [TIME]"));
+        heading.push_back(
+            computed("compute_3", argument_of("d1"), 320, 8, 600, 64, rep::align::left, "[SHORTDATE] [TIME]"));
         heading.push_back(text("do", 930, 8, 80, 64, c));
-        heading.push_back(computed("compute_4", argument_of("d2"), 1020, 8, 600, 64, rep::align::left, "[SHORTDATE] [TIME]"));
+        heading.push_back(
+            computed("compute_4", argument_of("d2"), 1020, 8, 600, 64, rep::align::left, "[SHORTDATE] [TIME]"));
     }
     d.layout = bands({
         band(print ? rep::band_kind::page_header : rep::band_kind::header, top + 80, heading),
         band(rep::band_kind::detail, 72,
              {field("sif_pal", 10, 4, 400, 64), field("roba", 420, 4, 230, 64), field("roba_naziv", 660, 4, 970, 64),
               field("zatvorena", 1640, 4, 280, 64, 0, c), field("mix", 1940, 4, 110, 64, 0, c),
-              field("sum_amb", 2060, 4, 400, 64, 0, r, "#,##0"), field("sum_neto", 2470, 4, 450, 64, 0, r, "[general]")}),
+              field("sum_amb", 2060, 4, 400, 64, 0, r, "#,##0"),
+              field("sum_neto", 2470, 4, 450, 64, 0, r, "[general]")}),
         band(rep::band_kind::summary, 80,
              {computed("compute_1", sum_all("sum_amb"), 2060, 8, 400, 64, rep::align::right, "#,##0"),
               computed("compute_2", sum_all("sum_neto"), 2470, 8, 450, 64, rep::align::right, "[general]")}),

@@ -32,16 +32,16 @@ data_view_def make_d_otkup_obr_rob() {
     column_def godina = with_header(num_col("godina", 0, true), "Godina");
     godina.key = true;
     d.columns = {dokument,
-                 with_header(col("datum", col_type::date, 0, 0, true), "Datum"),
+                 with_header(date_col("datum", true), "Datum"),
                  with_header(text_col("nalog", 20, true), "Nalog"),
                  vrsta,
                  godina,
                  hidden(text_col("korisnik", 20, true)),
-                 with_header(col("status", col_type::integer, 0, 0, true), "Status"),
+                 with_header(int_col("status", true), "Status"),
                  with_header(text_col("rj", 4, true), "Rj"),
                  with_header(text_col("rj_izl", 4, true), "Rj Izl"),
-                 with_header(col("auto_id", col_type::integer, 0, 0, true), "Auto Id"),
-                 with_header(col("vrsta_obrade", col_type::integer, 0, 0, true), "Vrsta Obrade")};
+                 with_header(int_col("auto_id", true), "Auto Id"),
+                 with_header(int_col("vrsta_obrade", true), "Vrsta Obrade")};
     const auto R = rep::align::right;
     d.layout = grid_layout({{"dokument", 420},
                             {"datum", 330},

@@ -40,9 +40,18 @@ data_view_def make_d_otkup_obr_rob2_d() {
     column_def br_kutija = num_col("br_kutija", 0, true);
     br_kutija.format = "####0";
     br_kutija.edit_mask = "#####";
-    d.columns = {text_col("sif_pal", 14, true), text_col("konto", 8, true), text_col("roba", 6, true), kolicina, cena, vrednost,
-                 key_col("auto_id", true),      text_col("dokument", 15, true), text_col("vrsta", 4, true), num_col("godina", 0, true),
-                 text_col("roba_naziv", 45), br_kutija};
+    d.columns = {text_col("sif_pal", 14, true),
+                 text_col("konto", 8, true),
+                 text_col("roba", 6, true),
+                 kolicina,
+                 cena,
+                 vrednost,
+                 key_col("auto_id", true),
+                 text_col("dokument", 15, true),
+                 text_col("vrsta", 4, true),
+                 num_col("godina", 0, true),
+                 text_col("roba_naziv", 45),
+                 br_kutija};
 
     const auto R = rep::align::right;
     auto box = [](rep::item i) {
@@ -73,7 +82,8 @@ struct roba_podaci {
 };
 roba_podaci procitaj_robu(const std::string& roba) {
     std::vector<value> r;
-    int rc = sqlca().select_into("SELECT roba_naziv, konverzija_jm FROM public.rob_sif WHERE roba = $1", {value(roba)}, r);
+    int rc =
+        sqlca().select_into("SELECT roba_naziv, konverzija_jm FROM public.rob_sif WHERE roba = $1", {value(roba)}, r);
     if (rc != sql_ok || r.size() != 2) return {};
     return {r[0].str(), r[1].num()};
 }

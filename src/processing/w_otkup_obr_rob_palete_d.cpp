@@ -26,8 +26,9 @@ data_view_def make_d_otkup_obr_rob_palete_d() {
         " WHERE otkup_obr_rob_palete.auto_id = :auto_id";
     d.arguments = {{"auto_id", col_type::number}};
     d.update_table = "public.otkup_obr_rob_palete";
-    d.columns = {text_col("sif_pal", 14, true), text_col("dokument", 15, true), text_col("vrsta", 4, true), num_col("godina", 0, true),
-                 key_col("auto_id", true),      text_col("roba", 6), text_col("roba_naziv", 45)};
+    d.columns = {text_col("sif_pal", 14, true), text_col("dokument", 15, true), text_col("vrsta", 4, true),
+                 num_col("godina", 0, true),    key_col("auto_id", true),       text_col("roba", 6),
+                 text_col("roba_naziv", 45)};
     const auto R = rep::align::right;
     auto box = [](rep::item i) {
         i.border = true;

@@ -55,16 +55,16 @@ data_view_def make_d_otkup_obr_robd() {
     d.columns = {text_col("rj_naziv_rj", 35),
                  text_col("rj_naziv_rj_izl", 35),
                  dokument,
-                 col("datum", col_type::date, 0, 0, true),
+                 date_col("datum", true),
                  text_col("nalog", 20, true),
                  vrsta,
                  godina,
                  text_col("korisnik", 20, true),
-                 col("status", col_type::integer, 0, 0, true),
+                 int_col("status", true),
                  rj,
                  rj_izl,
-                 col("auto_id", col_type::integer, 0, 0, true),
-                 col("vrsta_obrade", col_type::integer, 0, 0, true)};
+                 int_col("auto_id", true),
+                 int_col("vrsta_obrade", true)};
 
     auto star = [](int x, int y) { return text("*", x, y, 30, 64, rep::align::center, font("Arial", 10, true)); };
     const auto R = rep::align::right;
@@ -72,18 +72,19 @@ data_view_def make_d_otkup_obr_robd() {
         i.border = true;
         return i;
     };
-    rep::item status = computed("status_tekst", [](const row_ctx& c) { return value(c.get("status").whole(-1) == 1 ? "U pripremi" : "Završen"); }, 2500, 20, 560, 72, rep::align::left, {}, font("Arial", 10, true));
+    rep::item status = computed(
+        "status_tekst",
+        [](const row_ctx& c) { return value(c.get("status").whole(-1) == 1 ? "U pripremi" : "Završen"); }, 2500, 20,
+        560, 72, rep::align::left, {}, font("Arial", 10, true));
     status.color = {255, 0, 0};
-    d.layout = bands({band(rep::band_kind::detail, 340,
-                           {text("Dokument:", 20, 24, 300, 64, R), star(330, 24),
-                            box(field("dokument", 370, 20, 430, 72, 10)), status,
-                            text("Iz Rj:", 20, 134, 300, 64, R), star(330, 134), box(field("rj", 370, 130, 300, 72, 20)),
-                            box(field("rj_naziv_rj", 690, 130, 820, 72)), text("Datum:", 1560, 134, 300, 64, R),
-                            star(1870, 134), box(field("datum", 1910, 130, 380, 72, 40)),
-                            text("U Rj:", 20, 244, 300, 64, R), star(330, 244),
-                            box(field("rj_izl", 370, 240, 300, 72, 30)), box(field("rj_naziv_rj_izl", 690, 240, 820, 72)),
-                            text("Nalog:", 1560, 244, 300, 64, R), star(1870, 244),
-                            box(field("nalog", 1910, 240, 560, 72))})});
+    d.layout = bands(
+        {band(rep::band_kind::detail, 340,
+              {text("Dokument:", 20, 24, 300, 64, R), star(330, 24), box(field("dokument", 370, 20, 430, 72, 10)),
+               status, text("Iz Rj:", 20, 134, 300, 64, R), star(330, 134), box(field("rj", 370, 130, 300, 72, 20)),
+               box(field("rj_naziv_rj", 690, 130, 820, 72)), text("Datum:", 1560, 134, 300, 64, R), star(1870, 134),
+               box(field("datum", 1910, 130, 380, 72, 40)), text("U Rj:", 20, 244, 300, 64, R), star(330, 244),
+               box(field("rj_izl", 370, 240, 300, 72, 30)), box(field("rj_naziv_rj_izl", 690, 240, 820, 72)),
+               text("Nalog:", 1560, 244, 300, 64, R), star(1870, 244), box(field("nalog", 1910, 240, 560, 72))})});
     return d;
 }
 
@@ -181,9 +182,12 @@ data_view_def make_d_otkup_obr_robp1() {
     rep::item nalepnica = text("PALETNI LIST", 2478, 44, 750, 112, rep::align::left, arial(18));
     rep::item palete = nested("dw_1", "d_otkup_obr_robp2", 41, 160, 485, 136,
                               {argument_of("m_dokument"), argument_of("m_vrsta"), argument_of("m_godina")});
-    rep::item berba = computed("datum_berbe", argument_of("datum_berbe"), 827, 1088, 1257, 132, rep::align::left, {}, arial(15, true));
-    rep::item skladistenje = computed("datum_skladistenja", argument_of("datum_skladistenja"), 832, 1260, 626, 120, rep::align::left, "[SHORTDATE]", arial(15, true));
-    rep::item mesto = computed("otkupno_mesto", argument_of("otkupno_mesto"), 837, 1436, 1253, 120, rep::align::left, {}, arial(15, true));
+    rep::item berba = computed("datum_berbe", argument_of("datum_berbe"), 827, 1088, 1257, 132, rep::align::left, {},
+                               arial(15, true));
+    rep::item skladistenje = computed("datum_skladistenja", argument_of("datum_skladistenja"), 832, 1260, 626, 120,
+                                      rep::align::left, "[SHORTDATE]", arial(15, true));
+    rep::item mesto = computed("otkupno_mesto", argument_of("otkupno_mesto"), 837, 1436, 1253, 120, rep::align::left,
+                               {}, arial(15, true));
     rep::item po_kutiji = computed("neto_kutije", [](const row_ctx& c) -> value {
             value k = c.get("kolicina"), b = c.get("br_kut");
             if (k.is_null() || b.is_null() || b.num().is_zero()) return {};
@@ -237,8 +241,9 @@ data_view_def make_d_otkup_obr_robp2() {
     d.arguments = {{"m_dokument", col_type::text}, {"m_vrsta", col_type::text}, {"m_godina", col_type::number}};
     d.columns = {text_col("sif_pal", 14)};
     const rep::font_def tahoma = font("Tahoma", 12);
-    d.layout = bands({band(rep::band_kind::header, 92, {text("Palete:", 0, 8, 448, 76, rep::align::left, tahoma)}),
-                      band(rep::band_kind::detail, 72, {field("sif_pal", 0, 4, 448, 64, 0, rep::align::left, {}, tahoma)})});
+    d.layout =
+        bands({band(rep::band_kind::header, 92, {text("Palete:", 0, 8, 448, 76, rep::align::left, tahoma)}),
+               band(rep::band_kind::detail, 72, {field("sif_pal", 0, 4, 448, 64, 0, rep::align::left, {}, tahoma)})});
     return d;
 }
 
@@ -526,8 +531,9 @@ std::optional<int> w_otkup_obr_robd::cb_knjizi_clicked() {
     }
     transaction& t = sqlca();
     const obr_kljuc k = kljuc_dokumenta();
-    value st = t.select_value("SELECT status FROM public.otkup_obr_rob WHERE dokument = $1 AND vrsta = $2 AND godina = $3",
-                              {value(k.dokument), value(k.vrsta), value(k.godina)});
+    value st =
+        t.select_value("SELECT status FROM public.otkup_obr_rob WHERE dokument = $1 AND vrsta = $2 AND godina = $3",
+                       {value(k.dokument), value(k.vrsta), value(k.godina)});
     if (t.sqlcode == sql_error) {
         t.of_check();
         return odgovor;

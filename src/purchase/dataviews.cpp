@@ -53,10 +53,10 @@ data_view_def make_d_firma_zg_otkup_2() {
         "SELECT firma.naziv, firma.adresa, firma.mesto, firma.sif_delat, firma.ziro, firma.pib, firma.reg_br, "
         "firma.ziro1, firma.naziv1, firma.mat_br FROM public.firma ORDER BY firma.pib";
     d.update_table = "public.firma";
-    d.columns = {col("naziv", col_type::text, 35, 0, true),  col("adresa", col_type::text, 30, 0, true), col("mesto", col_type::text, 30, 0, true),
-                 col("sif_delat", col_type::text, 20, 0, true), col("ziro", col_type::text, 20, 0, true), col("pib", col_type::text, 13, 0, true),
-                 col("reg_br", col_type::text, 22, 0, true), col("ziro1", col_type::text, 20, 0, true), col("naziv1", col_type::text, 100, 0, true),
-                 col("mat_br", col_type::text, 13, 0, true)};
+    d.columns = {text_col("naziv", 35, true),  text_col("adresa", 30, true), text_col("mesto", 30, true),
+                 text_col("sif_delat", 20, true), text_col("ziro", 20, true), text_col("pib", 13, true),
+                 text_col("reg_br", 22, true), text_col("ziro1", 20, true), text_col("naziv1", 100, true),
+                 text_col("mat_br", 13, true)};
     column_named(d, "pib").key = true;
 
     const int h9 = 52, h8 = 46;
@@ -73,12 +73,14 @@ data_view_def make_d_firma_zg_otkup_2() {
     d.layout = std::make_shared<rep::layout>();
     d.layout->bands = {
         band(rep::band_kind::header, 0, {}),
-        band(rep::band_kind::detail, 280, {ime, adresa, text("PIB:", 0, 110, 130, h9, rep::align::left, font(9, true)),
-                 field("pib", 140, 110, 420, h9, 0, rep::align::left, {}, font(9)), text("Mat.br.:", 600, 110, 230, h9, rep::align::left, font(9, true)),
-                 field("mat_br", 840, 110, 420, h9, 0, rep::align::left, {}, font(9)),
-                 text("Reg.br.OB:", 0, 168, 330, h9, rep::align::left, font(9, true)),
-                 field("reg_br", 340, 168, 900, h9, 0, rep::align::left, {}, font(9)),
-                 text("Tekući račun:", 0, 226, 410, h9, rep::align::left, font(9, true)), racun}),
+        band(rep::band_kind::detail, 280,
+             {ime, adresa, text("PIB:", 0, 110, 130, h9, rep::align::left, font(9, true)),
+              field("pib", 140, 110, 420, h9, 0, rep::align::left, {}, font(9)),
+              text("Mat.br.:", 600, 110, 230, h9, rep::align::left, font(9, true)),
+              field("mat_br", 840, 110, 420, h9, 0, rep::align::left, {}, font(9)),
+              text("Reg.br.OB:", 0, 168, 330, h9, rep::align::left, font(9, true)),
+              field("reg_br", 340, 168, 900, h9, 0, rep::align::left, {}, font(9)),
+              text("Tekući račun:", 0, 226, 410, h9, rep::align::left, font(9, true)), racun}),
         band(rep::band_kind::footer, 0, {}),
     };
     return d;
@@ -95,12 +97,13 @@ data_view_def make_d_palete_otkupljivac_print() {
     d.select =
         "SELECT otkupm1_palete.sif_pal FROM public.otkupm1_palete "
         "WHERE otkupm1_palete.datum = :datum AND otkupm1_palete.nalog = :nalog ORDER BY otkupm1_palete.auto_id";
-    d.columns = {col("sif_pal", col_type::text, 14)};
+    d.columns = {text_col("sif_pal", 14)};
     d.layout = std::make_shared<rep::layout>();
     d.layout->nup = 5;
     d.layout->nup_width = 326;
     d.layout->bands = {
-        band(rep::band_kind::header, 56, {text("Roba je smeštena na sledeće palete:", 0, 0, 1600, 46, rep::align::left, font(8))}),
+        band(rep::band_kind::header, 56,
+             {text("Roba je smeštena na sledeće palete:", 0, 0, 1600, 46, rep::align::left, font(8))}),
         band(rep::band_kind::detail, 48, {field("sif_pal", 0, 0, 320, 44, 0, rep::align::left, {}, font(8))}),
     };
     return d;
@@ -130,15 +133,15 @@ data_view_def make_d_otkupm_amb_print() {
         "GROUP BY amb_promet.sif_amb, amb_promet.datum, amb_promet.komitent, amb_promet.nalog, amb_promet.vrsta, "
         "ambalaza.naz_amb, amb_kol_po_komitentu.saldo "
         "ORDER BY amb_promet.komitent, amb_promet.sif_amb";
-    d.columns = {col("nalog", col_type::text, 20),
-                 col("datum", col_type::date),
-                 col("vrsta", col_type::text, 4),
-                 col("komitent", col_type::text, 6),
-                 col("sif_amb", col_type::text, 10),
-                 col("ambalaza_naz_amb", col_type::text, 35),
-                 col("zaduzeno", col_type::number, 0, 2),
-                 col("razduzeno", col_type::number, 0, 2),
-                 col("amb_kol_po_komitentu_saldo", col_type::number, 0, 2)};
+    d.columns = {text_col("nalog", 20),
+                 date_col("datum"),
+                 text_col("vrsta", 4),
+                 text_col("komitent", 6),
+                 text_col("sif_amb", 10),
+                 text_col("ambalaza_naz_amb", 35),
+                 num_col("zaduzeno", 2),
+                 num_col("razduzeno", 2),
+                 num_col("amb_kol_po_komitentu_saldo", 2)};
     computed_def saldo;
     saldo.name = "compute_1";
     saldo.format = "#,##0";
@@ -155,16 +158,20 @@ data_view_def make_d_otkupm_amb_print() {
     h_uku.visible = uku_saldo;
     rep::item uku = field("amb_kol_po_komitentu_saldo", xu, 0, 280, 44, 0, R, "#,##0", font(8, true));
     uku.visible = uku_saldo;
-    rep::item s = computed("compute_1", [](const row_ctx& c) { return c.get("compute_1"); }, xs, 0, wn, 44, R, "#,##0", font(8, true));
+    rep::item s = computed(
+        "compute_1", [](const row_ctx& c) { return c.get("compute_1"); }, xs, 0, wn, 44, R, "#,##0", font(8, true));
     d.layout = std::make_shared<rep::layout>();
     d.layout->bands = {
-        band(rep::band_kind::header, 56, {text("Ambalaža", 0, 0, 900, 46, rep::align::left, font(8, false, true)),
-                 text("Zaduženo", xz, 0, wn, 46, R, font(8, false, true)),
-                 text("Razduženo", xr, 0, wn, 46, R, font(8, false, true)),
-                 text("Saldo", xs, 0, wn, 46, R, font(8, true, true)), h_uku}),
-        band(rep::band_kind::detail, 48, {field("sif_amb", 0, 0, 200, 44, 0, rep::align::left, {}, font(8)), field("ambalaza_naz_amb", 210, 0, 700, 44, 0, rep::align::left, {}, font(8)),
-                 field("zaduzeno", xz, 0, wn, 44, 0, R, "#,##0", font(8)),
-                 field("razduzeno", xr, 0, wn, 44, 0, R, "#,##0", font(8)), s, uku}),
+        band(rep::band_kind::header, 56,
+             {text("Ambalaža", 0, 0, 900, 46, rep::align::left, font(8, false, true)),
+              text("Zaduženo", xz, 0, wn, 46, R, font(8, false, true)),
+              text("Razduženo", xr, 0, wn, 46, R, font(8, false, true)),
+              text("Saldo", xs, 0, wn, 46, R, font(8, true, true)), h_uku}),
+        band(rep::band_kind::detail, 48,
+             {field("sif_amb", 0, 0, 200, 44, 0, rep::align::left, {}, font(8)),
+              field("ambalaza_naz_amb", 210, 0, 700, 44, 0, rep::align::left, {}, font(8)),
+              field("zaduzeno", xz, 0, wn, 44, 0, R, "#,##0", font(8)),
+              field("razduzeno", xr, 0, wn, 44, 0, R, "#,##0", font(8)), s, uku}),
         band(rep::band_kind::summary, 12, {rule(0, 4, xu + 280)}),
     };
     return d;
@@ -205,7 +212,8 @@ constexpr rep::align R = rep::align::right, C = rep::align::center;
 std::vector<rep::item> print_page_header() {
     std::vector<rep::item> ph;
     ph.push_back(nested("dw_firma", "d_firma_zg_otkup_2", 0, 0, 1700, 300, {}));
-    rep::item palete = nested("dw_palete", "d_palete_otkupljivac_print", 1750, 0, 1630, 120, {argument_of("m_datum"), argument_of("m_nalog")});
+    rep::item palete = nested("dw_palete", "d_palete_otkupljivac_print", 1750, 0, 1630, 120,
+                              {argument_of("m_datum"), argument_of("m_nalog")});
     palete.visible = otkupljivac;
     ph.push_back(palete);
     ph.push_back(rule(0, 320, x_end));
@@ -269,7 +277,8 @@ std::vector<rep::item> print_detail() {
         field("s_fakt", x_osn, 2, 300, hd, 0, R, "#,##0.00", df),
         field("s_pdv", x_pdv, 2, 270, hd, 0, R, "#,##0.00", df),
         field("fakt_cena_sa_pdv", x_csp, 2, 260, hd, 0, R, "#,##0.00", df),
-        computed("compute_2", [](const row_ctx& c) { return c.get("compute_2"); }, x_vr, 2, w_vr, hd, R, "#,##0.00", df),
+        computed(
+            "compute_2", [](const row_ctx& c) { return c.get("compute_2"); }, x_vr, 2, w_vr, hd, R, "#,##0.00", df),
     };
 }
 
@@ -291,9 +300,12 @@ std::vector<rep::item> print_summary() {
     std::vector<rep::item> sum = {
         rule(0, 4, x_end),
         text("Ukupno:", x_csp, 20, 260, 50, R, font(8, true)),
-        computed("compute_3", [](const row_ctx& c) { return value(c.sum("compute_2")); }, x_vr, 20, w_vr, 50, R, "#,##0.00", font(8, true)),
-        nested("dw_ambalaza", "d_otkupm_amb_print", 0, 20, 2000, 60, {argument_of("m_nalog"), argument_of("m_datum"), argument_of("m_vrsta"),
-                   argument_of("saldo_ambalaze_u_otkupnom_listu")}),
+        computed(
+            "compute_3", [](const row_ctx& c) { return value(c.sum("compute_2")); }, x_vr, 20, w_vr, 50, R, "#,##0.00",
+            font(8, true)),
+        nested("dw_ambalaza", "d_otkupm_amb_print", 0, 20, 2000, 60,
+               {argument_of("m_nalog"), argument_of("m_datum"), argument_of("m_vrsta"),
+                argument_of("saldo_ambalaze_u_otkupnom_listu")}),
         text("Napomena: ", 0, 110, 310, 44, rep::align::left, font(8, true)),
         paragraph("t_napomena", 320, 112, 3060, fixed(k_napomena)),
         paragraph("t_isplata", 0, 160, 3380, [](const row_ctx& c) { return value(tekst_isplate(c)); }),
@@ -364,42 +376,42 @@ data_view_def make_d_otkupm_print() {
         "WHERE otkupm.vrsta = :m_vrsta AND otkupm.nalog = :m_nalog AND otkupm.datum = :m_datum "
         "ORDER BY otkupm1.auto_id";
     d.columns = {
-        col("auto_id", col_type::integer),
-        col("roba", col_type::text, 6),
-        col("roba_naziv", col_type::text, 45),
-        col("dokument", col_type::text, 10),
-        col("kolicina", col_type::number, 0, 3),
-        col("rabat", col_type::number, 0, 4),
-        col("s_pdv", col_type::number, 0, 3),
-        col("vrsta", col_type::text, 4),
-        col("komitent", col_type::text, 6),
-        col("konto", col_type::text, 8),
-        col("datum", col_type::date),
-        col("nalog", col_type::text, 20),
-        col("rn", col_type::text, 10),
-        col("dat_rn", col_type::date),
-        col("u_pdv", col_type::text, 5),
-        col("kom_sif_naziv", col_type::text, 35),
-        col("godina", col_type::number),
-        col("jm", col_type::text, 3),
-        col("t", col_type::text, 4),
-        col("stopa", col_type::number, 0, 2),
-        col("rj", col_type::text, 4),
-        col("rj_naziv_rj", col_type::text, 35),
-        col("konto_rob", col_type::text, 8),
-        col("adresa", col_type::text, 40),
-        col("mesto", col_type::text, 30),
-        col("pib", col_type::text, 13),
-        col("bpg", col_type::text, 14),
-        col("bruto", col_type::number, 0, 3),
-        col("fakt_cena_sa_pdv", col_type::number, 0, 2),
-        col("s_fakt", col_type::number, 0, 3),
-        col("fakturna", col_type::number, 0, 6),
-        col("otkupljivac", col_type::integer),
-        col("naziv", col_type::text, 35),
-        col("otkup_datum_isplate_print", col_type::date),
-        col("mesto", col_type::text, 30),  // the company's place: read, not printed
-        col("naziv1", col_type::text, 100),
+        int_col("auto_id"),
+        text_col("roba", 6),
+        text_col("roba_naziv", 45),
+        text_col("dokument", 10),
+        num_col("kolicina", 3),
+        num_col("rabat", 4),
+        num_col("s_pdv", 3),
+        text_col("vrsta", 4),
+        text_col("komitent", 6),
+        text_col("konto", 8),
+        date_col("datum"),
+        text_col("nalog", 20),
+        text_col("rn", 10),
+        date_col("dat_rn"),
+        text_col("u_pdv", 5),
+        text_col("kom_sif_naziv", 35),
+        num_col("godina", 0),
+        text_col("jm", 3),
+        text_col("t", 4),
+        num_col("stopa", 2),
+        text_col("rj", 4),
+        text_col("rj_naziv_rj", 35),
+        text_col("konto_rob", 8),
+        text_col("adresa", 40),
+        text_col("mesto", 30),
+        text_col("pib", 13),
+        text_col("bpg", 14),
+        num_col("bruto", 3),
+        num_col("fakt_cena_sa_pdv", 2),
+        num_col("s_fakt", 3),
+        num_col("fakturna", 6),
+        int_col("otkupljivac"),
+        text_col("naziv", 35),
+        date_col("otkup_datum_isplate_print"),
+        text_col("mesto", 30),  // the company's place: read, not printed
+        text_col("naziv1", 100),
     };
     computed_def vrednost;
     vrednost.name = "compute_2";

@@ -26,13 +26,13 @@ data_view_def make_d_otkupm() {
         "ORDER BY otkupm.auto_id";
     d.update_table = "public.otkupm";
     d.columns = {
-        col("dokument", col_type::text, 10, 0, true),  col("vrsta", col_type::text, 4, 0, true),
-        col("godina", col_type::number, 0, 0, true), col("rj", col_type::text, 4, 0, true),
-        col("konto", col_type::text, 8, 0, true),      col("komitent", col_type::text, 6, 0, true),
-        col("rn", col_type::text, 10, 0, true),        col("auto_id", col_type::integer, 0, 0, true),
-        col("status", col_type::integer, 0, 0, true),     col("datum", col_type::date, 0, 0, true),
-        col("nalog", col_type::text, 20, 0, true),     col("naziv", col_type::text, 35),
-        col("radi_se_raspored", col_type::integer, 0, 0, true), col("otkupljivac", col_type::integer, 0, 0, true),
+        text_col("dokument", 10, true),  text_col("vrsta", 4, true),
+        num_col("godina", 0, true), text_col("rj", 4, true),
+        text_col("konto", 8, true),      text_col("komitent", 6, true),
+        text_col("rn", 10, true),        int_col("auto_id", true),
+        int_col("status", true),     date_col("datum", true),
+        text_col("nalog", 20, true),     text_col("naziv", 35),
+        int_col("radi_se_raspored", true), int_col("otkupljivac", true),
     };
     for (auto& c : d.columns)
         if (c.name == "dokument" || c.name == "vrsta" || c.name == "godina") c.key = true;

@@ -35,29 +35,29 @@ data_view_def make_d_otkupm_d() {
     d.arguments = {{"auto_id", col_type::number}};
     d.update_table = "public.otkupm";
     d.columns = {
-        col("auto_id", col_type::integer, 0, 0, true),
-        col("godina", col_type::number, 0, 0, true),
-        col("vrsta", col_type::text, 4, 0, true),
-        col("otp", col_type::text, 10),
-        col("u_pdv", col_type::text, 5, 0, true),
-        col("status", col_type::integer, 0, 0, true),
-        col("korisnik", col_type::text, 20),
-        col("nalog", col_type::text, 20, 0, true),
-        col("datum", col_type::date, 0, 0, true),
-        col("rj", col_type::text, 4, 0, true),
-        col("konto", col_type::text, 8, 0, true),
-        col("dokument", col_type::text, 10, 0, true),
-        col("komitent", col_type::text, 6, 0, true),
-        col("rn", col_type::text, 10),
-        col("dat_otp", col_type::date),
-        col("dat_rn", col_type::date),
-        col("valuta", col_type::date),
-        col("kom_naziv", col_type::text, 35),
-        col("konto_rob", col_type::text, 8, 0, true),
-        col("vrsta_ulaza", col_type::integer),
-        col("radi_se_raspored", col_type::integer, 0, 0, true),
-        col("otkupljivac", col_type::integer, 0, 0, true),
-        col("naziv_rj", col_type::text, 35),
+        int_col("auto_id", true),
+        num_col("godina", 0, true),
+        text_col("vrsta", 4, true),
+        text_col("otp", 10),
+        text_col("u_pdv", 5, true),
+        int_col("status", true),
+        text_col("korisnik", 20),
+        text_col("nalog", 20, true),
+        date_col("datum", true),
+        text_col("rj", 4, true),
+        text_col("konto", 8, true),
+        text_col("dokument", 10, true),
+        text_col("komitent", 6, true),
+        text_col("rn", 10),
+        date_col("dat_otp"),
+        date_col("dat_rn"),
+        date_col("valuta"),
+        text_col("kom_naziv", 35),
+        text_col("konto_rob", 8, true),
+        int_col("vrsta_ulaza"),
+        int_col("radi_se_raspored", true),
+        int_col("otkupljivac", true),
+        text_col("naziv_rj", 35),
     };
     for (auto& c : d.columns) {
         if (c.name == "godina" || c.name == "vrsta" || c.name == "dokument") c.key = true;
@@ -86,24 +86,46 @@ data_view_def make_d_otkupm_d() {
     };
     b.items = {
         // left column
-        text("Dokument:", 20, 24, 380, 64, rep::align::right), boxed(field("dokument", 420, 20, 330, 76, 10)), star(760, 20),
-        text("Datum:", 20, 128, 380, 64, rep::align::right), boxed(field("datum", 420, 124, 330, 76, 20)), star(760, 124),
-        text("Konto robe:", 20, 232, 380, 64, rep::align::right), boxed(field("konto_rob", 420, 228, 330, 76, 30)), star(760, 228),
-        text("Nalog:", 20, 336, 380, 64, rep::align::right), boxed(field("nalog", 420, 332, 480, 76, 40)),
+        text("Dokument:", 20, 24, 380, 64, rep::align::right),
+        boxed(field("dokument", 420, 20, 330, 76, 10)),
+        star(760, 20),
+        text("Datum:", 20, 128, 380, 64, rep::align::right),
+        boxed(field("datum", 420, 124, 330, 76, 20)),
+        star(760, 124),
+        text("Konto robe:", 20, 232, 380, 64, rep::align::right),
+        boxed(field("konto_rob", 420, 228, 330, 76, 30)),
+        star(760, 228),
+        text("Nalog:", 20, 336, 380, 64, rep::align::right),
+        boxed(field("nalog", 420, 332, 480, 76, 40)),
         // middle column
-        text("Konto komitenta:", 930, 24, 440, 64, rep::align::right), boxed(field("konto", 1390, 20, 300, 76, 50)), star(1700, 20),
-        text("Komitent:", 930, 128, 440, 64, rep::align::right), boxed(field("komitent", 1390, 124, 260, 76, 60)), star(1660, 124),
+        text("Konto komitenta:", 930, 24, 440, 64, rep::align::right),
+        boxed(field("konto", 1390, 20, 300, 76, 50)),
+        star(1700, 20),
+        text("Komitent:", 930, 128, 440, 64, rep::align::right),
+        boxed(field("komitent", 1390, 124, 260, 76, 60)),
+        star(1660, 124),
         field("kom_naziv", 1720, 124, 640, 76),
-        text("Radna jedinica:", 930, 232, 440, 64, rep::align::right), boxed(field("rj", 1390, 228, 260, 76, 70)), star(1660, 228),
+        text("Radna jedinica:", 930, 232, 440, 64, rep::align::right),
+        boxed(field("rj", 1390, 228, 260, 76, 70)),
+        star(1660, 228),
         field("naziv_rj", 1720, 228, 640, 76),
         // right column: the status and what the hidden switches say
         boxed(field("status", 2420, 20, 500, 76)),
-        computed("c_u_pdv", [](const row_ctx& c) { return value(c.text("u_pdv") == "1" ? "" : "Komitent nije obveznik PDV-a"); }, 2420, 128, 720),
-        computed("c_raspored", [](const row_ctx& c) {
-                     return value(c.get("radi_se_raspored").whole(-1) == 1 ? "Radi se raspored paleta"
-                                                                         : "Ne radi se raspored paleta");
-                 }, 2420, 232, 720),
-        computed("c_otkupljivac", [](const row_ctx& c) { return value(c.get("otkupljivac").whole(-1) == 1 ? "Otkupljivač" : ""); }, 2420, 336, 720),
+        computed(
+            "c_u_pdv",
+            [](const row_ctx& c) { return value(c.text("u_pdv") == "1" ? "" : "Komitent nije obveznik PDV-a"); }, 2420,
+            128, 720),
+        computed(
+            "c_raspored",
+            [](const row_ctx& c) {
+                return value(c.get("radi_se_raspored").whole(-1) == 1 ? "Radi se raspored paleta"
+                                                                      : "Ne radi se raspored paleta");
+            },
+            2420, 232, 720),
+        computed(
+            "c_otkupljivac",
+            [](const row_ctx& c) { return value(c.get("otkupljivac").whole(-1) == 1 ? "Otkupljivač" : ""); }, 2420, 336,
+            720),
     };
     l->bands.push_back(std::move(b));
     d.layout = l;
@@ -124,25 +146,25 @@ data_view_def make_d_otkupm1() {
         "ORDER BY otkupm1.auto_id";
     d.update_table = "public.otkupm1";
     d.columns = {
-        col("roba", col_type::text, 6, 0, true),
-        col("roba_naziv", col_type::text, 45),
-        col("t", col_type::text, 4, 0, true),
-        col("fakturna", col_type::number, 0, 6, true),
-        col("pdv", col_type::number, 0, 3, true),
-        col("osnovica", col_type::number, 0, 3, true),
-        col("s_prod", col_type::number, 0, 3, true),
-        col("s_pdv", col_type::number, 0, 3, true),
-        col("auto_id", col_type::integer, 0, 0, true),
-        col("dokument", col_type::text, 10, 0, true),
-        col("vrsta", col_type::text, 4, 0, true),
-        col("godina", col_type::number, 0, 0, true),
-        col("pdv_moze", col_type::text, 5, 0, true),
-        col("stopa", col_type::number, 0, 2, true),
-        col("jm", col_type::text, 3, 0, true),
-        col("kolicina", col_type::number, 0, 3, true),
-        col("vp_cena", col_type::number, 0, 3, true),
-        col("s_osn", col_type::number, 0, 3, true),
-        col("otkupm1_s_fakt", col_type::number, 0, 3, true),
+        text_col("roba", 6, true),
+        text_col("roba_naziv", 45),
+        text_col("t", 4, true),
+        num_col("fakturna", 6, true),
+        num_col("pdv", 3, true),
+        num_col("osnovica", 3, true),
+        num_col("s_prod", 3, true),
+        num_col("s_pdv", 3, true),
+        int_col("auto_id", true),
+        text_col("dokument", 10, true),
+        text_col("vrsta", 4, true),
+        num_col("godina", 0, true),
+        text_col("pdv_moze", 5, true),
+        num_col("stopa", 2, true),
+        text_col("jm", 3, true),
+        num_col("kolicina", 3, true),
+        num_col("vp_cena", 3, true),
+        num_col("s_osn", 3, true),
+        num_col("otkupm1_s_fakt", 3, true),
     };
     column_named(d, "auto_id").key = true;
     column_named(d, "otkupm1_s_fakt").db_column = "s_fakt";
@@ -215,9 +237,12 @@ data_view_def make_d_otkupm1() {
     report::band summary;
     summary.kind = report::band_kind::summary;
     summary.height = 76;
-    report::item sum_pdv = computed("sum_s_pdv", [](const row_ctx& c) { return value(c.sum("s_pdv")); }, x_s_pdv, 4, 360, 64, R, "#,##0.00");
+    report::item sum_pdv = computed(
+        "sum_s_pdv", [](const row_ctx& c) { return value(c.sum("s_pdv")); }, x_s_pdv, 4, 360, 64, R, "#,##0.00");
     sum_pdv.font.bold = true;
-    report::item sum_kol = computed("sum_kolicina", [](const row_ctx& c) { return value(c.sum("kolicina")); }, x_kolicina, 4, 330, 64, R, "#,##0.000");
+    report::item sum_kol = computed(
+        "sum_kolicina", [](const row_ctx& c) { return value(c.sum("kolicina")); }, x_kolicina, 4, 330, 64, R,
+        "#,##0.000");
     summary.items = {sum_kol, sum_pdv};
     l->bands = {head, detail, summary};
     d.layout = l;

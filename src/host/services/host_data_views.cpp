@@ -50,7 +50,8 @@ data_view_def make_d_rob_sif() {
     data_view_def d;
     d.name = "d_rob_sif";
     d.select = "SELECT rob_sif.roba, rob_sif.roba_naziv FROM public.rob_sif ORDER BY rob_sif.roba";
-    d.columns = {with_header(text_col("roba", 6), "Roba", 300), with_header(text_col("roba_naziv", 45), "Naziv robe", 1300)};
+    d.columns = {with_header(text_col("roba", 6), "Roba", 300),
+                 with_header(text_col("roba_naziv", 45), "Naziv robe", 1300)};
     return d;
 }
 
@@ -67,7 +68,8 @@ data_view_def make_units(const char* name) {
 data_view_def make_d_kon_dob() {
     data_view_def d;
     d.name = "d_kon_dob";
-    d.select = "SELECT kon_plan.konto, kon_plan.naziv FROM public.kon_plan WHERE kon_plan.kom_konto ORDER BY kon_plan.konto";
+    d.select =
+        "SELECT kon_plan.konto, kon_plan.naziv FROM public.kon_plan WHERE kon_plan.kom_konto ORDER BY kon_plan.konto";
     d.columns = {with_header(text_col("konto", 8), "Konto", 350), with_header(text_col("naziv", 60), "Naziv", 1500)};
     return d;
 }
@@ -83,14 +85,14 @@ data_view_def make_calc_grid(const char* name, const char* table) {
                            "FROM public.") +
                table + " ORDER BY auto_id";
     d.columns = {
-        hidden(col("auto_id", col_type::integer)),
+        hidden(int_col("auto_id")),
         hidden(text_col("dokument", 15)),
         hidden(text_col("vrsta", 4)),
-        hidden(col("godina", col_type::integer)),
+        hidden(int_col("godina")),
         with_header(text_col("konto", 8), "Konto", 300),
         with_header(text_col("komitent", 6), "Komitent", 300),
         with_header(text_col("rn", 10), "Račun", 380),
-        with_header(col("dpo", col_type::date), "Datum", 380),
+        with_header(date_col("dpo"), "Datum", 380),
         money_col("vrednost", "Vrednost"),
         money_col("pdv", "PDV"),
         vat_flag("pdv_moze"),
@@ -107,10 +109,14 @@ std::string book_select(const char* table, const char* columns) {
 }
 
 std::vector<column_def> book_key_columns() {
-    return {hidden(col("auto_id", col_type::integer)), with_header(text_col("dokument", 15), "Dokument", 330),
-            hidden(text_col("vrsta", 4)),             hidden(col("godina", col_type::integer)),
-            with_header(col("datum", col_type::date), "Datum", 380), with_header(text_col("nalog", 20), "Nalog", 400),
-            with_header(text_col("konto", 8), "Konto", 300),       with_header(text_col("komitent", 6), "Komitent", 300)};
+    return {hidden(int_col("auto_id")),
+            with_header(text_col("dokument", 15), "Dokument", 330),
+            hidden(text_col("vrsta", 4)),
+            hidden(int_col("godina")),
+            with_header(date_col("datum"), "Datum", 380),
+            with_header(text_col("nalog", 20), "Nalog", 400),
+            with_header(text_col("konto", 8), "Konto", 300),
+            with_header(text_col("komitent", 6), "Komitent", 300)};
 }
 
 data_view_def make_d_pdvu() {
@@ -122,7 +128,7 @@ data_view_def make_d_pdvu() {
                            "uvoz_vred, uvoz_pdv, otkup_vred, otkup_pdv");
     d.columns = book_key_columns();
     for (column_def c : {with_header(text_col("naziv", 20), "Naziv", 700), with_header(text_col("pib", 13), "PIB", 400),
-                         with_header(text_col("rn", 10), "Račun", 380), with_header(col("dpo", col_type::date), "DPO", 380),
+                         with_header(text_col("rn", 10), "Račun", 380), with_header(date_col("dpo"), "DPO", 380),
                          money_col("ukupno", "Ukupno"), money_col("oslobodjeno", "Oslobođeno"),
                          money_col("uvoz_bez_pdv", "Uvoz bez PDV"), money_col("naknada_bez_pdv", "Naknada bez PDV"),
                          money_col("pdv", "PDV"), money_col("pdv_odbiti", "PDV za odbitak"),
@@ -140,11 +146,12 @@ data_view_def make_d_pdvi() {
                            "auto_id, dokument, vrsta, godina, datum, nalog, konto, komitent, broj_dok, dpo, "
                            "iznos1, iznos2, iznos3, iznos4, iznos5, rb12, rb13, rb14, rb15, rb16, rb17");
     d.columns = book_key_columns();
-    for (column_def c : {with_header(text_col("broj_dok", 15), "Broj dok.", 380), with_header(col("dpo", col_type::date), "DPO", 380),
-                         money_col("iznos1", "Iznos 1"), money_col("iznos2", "Iznos 2"), money_col("iznos3", "Iznos 3"),
-                         money_col("iznos4", "Iznos 4"), money_col("iznos5", "Iznos 5"), money_col("rb12", "Rb 12"),
-                         money_col("rb13", "Rb 13"), money_col("rb14", "Rb 14"), money_col("rb15", "Rb 15"),
-                         money_col("rb16", "Rb 16"), money_col("rb17", "Rb 17")})
+    for (column_def c :
+         {with_header(text_col("broj_dok", 15), "Broj dok.", 380), with_header(date_col("dpo"), "DPO", 380),
+          money_col("iznos1", "Iznos 1"), money_col("iznos2", "Iznos 2"), money_col("iznos3", "Iznos 3"),
+          money_col("iznos4", "Iznos 4"), money_col("iznos5", "Iznos 5"), money_col("rb12", "Rb 12"),
+          money_col("rb13", "Rb 13"), money_col("rb14", "Rb 14"), money_col("rb15", "Rb 15"),
+          money_col("rb16", "Rb 16"), money_col("rb17", "Rb 17")})
         d.columns.push_back(std::move(c));
     return d;
 }
@@ -161,10 +168,10 @@ data_view_def make_d_kom_kr1() {
         "CASE WHEN NOT komit.dug THEN komit.vrednost END AS potrazuje "
         "FROM public.komit WHERE komit.komitent = :komitent AND komit.datum BETWEEN :dat1 AND :dat2 "
         "ORDER BY komit.konto, komit.datum, komit.auto_id";
-    d.columns = {hidden(col("auto_id", col_type::integer)),
+    d.columns = {hidden(int_col("auto_id")),
                  hidden(text_col("komitent", 6)),
                  with_header(text_col("konto", 8), "Konto", 300),
-                 with_header(col("datum", col_type::date), "Datum", 380),
+                 with_header(date_col("datum"), "Datum", 380),
                  with_header(text_col("nalog", 20), "Nalog", 400),
                  money_col("duguje", "Duguje", 400),
                  money_col("potrazuje", "Potražuje", 400)};
@@ -187,8 +194,10 @@ rep::item company_address(int y) {
                        }, 0, y, 1400, 46, rep::align::left, {}, font(8));
 }
 std::vector<rep::item> company_numbers(int y) {
-    return {text("PIB:", 0, y, 130, 52, rep::align::left, font(9, true)), field("pib", 140, y, 420, 52, 0, rep::align::left, {}, font(9)),
-            text("Mat.br.:", 600, y, 230, 52, rep::align::left, font(9, true)), field("mat_br", 840, y, 420, 52, 0, rep::align::left, {}, font(9))};
+    return {text("PIB:", 0, y, 130, 52, rep::align::left, font(9, true)),
+            field("pib", 140, y, 420, 52, 0, rep::align::left, {}, font(9)),
+            text("Mat.br.:", 600, y, 230, 52, rep::align::left, font(9, true)),
+            field("mat_br", 840, y, 420, 52, 0, rep::align::left, {}, font(9))};
 }
 
 data_view_def company_def(const char* name, const char* columns) {
@@ -242,11 +251,16 @@ data_view_def make_d_rjp() {
     d.layout = std::make_shared<rep::layout>();
     d.layout->title = "Šifarnik radnih jedinica";
     d.layout->bands = {
-        band(rep::band_kind::header, 100, {text("Šifarnik radnih jedinica", 0, 0, 1800, 72, rep::align::left, font(12, true))}),
-        band(rep::band_kind::page_header, 76, {text("Rj", 0, 0, 280, 60, rep::align::left, font(10, true)), text("Naziv", 300, 0, 1180, 60, rep::align::left, font(10, true)),
-                 text("Tip Rj", 1500, 0, 600, 60, rep::align::left, font(10, true)), rule(0, 68, 2100)}),
-        band(rep::band_kind::detail, 60, {field("rj", 0, 0, 280, 56, 0, rep::align::left, {}, font(10)), field("naziv_rj", 300, 0, 1180, 56, 0, rep::align::left, {}, font(10)),
-                 field("tip_rj", 1500, 0, 600, 56, 0, rep::align::left, {}, font(10))}),
+        band(rep::band_kind::header, 100,
+             {text("Šifarnik radnih jedinica", 0, 0, 1800, 72, rep::align::left, font(12, true))}),
+        band(rep::band_kind::page_header, 76,
+             {text("Rj", 0, 0, 280, 60, rep::align::left, font(10, true)),
+              text("Naziv", 300, 0, 1180, 60, rep::align::left, font(10, true)),
+              text("Tip Rj", 1500, 0, 600, 60, rep::align::left, font(10, true)), rule(0, 68, 2100)}),
+        band(rep::band_kind::detail, 60,
+             {field("rj", 0, 0, 280, 56, 0, rep::align::left, {}, font(10)),
+              field("naziv_rj", 300, 0, 1180, 56, 0, rep::align::left, {}, font(10)),
+              field("tip_rj", 1500, 0, 600, 56, 0, rep::align::left, {}, font(10))}),
     };
     return d;
 }
@@ -265,13 +279,13 @@ data_view_def make_d_kepu2_d() {
         "FROM public.kepu JOIN public.rj ON rj.rj = kepu.rj WHERE kepu.auto_id = :auto_id";
     d.update_table = "public.kepu";
     auto amount = [](const char* name, bool formatted) {
-        column_def c = col(name, col_type::number, 0, 2);
+        column_def c = num_col(name, 2);
         c.edit_mask = "###,###,###.00";
         if (formatted) c.format = "#,##0.00";
         return c;
     };
     d.columns = {text_col("rj", 4),
-                 col("datum", col_type::date),
+                 date_col("datum"),
                  text_col("nalog", 20),
                  text_col("opis", 32560),
                  amount("duguje", true),
@@ -279,7 +293,7 @@ data_view_def make_d_kepu2_d() {
                  amount("duguje_bezpdv", false),
                  amount("potrazuje_bezpdv", false),
                  amount("uplata", true),
-                 col("auto_id", col_type::integer),
+                 int_col("auto_id"),
                  text_col("rj_naziv_rj", 35)};
     for (column_def& c : d.columns) c.updatable = c.name != "auto_id" && c.name != "rj_naziv_rj";
     column_named(d, "auto_id").key = true;
@@ -321,14 +335,14 @@ data_view_def make_d_kepu2p() {
         "SELECT kepu.datum, kepu.nalog, kepu.opis, kepu.duguje, kepu.potrazuje, kepu.rj, kepu.uplata, kepu.auto_id "
         "FROM public.rj JOIN public.kepu ON kepu.rj = rj.rj "
         "WHERE kepu.datum BETWEEN :dat1 AND :dat2 AND rj.tip_rj = :m_rj ORDER BY kepu.datum, kepu.auto_id";
-    d.columns = {col("datum", col_type::date),
+    d.columns = {date_col("datum"),
                  text_col("nalog", 20),
                  text_col("opis", 8190),
-                 col("duguje", col_type::number, 0, 2),
-                 col("potrazuje", col_type::number, 0, 2),
+                 num_col("duguje", 2),
+                 num_col("potrazuje", 2),
                  text_col("rj", 4),
-                 col("uplata", col_type::number, 0, 2),
-                 col("auto_id", col_type::integer)};
+                 num_col("uplata", 2),
+                 int_col("auto_id")};
 
     const rep::align R = rep::align::right;
     rep::item nested;
@@ -339,26 +353,37 @@ data_view_def make_d_kepu2p() {
     rep::item mark = text("Obrazac KEP", 2888, 0, 500, 64, rep::align::center, font(10, true));
     mark.border = true;
     rep::item od = computed("c_od", argument_of("dat1"), 1300, 270, 300, 56, rep::align::left, "[SHORTDATE]", font(10));
-    rep::item do_ = computed("c_do", argument_of("dat2"), 1700, 270, 300, 56, rep::align::left, "[SHORTDATE]", font(10));
+    rep::item do_ =
+        computed("c_do", argument_of("dat2"), 1700, 270, 300, 56, rep::align::left, "[SHORTDATE]", font(10));
     rep::item opis = field("opis", 450, 0, 1500, 52, 0, rep::align::left, {}, font(9));
     opis.wrap = true;
     d.layout = std::make_shared<rep::layout>();
     d.layout->title = "Obrazac KEP";
     d.layout->bands = {
-        band(rep::band_kind::page_header, 460, {nested, mark,
-                 text("Knjiga evidencije prometa ", 0, 190, 3388, 72, rep::align::center, font(12, true)),
-                 text("za period od", 950, 270, 330, 56, R, font(10)), od, text("do", 1610, 270, 80, 56, rep::align::left, font(10)),
-                 do_, text("Rb", 0, 380, 140, 56, rep::align::left, font(9, true)), text("Datum", 150, 380, 280, 56, rep::align::left, font(9, true)),
-                 text("Opis knjiženja", 450, 380, 1500, 56, rep::align::left, font(9, true)),
-                 text("Zaduženje", 2000, 380, 450, 56, R, font(9, true)),
-                 text("Razduženje", 2500, 380, 450, 56, R, font(9, true)), rule(0, 450, 3388)}),
-        band(rep::band_kind::detail, 60, {computed("c_rb", [](const row_ctx& c) { return value(std::to_string(c.row()) + "."); }, 0, 0, 140, 52, rep::align::left, {}, font(9)),
-                 field("datum", 150, 0, 280, 52, 0, rep::align::left, "[SHORTDATE]", font(9)), opis,
-                 field("duguje", 2000, 0, 450, 52, 0, R, "#,##0.00", font(9)),
-                 field("potrazuje", 2500, 0, 450, 52, 0, R, "#,##0.00", font(9))}),
-        band(rep::band_kind::summary, 80, {rule(0, 4, 3388),
-                 computed("c_duguje", [](const row_ctx& c) { return value(c.sum("duguje")); }, 2000, 16, 450, 52, R, "#,##0.00", font(9, true)),
-                 computed("c_potrazuje", [](const row_ctx& c) { return value(c.sum("potrazuje")); }, 2500, 16, 450, 52, R, "#,##0.00", font(9, true))}),
+        band(rep::band_kind::page_header, 460,
+             {nested, mark, text("Knjiga evidencije prometa ", 0, 190, 3388, 72, rep::align::center, font(12, true)),
+              text("za period od", 950, 270, 330, 56, R, font(10)), od,
+              text("do", 1610, 270, 80, 56, rep::align::left, font(10)), do_,
+              text("Rb", 0, 380, 140, 56, rep::align::left, font(9, true)),
+              text("Datum", 150, 380, 280, 56, rep::align::left, font(9, true)),
+              text("Opis knjiženja", 450, 380, 1500, 56, rep::align::left, font(9, true)),
+              text("Zaduženje", 2000, 380, 450, 56, R, font(9, true)),
+              text("Razduženje", 2500, 380, 450, 56, R, font(9, true)), rule(0, 450, 3388)}),
+        band(rep::band_kind::detail, 60,
+             {computed(
+                  "c_rb", [](const row_ctx& c) { return value(std::to_string(c.row()) + "."); }, 0, 0, 140, 52,
+                  rep::align::left, {}, font(9)),
+              field("datum", 150, 0, 280, 52, 0, rep::align::left, "[SHORTDATE]", font(9)), opis,
+              field("duguje", 2000, 0, 450, 52, 0, R, "#,##0.00", font(9)),
+              field("potrazuje", 2500, 0, 450, 52, 0, R, "#,##0.00", font(9))}),
+        band(rep::band_kind::summary, 80,
+             {rule(0, 4, 3388),
+              computed(
+                  "c_duguje", [](const row_ctx& c) { return value(c.sum("duguje")); }, 2000, 16, 450, 52, R, "#,##0.00",
+                  font(9, true)),
+              computed(
+                  "c_potrazuje", [](const row_ctx& c) { return value(c.sum("potrazuje")); }, 2500, 16, 450, 52, R,
+                  "#,##0.00", font(9, true))}),
     };
     return d;
 }
@@ -381,45 +406,59 @@ data_view_def make_d_obr_robp1() {
                "WHERE h.dokument = :m_dokument AND h.vrsta = :m_vrsta AND h.godina = :m_godina";
     };
     d.select = side("1", "obr_rob1") + " UNION ALL " + side("2", "obr_rob2") + " ORDER BY strana, roba";
-    d.columns = {col("strana", col_type::integer),
+    d.columns = {int_col("strana"),
                  text_col("dokument", 15),
-                 col("datum", col_type::date),
+                 date_col("datum"),
                  text_col("nalog", 20),
                  text_col("rj", 4),
                  text_col("rj_izl", 4),
                  text_col("roba", 6),
                  text_col("roba_naziv", 45),
                  text_col("konto", 8),
-                 col("kolicina", col_type::number, 0, 3),
-                 col("cena", col_type::number, 0, 3),
-                 col("vrednost", col_type::number, 0, 2)};
+                 num_col("kolicina", 3),
+                 num_col("cena", 3),
+                 num_col("vrednost", 2)};
 
     const rep::align R = rep::align::right;
     const rep::font_def f = font(9), b = font(9, true);
-    rep::band group = band(rep::band_kind::group_header, 130, {computed("c_strana", [](const row_ctx& c) {
-                                               return value(c.get("strana").whole() == 1 ? "Izvorna roba"
-                                                                                         : "Dobijena roba");
-                                           }, 0, 10, 1200, 56, rep::align::left, {}, b),
-                               text("Roba", 0, 70, 220, 52, rep::align::left, b), text("Naziv", 230, 70, 1000, 52, rep::align::left, b),
-                               text("Konto", 1240, 70, 260, 52, rep::align::left, b), text("Količina", 1510, 70, 420, 52, R, b),
-                               text("Cena", 1940, 70, 420, 52, R, b), text("Vrednost", 2370, 70, 480, 52, R, b)});
+    rep::band group = band(
+        rep::band_kind::group_header, 130,
+        {computed(
+             "c_strana",
+             [](const row_ctx& c) { return value(c.get("strana").whole() == 1 ? "Izvorna roba" : "Dobijena roba"); }, 0,
+             10, 1200, 56, rep::align::left, {}, b),
+         text("Roba", 0, 70, 220, 52, rep::align::left, b), text("Naziv", 230, 70, 1000, 52, rep::align::left, b),
+         text("Konto", 1240, 70, 260, 52, rep::align::left, b), text("Količina", 1510, 70, 420, 52, R, b),
+         text("Cena", 1940, 70, 420, 52, R, b), text("Vrednost", 2370, 70, 480, 52, R, b)});
     group.level = 1;
     group.group_by = {"strana"};
-    rep::band trailer = band(rep::band_kind::group_trailer, 76, {rule(2370, 4, 2850), computed("c_ukupno", [](const row_ctx& c) { return value(c.group_sum("vrednost", 1)); }, 2370, 16, 480, 52, R, "#,##0.00", b)});
+    rep::band trailer =
+        band(rep::band_kind::group_trailer, 76,
+             {rule(2370, 4, 2850), computed(
+                                       "c_ukupno", [](const row_ctx& c) { return value(c.group_sum("vrednost", 1)); },
+                                       2370, 16, 480, 52, R, "#,##0.00", b)});
     trailer.level = 1;
     d.layout = std::make_shared<rep::layout>();
     d.layout->bands = {
-        band(rep::band_kind::header, 140, {text("Dokument:", 0, 0, 300, 56, rep::align::left, b), computed("c_dokument", argument_of("m_dokument"), 310, 0, 500, 56, rep::align::left, {}, f),
-                 text("Datum:", 900, 0, 220, 56, rep::align::left, b),
-                 field("datum", 1130, 0, 330, 56, 0, rep::align::left, "[SHORTDATE]", f),
-                 text("Nalog:", 1550, 0, 220, 56, rep::align::left, b), field("nalog", 1780, 0, 500, 56, 0, rep::align::left, {}, f),
-                 text("Rj:", 0, 70, 300, 56, rep::align::left, b), field("rj", 310, 70, 200, 56, 0, rep::align::left, {}, f),
-                 text("Rj izlaza:", 900, 70, 300, 56, rep::align::left, b), field("rj_izl", 1210, 70, 200, 56, 0, rep::align::left, {}, f)}),
+        band(rep::band_kind::header, 140,
+             {text("Dokument:", 0, 0, 300, 56, rep::align::left, b),
+              computed("c_dokument", argument_of("m_dokument"), 310, 0, 500, 56, rep::align::left, {}, f),
+              text("Datum:", 900, 0, 220, 56, rep::align::left, b),
+              field("datum", 1130, 0, 330, 56, 0, rep::align::left, "[SHORTDATE]", f),
+              text("Nalog:", 1550, 0, 220, 56, rep::align::left, b),
+              field("nalog", 1780, 0, 500, 56, 0, rep::align::left, {}, f),
+              text("Rj:", 0, 70, 300, 56, rep::align::left, b),
+              field("rj", 310, 70, 200, 56, 0, rep::align::left, {}, f),
+              text("Rj izlaza:", 900, 70, 300, 56, rep::align::left, b),
+              field("rj_izl", 1210, 70, 200, 56, 0, rep::align::left, {}, f)}),
         group,
-        band(rep::band_kind::detail, 60, {field("roba", 0, 0, 220, 52, 0, rep::align::left, {}, f), field("roba_naziv", 230, 0, 1000, 52, 0, rep::align::left, {}, f),
-                 field("konto", 1240, 0, 260, 52, 0, rep::align::left, {}, f), field("kolicina", 1510, 0, 420, 52, 0, R, "#,##0.000", f),
-                 field("cena", 1940, 0, 420, 52, 0, R, "#,##0.000", f),
-                 field("vrednost", 2370, 0, 480, 52, 0, R, "#,##0.00", f)}),
+        band(rep::band_kind::detail, 60,
+             {field("roba", 0, 0, 220, 52, 0, rep::align::left, {}, f),
+              field("roba_naziv", 230, 0, 1000, 52, 0, rep::align::left, {}, f),
+              field("konto", 1240, 0, 260, 52, 0, rep::align::left, {}, f),
+              field("kolicina", 1510, 0, 420, 52, 0, R, "#,##0.000", f),
+              field("cena", 1940, 0, 420, 52, 0, R, "#,##0.000", f),
+              field("vrednost", 2370, 0, 480, 52, 0, R, "#,##0.00", f)}),
         trailer,
     };
     return d;
