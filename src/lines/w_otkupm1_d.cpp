@@ -24,26 +24,8 @@ decimal dec_of(const row_ctx& ctx) {
     return p.ok ? p.v.num() : decimal(0);
 }
 
-data_view_def make_d_otkupm1_d() {
-    data_view_def d;
-    d.name = "d_otkupm1_d";
-    d.presentation = presentation_kind::freeform;
-    // Outer joins: a line whose goods or tariff code has left the registers can still be
-    // opened and corrected.
-    d.select =
-        "SELECT otkupm1.auto_id, otkupm1.dokument, otkupm1.vrsta, otkupm1.godina, otkupm1.jm, otkupm1.kolicina,"
-        " otkupm1.fakturna, otkupm1.rabat, otkupm1.marza, otkupm1.nabavna, otkupm1.osnovica, otkupm1.pdv,"
-        " otkupm1.s_fakt, otkupm1.s_rab, otkupm1.s_mar, otkupm1.s_nab, otkupm1.s_osn, otkupm1.s_tros,"
-        " otkupm1.s_prod, otkupm1.s_pdv, otkupm1.pdv_moze, otkupm1.stopa, otkupm1.roba,"
-        " rob_sif.roba_naziv AS naziv, otkupm1.t, otkupm1.vp_cena, otkupm1.fakt_cena_sa_pdv, otkupm1.bruto,"
-        " otkupm1.ostalo_tara"
-        " FROM public.otkupm1"
-        " LEFT JOIN public.rob_sif ON rob_sif.roba = otkupm1.roba"
-        " LEFT JOIN public.tarife ON tarife.t = otkupm1.t"
-        " WHERE otkupm1.auto_id = :auto_id";
-    d.arguments = {{"auto_id", col_type::number}};
-    d.update_table = "public.otkupm1";
-
+// The line's columns, in the select's order, with their rules.
+std::vector<column_def> line_columns() {
     column_def auto_id = int_col("auto_id", true);
     auto_id.key = true;
     column_def pdv_moze = text_col("pdv_moze", 5, true);
@@ -72,37 +54,40 @@ data_view_def make_d_otkupm1_d() {
     column_def s_pdv = num_col("s_pdv", 3, true);
     s_pdv.format = "###,##0.00";
 
-    d.columns = {auto_id,
-                 text_col("dokument", 10, true),
-                 text_col("vrsta", 4, true),
-                 num_col("godina", 0, true),
-                 text_col("jm", 3, true),
-                 kolicina,
-                 num_col("fakturna", 6, true),
-                 num_col("rabat", 4, true),
-                 num_col("marza", 3, true),
-                 num_col("nabavna", 3, true),
-                 num_col("osnovica", 3, true),
-                 num_col("pdv", 3, true),
-                 s_fakt,
-                 num_col("s_rab", 3, true),
-                 num_col("s_mar", 3, true),
-                 num_col("s_nab", 3, true),
-                 num_col("s_osn", 3, true),
-                 num_col("s_tros", 3, true),
-                 s_prod,
-                 s_pdv,
-                 pdv_moze,
-                 num_col("stopa", 2, true),
-                 roba,
-                 text_col("naziv", 45),
-                 text_col("t", 4, true),
-                 vp_cena,
-                 cena,
-                 bruto,
-                 ostalo_tara};
+    return {auto_id,
+            text_col("dokument", 10, true),
+            text_col("vrsta", 4, true),
+            num_col("godina", 0, true),
+            text_col("jm", 3, true),
+            kolicina,
+            num_col("fakturna", 6, true),
+            num_col("rabat", 4, true),
+            num_col("marza", 3, true),
+            num_col("nabavna", 3, true),
+            num_col("osnovica", 3, true),
+            num_col("pdv", 3, true),
+            s_fakt,
+            num_col("s_rab", 3, true),
+            num_col("s_mar", 3, true),
+            num_col("s_nab", 3, true),
+            num_col("s_osn", 3, true),
+            num_col("s_tros", 3, true),
+            s_prod,
+            s_pdv,
+            pdv_moze,
+            num_col("stopa", 2, true),
+            roba,
+            text_col("naziv", 45),
+            text_col("t", 4, true),
+            vp_cena,
+            cena,
+            bruto,
+            ostalo_tara};
+}
 
-    auto l = std::make_shared<report::layout>();
+// The entry form: what the clerk types, then what the line computes; the keys are kept on the
+// form outside its visible area.
+report::band line_form() {
     report::band b;
     b.kind = report::band_kind::detail;
     b.height = 1696;
@@ -155,8 +140,32 @@ data_view_def make_d_otkupm1_d() {
         b.items.push_back(boxed(field(c, 2999, y, 300, fh)));
         y += 90;
     }
-    l->bands.push_back(std::move(b));
-    d.layout = l;
+    return b;
+}
+
+data_view_def make_d_otkupm1_d() {
+    data_view_def d;
+    d.name = "d_otkupm1_d";
+    d.presentation = presentation_kind::freeform;
+    // Outer joins: a line whose goods or tariff code has left the registers can still be
+    // opened and corrected.
+    d.select =
+        "SELECT otkupm1.auto_id, otkupm1.dokument, otkupm1.vrsta, otkupm1.godina, otkupm1.jm, otkupm1.kolicina,"
+        " otkupm1.fakturna, otkupm1.rabat, otkupm1.marza, otkupm1.nabavna, otkupm1.osnovica, otkupm1.pdv,"
+        " otkupm1.s_fakt, otkupm1.s_rab, otkupm1.s_mar, otkupm1.s_nab, otkupm1.s_osn, otkupm1.s_tros,"
+        " otkupm1.s_prod, otkupm1.s_pdv, otkupm1.pdv_moze, otkupm1.stopa, otkupm1.roba,"
+        " rob_sif.roba_naziv AS naziv, otkupm1.t, otkupm1.vp_cena, otkupm1.fakt_cena_sa_pdv, otkupm1.bruto,"
+        " otkupm1.ostalo_tara"
+        " FROM public.otkupm1"
+        " LEFT JOIN public.rob_sif ON rob_sif.roba = otkupm1.roba"
+        " LEFT JOIN public.tarife ON tarife.t = otkupm1.t"
+        " WHERE otkupm1.auto_id = :auto_id";
+    d.arguments = {{"auto_id", col_type::number}};
+    d.update_table = "public.otkupm1";
+
+    d.columns = line_columns();
+    d.layout = std::make_shared<report::layout>();
+    d.layout->bands = {line_form()};
     return d;
 }
 
