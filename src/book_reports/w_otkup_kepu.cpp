@@ -111,32 +111,10 @@ std::vector<rep::item> carried_forward(const form_cfg& f, int y, const char* pre
             computed(std::string(prefix) + "saldo", saldo, x_r, y + 64, w_num, 52, R, k_amounts, fnt)};
 }
 
-data_view_def trade_book_form(const form_cfg& f) {
-    data_view_def d;
-    d.name = f.name;
-    d.presentation = presentation_kind::report;
-    d.arguments = {{"dat1", col_type::date},
-                   {"dat2", col_type::date},
-                   {"donosdug", col_type::number},
-                   {"donospot", col_type::number},
-                   {"m_rj", col_type::text}};
+// The company, the form's mark and title, the period and unit, the headings and what the
+// pages before brought.
+std::vector<rep::item> form_page_header(const form_cfg& f) {
     const std::string c = f.charge, r = f.discharge;
-    d.select = std::string("SELECT kepu.datum, kepu.nalog, kepu.opis, ") +
-               (f.with_vat ? "kepu.duguje, kepu.potrazuje, kepu.rj, kepu.uplata"
-                           : "kepu.rj, kepu.uplata, kepu.duguje_bezpdv, kepu.potrazuje_bezpdv") +
-               " FROM public.rj JOIN public.kepu ON kepu.rj = rj.rj"
-               " WHERE kepu.datum BETWEEN :dat1 AND :dat2 AND rj.tip_rj = :m_rj"
-               " ORDER BY kepu.datum, kepu.auto_id";
-    d.columns = {date_col("datum"), text_col("nalog", 20), text_col("opis", 8190)};
-    if (f.with_vat)
-        for (column_def x : {num_col("duguje", 2), num_col("potrazuje", 2), text_col("rj", 4),
-                             num_col("uplata", 2)})
-            d.columns.push_back(x);
-    else
-        for (column_def x : {text_col("rj", 4), num_col("uplata", 2), num_col("duguje_bezpdv", 2),
-                             num_col("potrazuje_bezpdv", 2)})
-            d.columns.push_back(x);
-
     const rep::font_def f9 = font(9), f9b = font(9, true), f10 = font(10);
     auto first_page = [](const row_ctx& x) { return x.page() == 1; };
     auto later_page = [](const row_ctx& x) { return x.page() > 1; };
@@ -194,7 +172,13 @@ data_view_def trade_book_form(const form_cfg& f) {
         ph.push_back(text("Uplata", x_upl, 396, w_num, 52, R, font(9, true)));
         ph.push_back(text("na račun", x_upl, 450, w_num, 52, R, font(9, true)));
     }
+    return ph;
+}
 
+// One booking.
+std::vector<rep::item> form_detail(const form_cfg& f) {
+    const rep::font_def f9 = font(9);
+    const std::string c = f.charge, r = f.discharge;
     // A zero amount prints without digits.
     auto digits_unless_zero = [](std::string column) {
         return [column = std::move(column)](const row_ctx& x) {
@@ -218,7 +202,11 @@ data_view_def trade_book_form(const form_cfg& f) {
         det.push_back(
             with_format_of(field("uplata", x_upl, 6, w_num, 52, 0, R, k_amounts, f9), digits_unless_zero("uplata")));
     }
+    return det;
+}
 
+std::vector<rep::item> form_footer(const form_cfg& f) {
+    const rep::font_def f9 = font(9), f9b = font(9, true);
     // every page but the last: what is carried to the next one
     auto not_last = [](const row_ctx& x) { return x.page_count() - x.page() != 0; };
     std::vector<rep::item> foot{shown_if(rule(0, 4, right_edge), not_last)};
@@ -227,15 +215,47 @@ data_view_def trade_book_form(const form_cfg& f) {
                                 return value("Strana " + std::to_string(x.page()) + " od " +
                                              std::to_string(x.page_count()));
                             }, 2560, 160, 800, 52, R, "", f9));
+    return foot;
+}
 
+// The totals of the period.
+std::vector<rep::item> form_summary(const form_cfg& f) {
+    const rep::font_def f9b = font(9, true);
     std::vector<rep::item> closing{rule(0, 0, right_edge)};
     for (rep::item& i : carried_forward(f, 16, "c_uk_", f9b)) closing.push_back(std::move(i));
+    return closing;
+}
+
+data_view_def trade_book_form(const form_cfg& f) {
+    data_view_def d;
+    d.name = f.name;
+    d.presentation = presentation_kind::report;
+    d.arguments = {{"dat1", col_type::date},
+                   {"dat2", col_type::date},
+                   {"donosdug", col_type::number},
+                   {"donospot", col_type::number},
+                   {"m_rj", col_type::text}};
+    d.select = std::string("SELECT kepu.datum, kepu.nalog, kepu.opis, ") +
+               (f.with_vat ? "kepu.duguje, kepu.potrazuje, kepu.rj, kepu.uplata"
+                           : "kepu.rj, kepu.uplata, kepu.duguje_bezpdv, kepu.potrazuje_bezpdv") +
+               " FROM public.rj JOIN public.kepu ON kepu.rj = rj.rj"
+               " WHERE kepu.datum BETWEEN :dat1 AND :dat2 AND rj.tip_rj = :m_rj"
+               " ORDER BY kepu.datum, kepu.auto_id";
+    d.columns = {date_col("datum"), text_col("nalog", 20), text_col("opis", 8190)};
+    if (f.with_vat)
+        for (column_def x : {num_col("duguje", 2), num_col("potrazuje", 2), text_col("rj", 4),
+                             num_col("uplata", 2)})
+            d.columns.push_back(x);
+    else
+        for (column_def x : {text_col("rj", 4), num_col("uplata", 2), num_col("duguje_bezpdv", 2),
+                             num_col("potrazuje_bezpdv", 2)})
+            d.columns.push_back(x);
 
     // The rule under the carry-over line ends the page header, so the rule above the first row
     // and the closing band's rule are drawn on it, not as a second rule just below.
     d.layout = bands(
-        {band(rep::band_kind::page_header, 612, std::move(ph)), band(rep::band_kind::detail, 64, std::move(det)),
-         band(rep::band_kind::summary, 150, std::move(closing)), band(rep::band_kind::footer, 220, std::move(foot))});
+        {band(rep::band_kind::page_header, 612, form_page_header(f)), band(rep::band_kind::detail, 64, form_detail(f)),
+         band(rep::band_kind::summary, 150, form_summary(f)), band(rep::band_kind::footer, 220, form_footer(f))});
     d.layout->title = f.mark;
     return d;
 }
