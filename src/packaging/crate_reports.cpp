@@ -6,7 +6,6 @@
 
 namespace otkup {
 
-using namespace otkup::host;
 using namespace otkup::host::build;
 
 namespace {

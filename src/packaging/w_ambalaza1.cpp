@@ -7,7 +7,6 @@
 namespace otkup {
 namespace {
 
-using namespace otkup::host;
 using namespace otkup::host::build;
 
 data_view_def make_d_ambalaza1() {

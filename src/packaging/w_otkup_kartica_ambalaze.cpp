@@ -5,7 +5,6 @@
 namespace otkup {
 namespace {
 
-using namespace otkup::host;
 using namespace otkup::host::build;
 
 data_view_def make_d_otkup_kartice_ambalaze() {

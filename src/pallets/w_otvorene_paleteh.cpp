@@ -9,7 +9,6 @@
 
 namespace otkup {
 
-using namespace otkup::host;
 using namespace otkup::host::build;
 
 namespace {

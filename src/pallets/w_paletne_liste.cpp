@@ -9,7 +9,6 @@
 namespace otkup {
 namespace {
 
-using namespace otkup::host;
 using namespace otkup::host::build;
 
 // The period's allocations are summed per pallet before the register is joined by its key

@@ -17,6 +17,8 @@
 
 namespace otkup::host::build {
 
+// `using namespace host::build` brings the host's types (column_def, col_type, row_ctx) too.
+using namespace otkup::host;
 namespace rep = otkup::host::report;
 
 // Columns.
