@@ -122,10 +122,13 @@ std::vector<rep::item> form_page_header(const form_cfg& f) {
     rep::item heading = nested("dw_firma", "d_firma_zg_malo", 0, 0, 1700, 170);
     rep::item mark = boxed(text(f.mark, 2860, 0, 500, 64, rep::align::center, font(10, true)));
     // the unit of the first row that starts on the page; none on a page without rows
-    rep::item rj = computed("rj", [](const row_ctx& x) {
-                                const long first = rep::first_row_on_page(x);
-                                return first > 0 ? x.dv().get_item(first, "rj") : value();
-                            }, 1550, 330, 200, 52, rep::align::left, "", f10);
+    rep::item rj = computed(
+        "rj",
+        [](const row_ctx& x) {
+            const long first = rep::first_row_on_page(x);
+            return first > 0 ? x.dv().get_item(first, "rj") : value();
+        },
+        1550, 330, 200, 52, rep::align::left, "", f10);
     rj.font.underline = true;
     std::vector<rep::item> ph{
         heading,
@@ -211,10 +214,12 @@ std::vector<rep::item> form_footer(const form_cfg& f) {
     auto not_last = [](const row_ctx& x) { return x.page_count() - x.page() != 0; };
     std::vector<rep::item> foot{shown_if(rule(0, 4, right_edge), not_last)};
     for (rep::item& i : carried_forward(f, 16, "c_", f9b)) foot.push_back(shown_if(std::move(i), not_last));
-    foot.push_back(computed("c_strana", [](const row_ctx& x) {
-                                return value("Strana " + std::to_string(x.page()) + " od " +
-                                             std::to_string(x.page_count()));
-                            }, 2560, 160, 800, 52, R, "", f9));
+    foot.push_back(computed(
+        "c_strana",
+        [](const row_ctx& x) {
+            return value("Strana " + std::to_string(x.page()) + " od " + std::to_string(x.page_count()));
+        },
+        2560, 160, 800, 52, R, "", f9));
     return foot;
 }
 

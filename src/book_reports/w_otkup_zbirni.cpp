@@ -279,10 +279,13 @@ data_view_def make_d_otkup_zbirni_5() {
     auto para = [&](std::string t, int y, int h = 110) {
         return wrapped(text(std::move(t), 0, y, 3370, h, rep::align::left, f9));
     };
-    rep::item zastita = wrapped(computed("c_zastita", [company](const row_ctx& x) {
+    rep::item zastita = wrapped(computed(
+        "c_zastita",
+        [company](const row_ctx& x) {
             return value("Izjavljujem da sam  se pridržavao svih preporuka vezanih za zaštitu bilja datih od strane " +
                          company(x) + " i da ću u suprotnom snositi sve pravne posledice");
-        }, 0, 280, 3370, 52, rep::align::left, "", f9));
+        },
+        0, 280, 3370, 52, rep::align::left, "", f9));
     zastita.height = 110;
     d.layout = bands({band(
         rep::band_kind::detail, 1340,

@@ -44,12 +44,15 @@ data_view_def make_d_amb_raspodelah() {
     d.row_background = striped;
     const auto c = rep::align::center;
     const auto r = rep::align::right;
-    rep::item ukupno = computed("sum_nerasporedjeno", [](const row_ctx& x) {
+    rep::item ukupno = computed(
+        "sum_nerasporedjeno",
+        [](const row_ctx& x) {
             decimal total;
             const data_view& v = x.dv();
             for (long i = 1; i <= v.row_count(); ++i) total += nerasporedjeno(row_ctx(v, i)).num();
             return value(total);
-        }, 1510, 8, 460, 64, rep::align::right, "#,##0");
+        },
+        1510, 8, 460, 64, rep::align::right, "#,##0");
     d.layout = bands({
         band(rep::band_kind::header, 80,
              {text("Ambalaža", 10, 8, 300, 64, c), text("Opis", 320, 8, 780, 64, c),

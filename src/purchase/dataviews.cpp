@@ -60,16 +60,25 @@ data_view_def make_d_firma_zg_otkup_2() {
     column_named(d, "pib").key = true;
 
     const int h9 = 52, h8 = 46;
-    rep::item ime = computed("compute_3", [](const row_ctx& c) {
-                                    // the continuation follows the name as stored (it brings its own blank)
-                                    return value(trimmed(c.get("naziv")) + c.get("naziv1").str());
-                                }, 0, 0, 1700, h9, rep::align::left, {}, font(9, true));
-    rep::item adresa = computed("compute_1", [](const row_ctx& c) {
-                                       return value(joined({trimmed(c.get("adresa")), trimmed(c.get("mesto"))}, ", "));
-                                   }, 0, 58, 1700, h8, rep::align::left, {}, font(8));
-    rep::item racun = computed("compute_2", [](const row_ctx& c) {
-                                      return value(joined({trimmed(c.get("ziro")), trimmed(c.get("ziro1"))}, "; "));
-                                  }, 420, 228, 1280, h8, rep::align::left, {}, font(8));
+    rep::item ime = computed(
+        "compute_3",
+        [](const row_ctx& c) {
+            // the continuation follows the name as stored (it brings its own blank)
+            return value(trimmed(c.get("naziv")) + c.get("naziv1").str());
+        },
+        0, 0, 1700, h9, rep::align::left, {}, font(9, true));
+    rep::item adresa = computed(
+        "compute_1",
+        [](const row_ctx& c) {
+            return value(joined({trimmed(c.get("adresa")), trimmed(c.get("mesto"))}, ", "));
+        },
+        0, 58, 1700, h8, rep::align::left, {}, font(8));
+    rep::item racun = computed(
+        "compute_2",
+        [](const row_ctx& c) {
+            return value(joined({trimmed(c.get("ziro")), trimmed(c.get("ziro1"))}, "; "));
+        },
+        420, 228, 1280, h8, rep::align::left, {}, font(8));
     d.layout = std::make_shared<rep::layout>();
     d.layout->bands = {
         band(rep::band_kind::header, 0, {}),
@@ -232,9 +241,10 @@ std::vector<rep::item> print_page_header() {
     ph.push_back(field("pib", 330, 592, 700, 46, 0, rep::align::left, {}, font(8)));
     ph.push_back(text("BPG:", 30, 644, 290, 46, rep::align::left, font(8, true)));
     ph.push_back(field("bpg", 330, 644, 700, 46, 0, rep::align::left, {}, font(8)));
-    ph.push_back(computed("c_naslov", [](const row_ctx& c) {
-                                 return value(otkupljivac(c) ? "Ulaz u magacin:" : "Prijemnica - otkupni list:");
-                             }, 1750, 360, 1160, 72, rep::align::left, {}, font(12, true)));
+    ph.push_back(computed(
+        "c_naslov",
+        [](const row_ctx& c) { return value(otkupljivac(c) ? "Ulaz u magacin:" : "Prijemnica - otkupni list:"); }, 1750,
+        360, 1160, 72, rep::align::left, {}, font(12, true)));
     ph.push_back(field("dokument", 2920, 360, 460, 72, 0, rep::align::left, {}, font(12, true)));
     ph.push_back(text("Datum:", 1750, 460, 450, 58, rep::align::left, font(10, true)));
     ph.push_back(field("datum", 2290, 460, 500, 58, 0, rep::align::left, "[SHORTDATE]", font(10, true)));

@@ -183,15 +183,21 @@ data_view_def make_d_kom_kr1() {
 // the look of the module's own heading (bold name, address line, tax and company numbers).
 
 rep::item company_name() {
-    return computed("c_naziv", [](const row_ctx& c) {
-                           // the continuation follows the name as stored (it brings its own blank)
-                           return value(trimmed(c.get("naziv")) + c.get("naziv1").str());
-                       }, 0, 0, 1400, 52, rep::align::left, {}, font(9, true));
+    return computed(
+        "c_naziv",
+        [](const row_ctx& c) {
+            // the continuation follows the name as stored (it brings its own blank)
+            return value(trimmed(c.get("naziv")) + c.get("naziv1").str());
+        },
+        0, 0, 1400, 52, rep::align::left, {}, font(9, true));
 }
 rep::item company_address(int y) {
-    return computed("c_adresa", [](const row_ctx& c) {
-                           return value(joined({trimmed(c.get("adresa")), trimmed(c.get("mesto"))}, ", "));
-                       }, 0, y, 1400, 46, rep::align::left, {}, font(8));
+    return computed(
+        "c_adresa",
+        [](const row_ctx& c) {
+            return value(joined({trimmed(c.get("adresa")), trimmed(c.get("mesto"))}, ", "));
+        },
+        0, y, 1400, 46, rep::align::left, {}, font(8));
 }
 std::vector<rep::item> company_numbers(int y) {
     return {text("PIB:", 0, y, 130, 52, rep::align::left, font(9, true)),
@@ -217,9 +223,12 @@ data_view_def make_d_firma_zg_otkup() {
     std::vector<rep::item> items = {company_name(), company_address(58)};
     for (rep::item& i : company_numbers(110)) items.push_back(std::move(i));
     items.push_back(text("Tekući račun:", 0, 168, 370, 52, rep::align::left, font(9, true)));
-    items.push_back(computed("c_racun", [](const row_ctx& c) {
-                                    return value(joined({trimmed(c.get("ziro")), trimmed(c.get("ziro1"))}, "; "));
-                                }, 380, 168, 1320, 46, rep::align::left, {}, font(8)));
+    items.push_back(computed(
+        "c_racun",
+        [](const row_ctx& c) {
+            return value(joined({trimmed(c.get("ziro")), trimmed(c.get("ziro1"))}, "; "));
+        },
+        380, 168, 1320, 46, rep::align::left, {}, font(8)));
     d.layout = std::make_shared<rep::layout>();
     d.layout->bands = {band(rep::band_kind::header, 0, {}), band(rep::band_kind::detail, 224, std::move(items)),
                        band(rep::band_kind::footer, 0, {})};
