@@ -19,6 +19,63 @@ namespace {
 
 // ---- d_otkupm_d: the header, one row by auto_id ----------------------------------------------
 
+// The header form: the document's keys and dates, the partner and the unit, and what its
+// status and switches say.
+report::band header_form() {
+    report::band b;
+    b.kind = report::band_kind::detail;
+    b.height = 640;
+    auto star = [](int x, int y) {
+        report::item s = text("*", x, y, 40);
+        s.tooltip = "Polja koja imaju zvezdicu su obavezna za unos";
+        return s;
+    };
+    b.items = {
+        // left column
+        text("Dokument:", 20, 24, 380, 64, rep::align::right),
+        boxed(field("dokument", 420, 20, 330, 76, 10)),
+        star(760, 20),
+        text("Datum:", 20, 128, 380, 64, rep::align::right),
+        boxed(field("datum", 420, 124, 330, 76, 20)),
+        star(760, 124),
+        text("Konto robe:", 20, 232, 380, 64, rep::align::right),
+        boxed(field("konto_rob", 420, 228, 330, 76, 30)),
+        star(760, 228),
+        text("Nalog:", 20, 336, 380, 64, rep::align::right),
+        boxed(field("nalog", 420, 332, 480, 76, 40)),
+        // middle column
+        text("Konto komitenta:", 930, 24, 440, 64, rep::align::right),
+        boxed(field("konto", 1390, 20, 300, 76, 50)),
+        star(1700, 20),
+        text("Komitent:", 930, 128, 440, 64, rep::align::right),
+        boxed(field("komitent", 1390, 124, 260, 76, 60)),
+        star(1660, 124),
+        field("kom_naziv", 1720, 124, 640, 76),
+        text("Radna jedinica:", 930, 232, 440, 64, rep::align::right),
+        boxed(field("rj", 1390, 228, 260, 76, 70)),
+        star(1660, 228),
+        field("naziv_rj", 1720, 228, 640, 76),
+        // right column: the status and what the hidden switches say
+        boxed(field("status", 2420, 20, 500, 76)),
+        computed(
+            "c_u_pdv",
+            [](const row_ctx& c) { return value(c.text("u_pdv") == "1" ? "" : "Komitent nije obveznik PDV-a"); }, 2420,
+            128, 720),
+        computed(
+            "c_raspored",
+            [](const row_ctx& c) {
+                return value(c.get("radi_se_raspored").whole(-1) == 1 ? "Radi se raspored paleta"
+                                                                      : "Ne radi se raspored paleta");
+            },
+            2420, 232, 720),
+        computed(
+            "c_otkupljivac",
+            [](const row_ctx& c) { return value(c.get("otkupljivac").whole(-1) == 1 ? "Otkupljivač" : ""); }, 2420, 336,
+            720),
+    };
+    return b;
+}
+
 data_view_def make_d_otkupm_d() {
     data_view_def d;
     d.name = "d_otkupm_d";
@@ -75,60 +132,8 @@ data_view_def make_d_otkupm_d() {
     column_named(d, "konto").dddw = {"d_kon_dob", "konto", "konto"};
     column_named(d, "vrsta_ulaza").codes = {{"Redovan ulaz", value(1)}, {"Ulaz - otpad", value(2)}};
 
-    auto l = std::make_shared<report::layout>();
-    report::band b;
-    b.kind = report::band_kind::detail;
-    b.height = 640;
-    auto star = [](int x, int y) {
-        report::item s = text("*", x, y, 40);
-        s.tooltip = "Polja koja imaju zvezdicu su obavezna za unos";
-        return s;
-    };
-    b.items = {
-        // left column
-        text("Dokument:", 20, 24, 380, 64, rep::align::right),
-        boxed(field("dokument", 420, 20, 330, 76, 10)),
-        star(760, 20),
-        text("Datum:", 20, 128, 380, 64, rep::align::right),
-        boxed(field("datum", 420, 124, 330, 76, 20)),
-        star(760, 124),
-        text("Konto robe:", 20, 232, 380, 64, rep::align::right),
-        boxed(field("konto_rob", 420, 228, 330, 76, 30)),
-        star(760, 228),
-        text("Nalog:", 20, 336, 380, 64, rep::align::right),
-        boxed(field("nalog", 420, 332, 480, 76, 40)),
-        // middle column
-        text("Konto komitenta:", 930, 24, 440, 64, rep::align::right),
-        boxed(field("konto", 1390, 20, 300, 76, 50)),
-        star(1700, 20),
-        text("Komitent:", 930, 128, 440, 64, rep::align::right),
-        boxed(field("komitent", 1390, 124, 260, 76, 60)),
-        star(1660, 124),
-        field("kom_naziv", 1720, 124, 640, 76),
-        text("Radna jedinica:", 930, 232, 440, 64, rep::align::right),
-        boxed(field("rj", 1390, 228, 260, 76, 70)),
-        star(1660, 228),
-        field("naziv_rj", 1720, 228, 640, 76),
-        // right column: the status and what the hidden switches say
-        boxed(field("status", 2420, 20, 500, 76)),
-        computed(
-            "c_u_pdv",
-            [](const row_ctx& c) { return value(c.text("u_pdv") == "1" ? "" : "Komitent nije obveznik PDV-a"); }, 2420,
-            128, 720),
-        computed(
-            "c_raspored",
-            [](const row_ctx& c) {
-                return value(c.get("radi_se_raspored").whole(-1) == 1 ? "Radi se raspored paleta"
-                                                                      : "Ne radi se raspored paleta");
-            },
-            2420, 232, 720),
-        computed(
-            "c_otkupljivac",
-            [](const row_ctx& c) { return value(c.get("otkupljivac").whole(-1) == 1 ? "Otkupljivač" : ""); }, 2420, 336,
-            720),
-    };
-    l->bands.push_back(std::move(b));
-    d.layout = l;
+    d.layout = std::make_shared<report::layout>();
+    d.layout->bands = {header_form()};
     return d;
 }
 
