@@ -1,51 +1,18 @@
 #pragma once
-// Builders for the trade book, the summary purchase list and the purchase reports, on top of
-// dv_helpers.h: grouped bands, boxed and conditional items, page-dependent expressions.
-#include <memory>
+// What the trade book, the summary purchase list and the purchase reports share: the line and
+// header join, the period and title lines, the comparison sums.
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "book_reports/dv_helpers.h"
+#include "host/dataview/def_builder.h"
+#include "shell/company_heading.h"
 
 namespace otkup::book_reports_dv {
 
-inline rep::band group_band(rep::band_kind k, int height, int level, std::vector<std::string> by,
-                            std::vector<rep::item> items) {
-    return band(k, height, std::move(items), level, std::move(by));
-}
-
-inline rep::item bold_text(std::string t, int x, int y, int w, rep::align a = rep::align::left, int points = 9) {
-    return text(std::move(t), x, y, w, 52, a, font(points, true));
-}
-
-inline rep::item boxed(rep::item i) {
-    i.border = true;
-    return i;
-}
-
-inline rep::item shown_if(rep::item i, rep::condition c) {
-    i.visible = std::move(c);
-    return i;
-}
-
-inline rep::item named(rep::item i, std::string name) {
-    i.name = std::move(name);
-    return i;
-}
-
-inline rep::item wrapped(rep::item i) {
-    i.wrap = true;
-    return i;
-}
-
-// A column or computed item whose display format depends on the row.
-inline rep::item with_format_of(rep::item i, std::function<std::string(const row_ctx&)> f) {
-    i.format_expr = std::move(f);
-    return i;
-}
-
-using build::column_of;
-using build::sum_group;
+using namespace otkup::host;
+using namespace otkup::host::build;
+namespace rep = otkup::host::report;
 
 // Trimmed text of a column, as the prints join names ("trim(naziv)+' '+trim(naziv1)").
 inline std::string trimmed_text(const row_ctx& x, std::string_view column) {
@@ -55,10 +22,6 @@ inline std::string trimmed_text(const row_ctx& x, std::string_view column) {
     size_t e = s.find_last_not_of(' ');
     return s.substr(b, e - b + 1);
 }
-
-inline column_def text_column(std::string name, int width) { return build::text_col(std::move(name), width, false); }
-inline column_def number_column(std::string name, int scale) { return build::num_col(std::move(name), scale, false); }
-inline column_def date_column(std::string name) { return build::date_col(std::move(name)); }
 
 }  // namespace otkup::book_reports_dv
 
@@ -73,11 +36,12 @@ constexpr const char* purchase_lines =
 // "od" and "do" with the first and the last day of the period, on one line at (x, y).
 inline std::vector<rep::item> period_items(int x, int y, std::string first, std::string last, std::string format,
                                            int date_width = 420) {
-    return {text("od", x, y, 90), computed("c_od", argument_of(std::move(first)), x + 100, y, date_width, format,
-                                           rep::align::left),
-            text("do", x + 130 + date_width, y, 90),
-            computed("c_do", argument_of(std::move(last)), x + 230 + date_width, y, date_width, format,
-                     rep::align::left)};
+    return {
+        text("od", x, y, 90, 52, rep::align::left, font(9)),
+        computed("c_od", argument_of(std::move(first)), x + 100, y, date_width, 52, rep::align::left, format, font(9)),
+        text("do", x + 130 + date_width, y, 90, 52, rep::align::left, font(9)),
+        computed("c_do", argument_of(std::move(last)), x + 230 + date_width, y, date_width, 52, rep::align::left,
+                 std::move(format), font(9))};
 }
 
 inline rep::item title_item(std::string t, int y, int points = 12) {

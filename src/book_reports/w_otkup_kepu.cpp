@@ -15,7 +15,7 @@ const rep::align R = rep::align::right;
 constexpr const char* k_amounts = "#,##0.00";
 
 column_def amount(const char* name) {
-    column_def c = number_column(name, 2);
+    column_def c = num_col(name, 2);
     c.format = k_amounts;
     c.updatable = true;
     return c;
@@ -34,8 +34,8 @@ data_view_def make_d_otkup_kepu() {
         " WHERE rj.tip_rj = :rj AND kepu.datum BETWEEN :dat1 AND :dat2"
         " ORDER BY kepu.datum, kepu.auto_id";
     d.update_table = "public.kepu";
-    column_def datum = date_column("datum"), nalog = text_column("nalog", 20), opis = text_column("opis", 8190),
-               rj = text_column("rj", 4), id = col("auto_id", col_type::integer);
+    column_def datum = date_col("datum"), nalog = text_col("nalog", 20), opis = text_col("opis", 8190),
+               rj = text_col("rj", 4), id = int_col("auto_id");
     for (column_def* c : {&datum, &nalog, &opis, &rj, &id}) c->updatable = true;
     rj.visible = id.visible = false;
     id.key = true;
@@ -66,14 +66,15 @@ data_view_def make_d_otkup_kepu() {
     std::vector<rep::item> head, det, sum;
     for (const place& p : places) {
         const rep::align a = p.number ? R : rep::align::left;
-        head.push_back(bold_text(p.heading, p.x, 4, p.w, a));
-        det.push_back(field(p.column, p.x, 0, p.w, 52, a, p.number ? k_amounts : ""));
+        head.push_back(text(p.heading, p.x, 4, p.w, 52, a, font(9, true)));
+        det.push_back(field(p.column, p.x, 0, p.w, 52, 0, a, p.number ? k_amounts : "", font(9)));
         if (p.number)
-            sum.push_back(computed(std::string("c_") + p.column, sum_all(p.column), p.x, 4, p.w, k_amounts, R,
+            sum.push_back(computed(std::string("c_") + p.column, sum_all(p.column), p.x, 4, p.w, 52, R, k_amounts,
                                    font(9, true)));
     }
-    d.layout = bands({band(rep::band_kind::header, 64, std::move(head)), band(rep::band_kind::detail, 56, std::move(det)),
-                      band(rep::band_kind::summary, 64, std::move(sum))});
+    d.layout =
+        bands({band(rep::band_kind::header, 64, std::move(head)), band(rep::band_kind::detail, 56, std::move(det)),
+               band(rep::band_kind::summary, 64, std::move(sum))});
     return d;
 }
 
@@ -104,10 +105,130 @@ std::vector<rep::item> carried_forward(const form_cfg& f, int y, const char* pre
                      (arg_number(x, "donosdug") - arg_number(x, "donospot")));
     };
     return {text("Za prenos:", x_opis, y, 600, 52, rep::align::left, font(9, true)),
-            computed(std::string(prefix) + "prenos_dug", carried_c, x_c, y, w_num, k_amounts, R, fnt),
-            computed(std::string(prefix) + "prenos_pot", carried_r, x_r, y, w_num, k_amounts, R, fnt),
+            computed(std::string(prefix) + "prenos_dug", carried_c, x_c, y, w_num, 52, R, k_amounts, fnt),
+            computed(std::string(prefix) + "prenos_pot", carried_r, x_r, y, w_num, 52, R, k_amounts, fnt),
             text("Saldo:", x_opis, y + 64, 600, 52, rep::align::left, font(9, true)),
-            computed(std::string(prefix) + "saldo", saldo, x_r, y + 64, w_num, k_amounts, R, fnt)};
+            computed(std::string(prefix) + "saldo", saldo, x_r, y + 64, w_num, 52, R, k_amounts, fnt)};
+}
+
+// The company, the form's mark and title, the period and unit, the headings and what the
+// pages before brought.
+std::vector<rep::item> form_page_header(const form_cfg& f) {
+    const std::string c = f.charge, r = f.discharge;
+    const rep::font_def f9 = font(9), f9b = font(9, true), f10 = font(10);
+    auto first_page = [](const row_ctx& x) { return x.page() == 1; };
+    auto later_page = [](const row_ctx& x) { return x.page() > 1; };
+
+    rep::item heading = nested("dw_firma", "d_firma_zg_malo", 0, 0, 1700, 170);
+    rep::item mark = boxed(text(f.mark, 2860, 0, 500, 64, rep::align::center, font(10, true)));
+    // the unit of the first row that starts on the page; none on a page without rows
+    rep::item rj = computed(
+        "rj",
+        [](const row_ctx& x) {
+            const long first = rep::first_row_on_page(x);
+            return first > 0 ? x.dv().get_item(first, "rj") : value();
+        },
+        1550, 330, 200, 52, rep::align::left, "", f10);
+    rj.font.underline = true;
+    std::vector<rep::item> ph{
+        heading,
+        mark,
+        text(f.title, 0, 190, right_edge, 72, rep::align::center, font(12, true)),
+        text("za period od", 950, 270, 330, 56, R, f10),
+        computed("c_od", argument_of("dat1"), 1300, 270, 380, 52, rep::align::left, "[SHORTDATE]", f10),
+        text("do", 1700, 270, 80, 56, rep::align::left, f10),
+        computed("c_do", argument_of("dat2"), 1800, 270, 380, 52, rep::align::left, "[SHORTDATE]", f10),
+        text("Rj:", 1440, 330, 100, 52, rep::align::left, f10),
+        rj,
+        text("Rb", x_rb, 420, 140, 52, rep::align::left, font(9, true)),
+        text("Datum", x_dat, 420, 280, 52, rep::align::left, font(9, true)),
+        text("Opis knjiženja", x_opis, 420, 1400, 52, rep::align::left, font(9, true)),
+        text("Zaduženje", x_c, 420, w_num, 52, R, font(9, true)),
+        text("Razduženje", x_r, 420, w_num, 52, R, font(9, true)),
+        rule(0, 540, right_edge),
+        // page 1: what the previous year brought
+        shown_if(text("Donos pret.godine (saldo):", x_opis, 550, 1400, 52, rep::align::left, f9b), first_page),
+        shown_if(computed(
+                     "c_donos_pret",
+                     [](const row_ctx& x) { return value(arg_number(x, "donosdug") - arg_number(x, "donospot")); }, x_c,
+                     550, w_num, 52, R, k_amounts, f9b),
+                 first_page),
+        // later pages, at the page's first row: the rows of the pages before it
+        shown_if(text("Donos:", x_opis, 550, 1400, 52, rep::align::left, f9b), later_page),
+        shown_if(computed(
+                     "c_donos_dug",
+                     [c](const row_ctx& x) {
+                         return value(x.cumulative_sum(c) - x.cumulative_page_sum(c) + arg_number(x, "donosdug"));
+                     },
+                     x_c, 550, w_num, 52, R, k_amounts, f9b),
+                 later_page),
+        shown_if(computed(
+                     "c_donos_pot",
+                     [r](const row_ctx& x) {
+                         return value(x.cumulative_sum(r) - x.cumulative_page_sum(r) + arg_number(x, "donospot"));
+                     },
+                     x_r, 550, w_num, 52, R, k_amounts, f9b),
+                 later_page),
+        rule(0, 612, right_edge),
+    };
+    if (!f.with_vat) {
+        ph.push_back(text("Uplata", x_upl, 396, w_num, 52, R, font(9, true)));
+        ph.push_back(text("na račun", x_upl, 450, w_num, 52, R, font(9, true)));
+    }
+    return ph;
+}
+
+// One booking.
+std::vector<rep::item> form_detail(const form_cfg& f) {
+    const rep::font_def f9 = font(9);
+    const std::string c = f.charge, r = f.discharge;
+    // A zero amount prints without digits.
+    auto digits_unless_zero = [](std::string column) {
+        return [column = std::move(column)](const row_ctx& x) {
+            return x.number(column) != decimal(0) ? std::string(k_amounts) : std::string("#,###.##");
+        };
+    };
+    std::vector<rep::item> det{
+        rule(0, 0, right_edge),
+        computed(
+            "c_rb", [](const row_ctx& x) { return value(std::to_string(x.row()) + "."); }, x_rb, 6, 140, 52,
+            rep::align::left, "", f9),
+        field("datum", x_dat, 6, 280, 52, 0, rep::align::left, "[general]", f9),
+        wrapped(field("opis", x_opis, 6, 1400, 52, 0, rep::align::left, "", f9)),
+    };
+    if (f.with_vat) {
+        det.push_back(with_format_of(field(c, x_c, 6, w_num, 52, 0, R, k_amounts, f9), digits_unless_zero(c)));
+        det.push_back(with_format_of(field(r, x_r, 6, w_num, 52, 0, R, k_amounts, f9), digits_unless_zero(r)));
+    } else {
+        det.push_back(field(c, x_c, 6, w_num, 52, 0, R, k_amounts, f9));
+        det.push_back(field(r, x_r, 6, w_num, 52, 0, R, "[general]", f9));
+        det.push_back(
+            with_format_of(field("uplata", x_upl, 6, w_num, 52, 0, R, k_amounts, f9), digits_unless_zero("uplata")));
+    }
+    return det;
+}
+
+std::vector<rep::item> form_footer(const form_cfg& f) {
+    const rep::font_def f9 = font(9), f9b = font(9, true);
+    // every page but the last: what is carried to the next one
+    auto not_last = [](const row_ctx& x) { return x.page_count() - x.page() != 0; };
+    std::vector<rep::item> foot{shown_if(rule(0, 4, right_edge), not_last)};
+    for (rep::item& i : carried_forward(f, 16, "c_", f9b)) foot.push_back(shown_if(std::move(i), not_last));
+    foot.push_back(computed(
+        "c_strana",
+        [](const row_ctx& x) {
+            return value("Strana " + std::to_string(x.page()) + " od " + std::to_string(x.page_count()));
+        },
+        2560, 160, 800, 52, R, "", f9));
+    return foot;
+}
+
+// The totals of the period.
+std::vector<rep::item> form_summary(const form_cfg& f) {
+    const rep::font_def f9b = font(9, true);
+    std::vector<rep::item> closing{rule(0, 0, right_edge)};
+    for (rep::item& i : carried_forward(f, 16, "c_uk_", f9b)) closing.push_back(std::move(i));
+    return closing;
 }
 
 data_view_def trade_book_form(const form_cfg& f) {
@@ -119,121 +240,27 @@ data_view_def trade_book_form(const form_cfg& f) {
                    {"donosdug", col_type::number},
                    {"donospot", col_type::number},
                    {"m_rj", col_type::text}};
-    const std::string c = f.charge, r = f.discharge;
     d.select = std::string("SELECT kepu.datum, kepu.nalog, kepu.opis, ") +
                (f.with_vat ? "kepu.duguje, kepu.potrazuje, kepu.rj, kepu.uplata"
                            : "kepu.rj, kepu.uplata, kepu.duguje_bezpdv, kepu.potrazuje_bezpdv") +
                " FROM public.rj JOIN public.kepu ON kepu.rj = rj.rj"
                " WHERE kepu.datum BETWEEN :dat1 AND :dat2 AND rj.tip_rj = :m_rj"
                " ORDER BY kepu.datum, kepu.auto_id";
-    d.columns = {date_column("datum"), text_column("nalog", 20), text_column("opis", 8190)};
+    d.columns = {date_col("datum"), text_col("nalog", 20), text_col("opis", 8190)};
     if (f.with_vat)
-        for (column_def x : {number_column("duguje", 2), number_column("potrazuje", 2), text_column("rj", 4),
-                             number_column("uplata", 2)})
+        for (column_def x : {num_col("duguje", 2), num_col("potrazuje", 2), text_col("rj", 4),
+                             num_col("uplata", 2)})
             d.columns.push_back(x);
     else
-        for (column_def x : {text_column("rj", 4), number_column("uplata", 2), number_column("duguje_bezpdv", 2),
-                             number_column("potrazuje_bezpdv", 2)})
+        for (column_def x : {text_col("rj", 4), num_col("uplata", 2), num_col("duguje_bezpdv", 2),
+                             num_col("potrazuje_bezpdv", 2)})
             d.columns.push_back(x);
-
-    const rep::font_def f9 = font(9), f9b = font(9, true), f10 = font(10);
-    auto first_page = [](const row_ctx& x) { return x.page() == 1; };
-    auto later_page = [](const row_ctx& x) { return x.page() > 1; };
-
-    rep::item heading = nested("dw_firma", "d_firma_zg_malo", 0, 0, 1700, 170);
-    rep::item mark = boxed(text(f.mark, 2860, 0, 500, 64, rep::align::center, font(10, true)));
-    // the unit of the first row that starts on the page; none on a page without rows
-    rep::item rj = computed("rj",
-                            [](const row_ctx& x) {
-                                const long first = rep::first_row_on_page(x);
-                                return first > 0 ? x.dv().get_item(first, "rj") : value();
-                            },
-                            1550, 330, 200, "", rep::align::left, f10);
-    rj.font.underline = true;
-    std::vector<rep::item> ph{
-        heading,
-        mark,
-        text(f.title, 0, 190, right_edge, 72, rep::align::center, font(12, true)),
-        text("za period od", 950, 270, 330, 56, R, f10),
-        computed("c_od", argument_of("dat1"), 1300, 270, 380, "[SHORTDATE]", rep::align::left, f10),
-        text("do", 1700, 270, 80, 56, rep::align::left, f10),
-        computed("c_do", argument_of("dat2"), 1800, 270, 380, "[SHORTDATE]", rep::align::left, f10),
-        text("Rj:", 1440, 330, 100, 52, rep::align::left, f10),
-        rj,
-        bold_text("Rb", x_rb, 420, 140),
-        bold_text("Datum", x_dat, 420, 280),
-        bold_text("Opis knjiženja", x_opis, 420, 1400),
-        bold_text("Zaduženje", x_c, 420, w_num, R),
-        bold_text("Razduženje", x_r, 420, w_num, R),
-        rule(0, 540, right_edge),
-        // page 1: what the previous year brought
-        shown_if(text("Donos pret.godine (saldo):", x_opis, 550, 1400, 52, rep::align::left, f9b), first_page),
-        shown_if(computed("c_donos_pret",
-                          [](const row_ctx& x) { return value(arg_number(x, "donosdug") - arg_number(x, "donospot")); },
-                          x_c, 550, w_num, k_amounts, R, f9b),
-                 first_page),
-        // later pages, at the page's first row: the rows of the pages before it
-        shown_if(text("Donos:", x_opis, 550, 1400, 52, rep::align::left, f9b), later_page),
-        shown_if(computed("c_donos_dug",
-                          [c](const row_ctx& x) {
-                              return value(x.cumulative_sum(c) - x.cumulative_page_sum(c) + arg_number(x, "donosdug"));
-                          },
-                          x_c, 550, w_num, k_amounts, R, f9b),
-                 later_page),
-        shown_if(computed("c_donos_pot",
-                          [r](const row_ctx& x) {
-                              return value(x.cumulative_sum(r) - x.cumulative_page_sum(r) + arg_number(x, "donospot"));
-                          },
-                          x_r, 550, w_num, k_amounts, R, f9b),
-                 later_page),
-        rule(0, 612, right_edge),
-    };
-    if (!f.with_vat) {
-        ph.push_back(bold_text("Uplata", x_upl, 396, w_num, R));
-        ph.push_back(bold_text("na račun", x_upl, 450, w_num, R));
-    }
-
-    // A zero amount prints without digits.
-    auto digits_unless_zero = [](std::string column) {
-        return [column = std::move(column)](const row_ctx& x) {
-            return x.number(column) != decimal(0) ? std::string(k_amounts) : std::string("#,###.##");
-        };
-    };
-    std::vector<rep::item> det{
-        rule(0, 0, right_edge),
-        computed("c_rb", [](const row_ctx& x) { return value(std::to_string(x.row()) + "."); }, x_rb, 6, 140, "",
-                 rep::align::left, f9),
-        field("datum", x_dat, 6, 280, 52, rep::align::left, "[general]", f9),
-        wrapped(field("opis", x_opis, 6, 1400, 52, rep::align::left, "", f9)),
-    };
-    if (f.with_vat) {
-        det.push_back(with_format_of(field(c, x_c, 6, w_num, 52, R, k_amounts, f9), digits_unless_zero(c)));
-        det.push_back(with_format_of(field(r, x_r, 6, w_num, 52, R, k_amounts, f9), digits_unless_zero(r)));
-    } else {
-        det.push_back(field(c, x_c, 6, w_num, 52, R, k_amounts, f9));
-        det.push_back(field(r, x_r, 6, w_num, 52, R, "[general]", f9));
-        det.push_back(with_format_of(field("uplata", x_upl, 6, w_num, 52, R, k_amounts, f9), digits_unless_zero("uplata")));
-    }
-
-    // every page but the last: what is carried to the next one
-    auto not_last = [](const row_ctx& x) { return x.page_count() - x.page() != 0; };
-    std::vector<rep::item> foot{shown_if(rule(0, 4, right_edge), not_last)};
-    for (rep::item& i : carried_forward(f, 16, "c_", f9b)) foot.push_back(shown_if(std::move(i), not_last));
-    foot.push_back(computed("c_strana",
-                            [](const row_ctx& x) {
-                                return value("Strana " + std::to_string(x.page()) + " od " +
-                                             std::to_string(x.page_count()));
-                            },
-                            2560, 160, 800, "", R, f9));
-
-    std::vector<rep::item> closing{rule(0, 0, right_edge)};
-    for (rep::item& i : carried_forward(f, 16, "c_uk_", f9b)) closing.push_back(std::move(i));
 
     // The rule under the carry-over line ends the page header, so the rule above the first row
     // and the closing band's rule are drawn on it, not as a second rule just below.
-    d.layout = bands({band(rep::band_kind::page_header, 612, std::move(ph)), band(rep::band_kind::detail, 64, std::move(det)),
-                      band(rep::band_kind::summary, 150, std::move(closing)),
-                      band(rep::band_kind::footer, 220, std::move(foot))});
+    d.layout = bands(
+        {band(rep::band_kind::page_header, 612, form_page_header(f)), band(rep::band_kind::detail, 64, form_detail(f)),
+         band(rep::band_kind::summary, 150, form_summary(f)), band(rep::band_kind::footer, 220, form_footer(f))});
     d.layout->title = f.mark;
     return d;
 }

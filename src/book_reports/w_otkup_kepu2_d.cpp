@@ -27,49 +27,62 @@ data_view_def make_d_otkup_kepu2_d() {
         " FROM public.kepu JOIN public.rj ON rj.rj = kepu.rj WHERE kepu.auto_id = :auto_id";
     d.update_table = "public.kepu";
     auto amount = [](const char* name, bool formatted) {
-        column_def c = number_column(name, 2);
+        column_def c = num_col(name, 2);
         c.edit_mask = "###,###,###.00";
         if (formatted) c.format = "#,##0.00";
         return c;
     };
-    column_def rj = text_column("rj", 4);
+    column_def rj = text_col("rj", 4);
     rj.dddw = {"d_rj", "rj", "rj"};
-    column_def id = col("auto_id", col_type::integer);
+    column_def id = int_col("auto_id");
     id.key = true;
     id.visible = false;
     d.columns = {rj,
-                 date_column("datum"),
-                 text_column("nalog", 20),
-                 text_column("opis", 32560),
+                 date_col("datum"),
+                 text_col("nalog", 20),
+                 text_col("opis", 32560),
                  amount("duguje", true),
                  amount("potrazuje", true),
                  amount("duguje_bezpdv", false),
                  amount("potrazuje_bezpdv", false),
                  amount("uplata", true),
                  id,
-                 text_column("rj_naziv_rj", 35)};
+                 text_col("rj_naziv_rj", 35)};
     for (column_def& c : d.columns) c.updatable = c.name != "auto_id" && c.name != "rj_naziv_rj";
 
     const rep::font_def f10 = font(10);
     auto label = [&](const char* t, int y) { return text(t, 0, y, 580, 64, rep::align::right, f10); };
     auto input = [&](const char* c, int y, int w, int tab, int h = 76) {
-        rep::item i = boxed(field(c, 600, y, w, h, rep::align::left, "", f10));
+        rep::item i = boxed(field(c, 600, y, w, h, 0, rep::align::left, "", f10));
         i.tab_order = tab;
         return i;
     };
-    rep::item naziv = boxed(field("rj_naziv_rj", 900, 116, 900, 76, rep::align::left, "", f10));
+    rep::item naziv = boxed(field("rj_naziv_rj", 900, 116, 900, 76, 0, rep::align::left, "", f10));
     naziv.protect = true;
     rep::item opis = wrapped(input("opis", 308, 1200, 40, 300));
     rep::item hint = text("Ctrl+Enter - za novi red", 1100, 612, 700, 52, rep::align::right, font(8, true));
     hint.color = {255, 0, 0};
     d.layout = bands({band(rep::band_kind::detail, 1110,
-                           {label("Datum:", 24), input("datum", 20, 330, 10), label("Rj:", 120), input("rj", 116, 260, 20),
-                            naziv, label("Nalog:", 216), input("nalog", 212, 480, 30), label("Opis:", 312), opis, hint,
-                            label("Zaduženje sa PDV:", 676), input("duguje", 672, 480, 50),
-                            label("Razduženje sa PDV:", 772), input("potrazuje", 768, 480, 60),
-                            label("Zaduženje bez PDV:", 868), input("duguje_bezpdv", 864, 480, 70),
-                            label("Razduženje bez PDV:", 964), input("potrazuje_bezpdv", 960, 480, 80),
-                            label("Uplata:", 1060), input("uplata", 1056, 480, 90)})});
+                           {label("Datum:", 24),
+                            input("datum", 20, 330, 10),
+                            label("Rj:", 120),
+                            input("rj", 116, 260, 20),
+                            naziv,
+                            label("Nalog:", 216),
+                            input("nalog", 212, 480, 30),
+                            label("Opis:", 312),
+                            opis,
+                            hint,
+                            label("Zaduženje sa PDV:", 676),
+                            input("duguje", 672, 480, 50),
+                            label("Razduženje sa PDV:", 772),
+                            input("potrazuje", 768, 480, 60),
+                            label("Zaduženje bez PDV:", 868),
+                            input("duguje_bezpdv", 864, 480, 70),
+                            label("Razduženje bez PDV:", 964),
+                            input("potrazuje_bezpdv", 960, 480, 80),
+                            label("Uplata:", 1060),
+                            input("uplata", 1056, 480, 90)})});
     d.layout->bands[0].height = 1150;
     return d;
 }

@@ -1,6 +1,6 @@
 #include "book_reports/w_otkup_promet_robe_po_komitentu_detail.h"
 
-#include "book_reports/dv_helpers.h"
+#include "book_reports/book_build.h"
 
 namespace otkup {
 
@@ -30,21 +30,22 @@ std::shared_ptr<rep::layout> spec_layout(bool tip_rj) {
     int x = 0;
     if (tip_rj) {
         head.push_back(text("Tip Rj", x, 0, 600, 52, rep::align::left, b));
-        det.push_back(field("tip_rj", x, 0, 600));
+        det.push_back(field("tip_rj", x, 0, 600, 52, 0, rep::align::left, {}, font(9)));
         x += 620;
     }
     head.push_back(text("Roba", x, 0, 220, 52, rep::align::left, b));
-    det.push_back(field("roba", x, 0, 220));
+    det.push_back(field("roba", x, 0, 220, 52, 0, rep::align::left, {}, font(9)));
     head.push_back(text("Roba Naziv", x + 240, 0, 1100, 52, rep::align::left, b));
-    det.push_back(field("roba_naziv", x + 240, 0, 1100));
+    det.push_back(field("roba_naziv", x + 240, 0, 1100, 52, 0, rep::align::left, {}, font(9)));
     const int xn = x + 1360;
     head.push_back(text("Neto", xn, 0, 400, 52, R, b));
-    det.push_back(field("neto", xn, 0, 400, 52, R, "#,##0.00"));
+    det.push_back(field("neto", xn, 0, 400, 52, 0, R, "#,##0.00", font(9)));
     return bands({
         band(rep::band_kind::header, 64, std::move(head)),
         band(rep::band_kind::detail, 56, std::move(det)),
         band(rep::band_kind::summary, 80,
-             {rule(xn, 4, xn + 400), computed("c_neto", sum_all("neto"), xn, 16, 400, "#,##0.00")}),
+             {rule(xn, 4, xn + 400),
+              computed("c_neto", sum_all("neto"), xn, 16, 400, 52, rep::align::right, "#,##0.00", font(9))}),
     });
 }
 
@@ -56,8 +57,8 @@ data_view_def make_d_otkup_roba_po_komitentu_spec_tip_rj() {
     d.select = std::string("SELECT rj.tip_rj, b.roba, rob_sif.roba_naziv, sum(b.kolicina) AS neto") + k_rows +
                " JOIN public.rj ON rj.rj = a.rj" + k_where +
                " GROUP BY rj.tip_rj, b.roba, rob_sif.roba_naziv ORDER BY rj.tip_rj, b.roba";
-    d.columns = {col("tip_rj", col_type::text, 30), col("roba", col_type::text, 6), col("roba_naziv", col_type::text, 45),
-                 col("neto", col_type::number, 0, 6)};
+    d.columns = {text_col("tip_rj", 30), text_col("roba", 6), text_col("roba_naziv", 45),
+                 num_col("neto", 6)};
     d.layout = spec_layout(true);
     return d;
 }
@@ -69,8 +70,8 @@ data_view_def make_d_otkup_roba_po_komitentu_spec_roba() {
     d.arguments = k_spec_arguments;
     d.select = std::string("SELECT b.roba, rob_sif.roba_naziv, sum(b.kolicina) AS neto") + k_rows + k_where +
                " GROUP BY b.roba, rob_sif.roba_naziv ORDER BY b.roba";
-    d.columns = {col("roba", col_type::text, 6), col("roba_naziv", col_type::text, 45),
-                 col("neto", col_type::number, 0, 6)};
+    d.columns = {text_col("roba", 6), text_col("roba_naziv", 45),
+                 num_col("neto", 6)};
     d.layout = spec_layout(false);
     return d;
 }
@@ -84,9 +85,9 @@ data_view_def make_d_otkup_promet_robe_po_komitentu_detail() {
                            "b.kolicina AS neto, a.rj, rj.tip_rj") +
                k_rows + " JOIN public.kom_sif ON kom_sif.komitent = a.komitent JOIN public.rj ON rj.rj = a.rj" +
                k_where + " ORDER BY a.komitent, a.datum, a.dokument, b.roba";
-    d.columns = {col("komitent", col_type::text, 6), col("naziv", col_type::text, 35), col("roba", col_type::text, 6),
-                 col("roba_naziv", col_type::text, 45), col("datum", col_type::date), col("dokument", col_type::text, 10),
-                 col("neto", col_type::number, 0, 3), col("rj", col_type::text, 4), col("tip_rj", col_type::text, 30)};
+    d.columns = {text_col("komitent", 6), text_col("naziv", 35), text_col("roba", 6),
+                 text_col("roba_naziv", 45), date_col("datum"), text_col("dokument", 10),
+                 num_col("neto", 3), text_col("rj", 4), text_col("tip_rj", 30)};
 
     const rep::font_def b = font(9, true);
     rep::font_def naslov = font(12, true);
@@ -95,22 +96,30 @@ data_view_def make_d_otkup_promet_robe_po_komitentu_detail() {
     d.layout = bands({
         band(rep::band_kind::page_header, 500,
              {company_heading(), text("Neto količine po komitentu", 1800, 20, 1560, 72, rep::align::left, naslov),
-              text("od", 1800, 120, 90), computed("c_od", argument_of("d1"), 1900, 120, 400, "[SHORTDATE]", rep::align::left),
-              text("do", 2330, 120, 90), computed("c_do", argument_of("d2"), 2430, 120, 400, "[SHORTDATE]", rep::align::left),
-              text("Komitent:", 0, 340, 300, 52, rep::align::left, b), field("komitent", 320, 340, 220),
-              field("naziv", 560, 340, 1500), text("Datum", x_dat, 430, 340, 52, rep::align::left, b),
+              text("od", 1800, 120, 90, 52, rep::align::left, font(9)),
+              computed("c_od", argument_of("d1"), 1900, 120, 400, 52, rep::align::left, "[SHORTDATE]", font(9)),
+              text("do", 2330, 120, 90, 52, rep::align::left, font(9)),
+              computed("c_do", argument_of("d2"), 2430, 120, 400, 52, rep::align::left, "[SHORTDATE]", font(9)),
+              text("Komitent:", 0, 340, 300, 52, rep::align::left, b),
+              field("komitent", 320, 340, 220, 52, 0, rep::align::left, {}, font(9)),
+              field("naziv", 560, 340, 1500, 52, 0, rep::align::left, {}, font(9)),
+              text("Datum", x_dat, 430, 340, 52, rep::align::left, b),
               text("Dokument", x_dok, 430, 330, 52, rep::align::left, b),
               text("Roba", x_rob, 430, 220, 52, rep::align::left, b),
               text("Roba", x_naz, 430, 1100, 52, rep::align::left, b),
               text("Neto količina", x_neto, 430, 400, 52, R, b), text("Rj", x_rj, 430, 190, 52, rep::align::left, b),
               text("Tip rj", x_tip, 430, 660, 52, rep::align::left, b)}),
         band(rep::band_kind::detail, 56,
-             {field("datum", x_dat, 0, 340, 52, rep::align::left, g), field("dokument", x_dok, 0, 330, 52, rep::align::left, g),
-              field("roba", x_rob, 0, 220, 52, rep::align::left, g),
-              field("roba_naziv", x_naz, 0, 1100, 52, rep::align::left, g), field("neto", x_neto, 0, 400, 52, R, g),
-              field("rj", x_rj, 0, 190, 52, rep::align::left, g), field("tip_rj", x_tip, 0, 660, 52, rep::align::left, g)}),
+             {field("datum", x_dat, 0, 340, 52, 0, rep::align::left, g, font(9)),
+              field("dokument", x_dok, 0, 330, 52, 0, rep::align::left, g, font(9)),
+              field("roba", x_rob, 0, 220, 52, 0, rep::align::left, g, font(9)),
+              field("roba_naziv", x_naz, 0, 1100, 52, 0, rep::align::left, g, font(9)),
+              field("neto", x_neto, 0, 400, 52, 0, R, g, font(9)),
+              field("rj", x_rj, 0, 190, 52, 0, rep::align::left, g, font(9)),
+              field("tip_rj", x_tip, 0, 660, 52, 0, rep::align::left, g, font(9))}),
         band(rep::band_kind::summary, 260,
-             {rule(x_neto, 4, x_neto + 400), computed("c_neto", sum_all("neto"), x_neto, 16, 400, "#,##0.00"),
+             {rule(x_neto, 4, x_neto + 400),
+              computed("c_neto", sum_all("neto"), x_neto, 16, 400, 52, rep::align::right, "#,##0.00", font(9)),
               nested("dw_tip_rj", "d_otkup_roba_po_komitentu_spec_tip_rj", 0, 100, 3300, 60,
                      {argument_of("d1"), argument_of("d2"), argument_of("m_komitent")}),
               nested("dw_roba", "d_otkup_roba_po_komitentu_spec_roba", 0, 190, 3300, 60,

@@ -17,29 +17,35 @@ data_view_def make_d_otkup_uporedni_opsti() {
                " WHERE h.datum BETWEEN :d1 AND :d2 AND" + outside_intake_units +
                " GROUP BY h.rj, h.datum, l.roba"
                " ORDER BY h.datum, h.rj";
-    d.columns = {text_column("rj", 4), text_column("roba", 6), date_column("datum"), number_column("ne_otk", 3),
-                 number_column("da_otk", 3), number_column("razlika", 3)};
+    d.columns = {text_col("rj", 4), text_col("roba", 6), date_col("datum"), num_col("ne_otk", 3),
+                 num_col("da_otk", 3), num_col("razlika", 3)};
 
     const rep::align R = rep::align::right;
     const std::string g = "[general]", n = "#,##0.00";
     const int x_rj = 400, x_rob = 650, x_ne = 1000, x_da = 1550, x_raz = 2100, w = 480;
     std::vector<rep::item> head{title_item("Uporedni izveštaj - otkupljivači i proizvodjači", 0)};
     for (rep::item& i : period_items(1100, 100, "d1", "d2", "[SHORTDATE]")) head.push_back(std::move(i));
-    for (rep::item i : {bold_text("Datum", 0, 200, 380), bold_text("Rj", x_rj, 200, 230),
-                        bold_text("Roba", x_rob, 200, 320), bold_text("Neto proizvodjači", x_ne, 200, w, R),
-                        bold_text("Neto otkupljivač", x_da, 200, w, R), bold_text("Neto razlika", x_raz, 200, w, R)})
+    for (rep::item i : {text("Datum", 0, 200, 380, 52, rep::align::left, font(9, true)),
+                        text("Rj", x_rj, 200, 230, 52, rep::align::left, font(9, true)),
+                        text("Roba", x_rob, 200, 320, 52, rep::align::left, font(9, true)),
+                        text("Neto proizvodjači", x_ne, 200, w, 52, R, font(9, true)),
+                        text("Neto otkupljivač", x_da, 200, w, 52, R, font(9, true)),
+                        text("Neto razlika", x_raz, 200, w, 52, R, font(9, true))})
         head.push_back(std::move(i));
     head.push_back(rule(0, 264, x_raz + w));
     d.layout = bands({
         band(rep::band_kind::page_header, 280, std::move(head)),
         band(rep::band_kind::detail, 56,
-             {field("datum", 0, 0, 380, 52, rep::align::left, g), field("rj", x_rj, 0, 230, 52, rep::align::left, g),
-              field("roba", x_rob, 0, 320, 52, rep::align::left, g), field("ne_otk", x_ne, 0, w, 52, R, n),
-              field("da_otk", x_da, 0, w, 52, R, n), field("razlika", x_raz, 0, w, 52, R, n)}),
+             {field("datum", 0, 0, 380, 52, 0, rep::align::left, g, font(9)),
+              field("rj", x_rj, 0, 230, 52, 0, rep::align::left, g, font(9)),
+              field("roba", x_rob, 0, 320, 52, 0, rep::align::left, g, font(9)),
+              field("ne_otk", x_ne, 0, w, 52, 0, R, n, font(9)), field("da_otk", x_da, 0, w, 52, 0, R, n, font(9)),
+              field("razlika", x_raz, 0, w, 52, 0, R, n, font(9))}),
         band(rep::band_kind::summary, 80,
-             {rule(x_ne, 4, x_raz + w), computed("c_ne_otk", sum_all("ne_otk"), x_ne, 16, w, n),
-              computed("c_da_otk", sum_all("da_otk"), x_da, 16, w, n),
-              computed("c_razlika", sum_all("razlika"), x_raz, 16, w, n)}),
+             {rule(x_ne, 4, x_raz + w),
+              computed("c_ne_otk", sum_all("ne_otk"), x_ne, 16, w, 52, rep::align::right, n, font(9)),
+              computed("c_da_otk", sum_all("da_otk"), x_da, 16, w, 52, rep::align::right, n, font(9)),
+              computed("c_razlika", sum_all("razlika"), x_raz, 16, w, 52, rep::align::right, n, font(9))}),
     });
     return d;
 }

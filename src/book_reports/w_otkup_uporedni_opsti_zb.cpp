@@ -18,8 +18,8 @@ data_view_def make_d_otkup_uporedni_opsti_zb() {
                " WHERE h.datum BETWEEN :d1 AND :d2 AND" + outside_intake_units +
                " GROUP BY l.roba, rob_sif.roba_naziv"
                " ORDER BY l.roba";
-    d.columns = {text_column("roba", 6), text_column("roba_naziv", 45), number_column("ne_otk", 3),
-                 number_column("da_otk", 3), number_column("razlika", 3)};
+    d.columns = {text_col("roba", 6), text_col("roba_naziv", 45), num_col("ne_otk", 3),
+                 num_col("da_otk", 3), num_col("razlika", 3)};
 
     const rep::align R = rep::align::right;
     const std::string n = "#,##0.00";
@@ -27,20 +27,25 @@ data_view_def make_d_otkup_uporedni_opsti_zb() {
     std::vector<rep::item> head{title_item("Uporedni izveštaj - otkupljivači i proizvodjači", 0),
                                 text("- ukupno po robi -", 0, 84, 3380, 56, rep::align::center, font(10, true))};
     for (rep::item& i : period_items(1100, 160, "d1", "d2", "[SHORTDATE]")) head.push_back(std::move(i));
-    for (rep::item i : {bold_text("Roba", 0, 260, 230), bold_text("Roba", x_naz, 260, 1050),
-                        bold_text("Neto proizvodjači", x_ne, 260, w, R), bold_text("Neto otkupljivač", x_da, 260, w, R),
-                        bold_text("Neto razlika", x_raz, 260, w, R)})
+    for (rep::item i : {text("Roba", 0, 260, 230, 52, rep::align::left, font(9, true)),
+                        text("Roba", x_naz, 260, 1050, 52, rep::align::left, font(9, true)),
+                        text("Neto proizvodjači", x_ne, 260, w, 52, R, font(9, true)),
+                        text("Neto otkupljivač", x_da, 260, w, 52, R, font(9, true)),
+                        text("Neto razlika", x_raz, 260, w, 52, R, font(9, true))})
         head.push_back(std::move(i));
     head.push_back(rule(0, 324, x_raz + w));
     d.layout = bands({
         band(rep::band_kind::page_header, 340, std::move(head)),
         band(rep::band_kind::detail, 56,
-             {field("roba", 0, 0, 230), field("roba_naziv", x_naz, 0, 1050), field("ne_otk", x_ne, 0, w, 52, R, n),
-              field("da_otk", x_da, 0, w, 52, R, n), field("razlika", x_raz, 0, w, 52, R, n)}),
+             {field("roba", 0, 0, 230, 52, 0, rep::align::left, {}, font(9)),
+              field("roba_naziv", x_naz, 0, 1050, 52, 0, rep::align::left, {}, font(9)),
+              field("ne_otk", x_ne, 0, w, 52, 0, R, n, font(9)), field("da_otk", x_da, 0, w, 52, 0, R, n, font(9)),
+              field("razlika", x_raz, 0, w, 52, 0, R, n, font(9))}),
         band(rep::band_kind::summary, 80,
-             {rule(x_ne, 4, x_raz + w), computed("c_ne_otk", sum_all("ne_otk"), x_ne, 16, w, n),
-              computed("c_da_otk", sum_all("da_otk"), x_da, 16, w, n),
-              computed("c_razlika", sum_all("razlika"), x_raz, 16, w, n)}),
+             {rule(x_ne, 4, x_raz + w),
+              computed("c_ne_otk", sum_all("ne_otk"), x_ne, 16, w, 52, rep::align::right, n, font(9)),
+              computed("c_da_otk", sum_all("da_otk"), x_da, 16, w, 52, rep::align::right, n, font(9)),
+              computed("c_razlika", sum_all("razlika"), x_raz, 16, w, 52, rep::align::right, n, font(9))}),
     });
     return d;
 }

@@ -28,17 +28,23 @@ data_view_def make_d_otkup_uporedni_otkupljivac_proizv() {
                k_unit_lines + " AND h.otkupljivac = :otkupljivac"
                " GROUP BY h.komitent, kom_sif.naziv, l.roba"
                " ORDER BY l.roba, h.komitent";
-    d.columns = {text_column("komitent", 6), text_column("naziv", 35), text_column("roba", 6), number_column("neto", 3)};
+    d.columns = {text_col("komitent", 6), text_col("naziv", 35), text_col("roba", 6), num_col("neto", 3)};
     d.layout = bands({
         band(rep::band_kind::header, 64,
-             {bold_text("Komitent", 0, 4, 300), bold_text("Naziv", 310, 4, 680), bold_text("Roba", 1000, 4, 220),
-              bold_text("Neto", 1230, 4, 380, R)}),
-        group_band(rep::band_kind::group_header, 0, 1, {"roba"}, {}),
+             {text("Komitent", 0, 4, 300, 52, rep::align::left, font(9, true)),
+              text("Naziv", 310, 4, 680, 52, rep::align::left, font(9, true)),
+              text("Roba", 1000, 4, 220, 52, rep::align::left, font(9, true)),
+              text("Neto", 1230, 4, 380, 52, R, font(9, true))}),
+        band(rep::band_kind::group_header, 0, {}, 1, {"roba"}),
         band(rep::band_kind::detail, 56,
-             {field("komitent", 0, 0, 300), field("naziv", 310, 0, 680), field("roba", 1000, 0, 220),
-              field("neto", 1230, 0, 380, 52, R, "#,##0.00")}),
-        group_band(rep::band_kind::group_trailer, 64, 1, {},
-                   {rule(1230, 2, 1610), computed("c_neto_roba", sum_group("neto"), 1230, 8, 380, "#,##0.00")}),
+             {field("komitent", 0, 0, 300, 52, 0, rep::align::left, {}, font(9)),
+              field("naziv", 310, 0, 680, 52, 0, rep::align::left, {}, font(9)),
+              field("roba", 1000, 0, 220, 52, 0, rep::align::left, {}, font(9)),
+              field("neto", 1230, 0, 380, 52, 0, R, "#,##0.00", font(9))}),
+        band(rep::band_kind::group_trailer, 64,
+             {rule(1230, 2, 1610),
+              computed("c_neto_roba", sum_group("neto"), 1230, 8, 380, 52, rep::align::right, "#,##0.00", font(9))},
+             1, {}),
     });
     return d;
 }
@@ -52,8 +58,8 @@ data_view_def make_d_otkup_uporedni_otkpro_roba() {
                            " sum(public.iif(h.otkupljivac = 0, l.kolicina, 0)) AS neto_proizvodjac") +
                purchase_lines + " JOIN public.rob_sif ON rob_sif.roba = l.roba" + k_unit_lines +
                " GROUP BY l.roba, rob_sif.roba_naziv";
-    d.columns = {text_column("roba", 6), text_column("roba_naziv", 45), number_column("neto_otkupljivac", 3),
-                 number_column("neto_proizvodjac", 3)};
+    d.columns = {text_col("roba", 6), text_col("roba_naziv", 45), num_col("neto_otkupljivac", 3),
+                 num_col("neto_proizvodjac", 3)};
     computed_def razlika;
     razlika.name = "razlika";
     razlika.scale = 3;
@@ -65,14 +71,17 @@ data_view_def make_d_otkup_uporedni_otkpro_roba() {
     d.computed = {razlika};
     d.layout = bands({
         band(rep::band_kind::header, 64,
-             {bold_text("Roba", 0, 4, 220), bold_text("Roba Naziv", 230, 4, 1100),
-              bold_text("Neto Otkupljivac", 1340, 4, 450, R), bold_text("Neto Proizvodjac", 1800, 4, 450, R),
-              bold_text("Razlika", 2260, 4, 450, R)}),
+             {text("Roba", 0, 4, 220, 52, rep::align::left, font(9, true)),
+              text("Roba Naziv", 230, 4, 1100, 52, rep::align::left, font(9, true)),
+              text("Neto Otkupljivac", 1340, 4, 450, 52, R, font(9, true)),
+              text("Neto Proizvodjac", 1800, 4, 450, 52, R, font(9, true)),
+              text("Razlika", 2260, 4, 450, 52, R, font(9, true))}),
         band(rep::band_kind::detail, 56,
-             {field("roba", 0, 0, 220), field("roba_naziv", 230, 0, 1100),
-              field("neto_otkupljivac", 1340, 0, 450, 52, R, "#,##0.00"),
-              field("neto_proizvodjac", 1800, 0, 450, 52, R, "#,##0.00"),
-              field("razlika", 2260, 0, 450, 52, R, "#,##0.00")}),
+             {field("roba", 0, 0, 220, 52, 0, rep::align::left, {}, font(9)),
+              field("roba_naziv", 230, 0, 1100, 52, 0, rep::align::left, {}, font(9)),
+              field("neto_otkupljivac", 1340, 0, 450, 52, 0, R, "#,##0.00", font(9)),
+              field("neto_proizvodjac", 1800, 0, 450, 52, 0, R, "#,##0.00", font(9)),
+              field("razlika", 2260, 0, 450, 52, 0, R, "#,##0.00", font(9))}),
     });
     return d;
 }
@@ -83,23 +92,27 @@ data_view_def crates_of_unit(std::string name, bool purchaser) {
     data_view_def d;
     d.name = std::move(name);
     d.arguments = k_unit_period;
-    d.select = std::string("SELECT a.komitent, kom_sif.naziv, sum(a.razduzenje) AS kolicina"
-                           " FROM public.amb_promet a"
-                           " JOIN public.kom_sif ON kom_sif.komitent = a.komitent"
-                           " JOIN public.rj ON rj.rj = :rj"
-                           " WHERE a.vrsta = '600' AND a.datum BETWEEN :dat1 AND :dat2 AND kom_sif.tip_kom = rj.rj AND ") +
+    d.select = std::string(
+                   "SELECT a.komitent, kom_sif.naziv, sum(a.razduzenje) AS kolicina"
+                   " FROM public.amb_promet a"
+                   " JOIN public.kom_sif ON kom_sif.komitent = a.komitent"
+                   " JOIN public.rj ON rj.rj = :rj"
+                   " WHERE a.vrsta = '600' AND a.datum BETWEEN :dat1 AND :dat2 AND kom_sif.tip_kom = rj.rj AND ") +
                (purchaser ? "rj.komitent = kom_sif.komitent" : "rj.komitent IS DISTINCT FROM kom_sif.komitent") +
                " GROUP BY a.komitent, kom_sif.naziv";
-    d.columns = {text_column("komitent", 6), text_column("naziv", 35), number_column("kolicina", 2)};
+    d.columns = {text_col("komitent", 6), text_col("naziv", 35), num_col("kolicina", 2)};
     d.layout = bands({
         band(rep::band_kind::header, 64,
-             {bold_text("Komitent", 0, 4, 300), bold_text("Naziv", 310, 4, 600),
-              bold_text("Ambalaza-razduženje", 920, 4, 580, R)}),
+             {text("Komitent", 0, 4, 300, 52, rep::align::left, font(9, true)),
+              text("Naziv", 310, 4, 600, 52, rep::align::left, font(9, true)),
+              text("Ambalaza-razduženje", 920, 4, 580, 52, R, font(9, true))}),
         band(rep::band_kind::detail, 56,
-             {field("komitent", 0, 0, 300), field("naziv", 310, 0, 600),
-              field("kolicina", 920, 0, 580, 52, R, "#,##0.00")}),
+             {field("komitent", 0, 0, 300, 52, 0, rep::align::left, {}, font(9)),
+              field("naziv", 310, 0, 600, 52, 0, rep::align::left, {}, font(9)),
+              field("kolicina", 920, 0, 580, 52, 0, R, "#,##0.00", font(9))}),
         band(rep::band_kind::summary, 72,
-             {rule(920, 2, 1500), computed("c_kolicina", sum_all("kolicina"), 920, 10, 580, "#,##0.00")}),
+             {rule(920, 2, 1500),
+              computed("c_kolicina", sum_all("kolicina"), 920, 10, 580, 52, rep::align::right, "#,##0.00", font(9))}),
     });
     return d;
 }

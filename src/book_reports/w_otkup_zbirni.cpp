@@ -70,10 +70,10 @@ data_view_def make_d_otkup_zbirni2() {
                " WHERE h.status = 0 AND h.komitent = :m_komitent AND h.datum BETWEEN :d1 AND :d2"
                " GROUP BY rob_sif.roba, rob_sif.roba_naziv, rob_sif.jm, l.fakturna, l.fakt_cena_sa_pdv"
                " ORDER BY rob_sif.roba, l.fakturna";
-    d.columns = {text_column("rob_sif_roba", 6),      text_column("rob_sif_roba_naziv", 45),
-                 text_column("rob_sif_jm", 3),        number_column("kolicina", 6),
-                 number_column("vrednost", 6),        number_column("otkupm1_fakturna", 6),
-                 number_column("otkupm1_fakt_cena_sa_pdv", 2), number_column("pdv", 6)};
+    d.columns = {text_col("rob_sif_roba", 6),      text_col("rob_sif_roba_naziv", 45),
+                 text_col("rob_sif_jm", 3),        num_col("kolicina", 6),
+                 num_col("vrednost", 6),        num_col("otkupm1_fakturna", 6),
+                 num_col("otkupm1_fakt_cena_sa_pdv", 2), num_col("pdv", 6)};
     d.computed = {computed_field("vrednost_sa_pdv", with_vat("vrednost", "pdv"), 6)};
 
     const int x_naz = 220, x_jm = 1260, x_kol = 1380, x_cena = 1800, x_cpdv = 2220, x_vr = 2640, w = 400, wv = 740;
@@ -83,27 +83,33 @@ data_view_def make_d_otkup_zbirni2() {
     };
     d.layout = bands({
         band(rep::band_kind::header, 150,
-             {bold_text("Vrsta i količina isporučenih dobara", 0, 0, 2000, rep::align::left, 10),
-              bold_text("Roba", 0, 80, 210), bold_text("Naziv robe", x_naz, 80, 1030), bold_text("Količina", x_kol, 80, w, R),
-              bold_text("Cena bez PDV", x_cena, 80, w, R), bold_text("Cena sa Pdv", x_cpdv, 80, w, R),
-              bold_text("Vrednost sa PDV:", x_vr, 80, wv, R), rule(0, 140, x_vr + wv)}),
+             {text("Vrsta i količina isporučenih dobara", 0, 0, 2000, 52, rep::align::left, font(10, true)),
+              text("Roba", 0, 80, 210, 52, rep::align::left, font(9, true)),
+              text("Naziv robe", x_naz, 80, 1030, 52, rep::align::left, font(9, true)),
+              text("Količina", x_kol, 80, w, 52, R, font(9, true)),
+              text("Cena bez PDV", x_cena, 80, w, 52, R, font(9, true)),
+              text("Cena sa Pdv", x_cpdv, 80, w, 52, R, font(9, true)),
+              text("Vrednost sa PDV:", x_vr, 80, wv, 52, R, font(9, true)), rule(0, 140, x_vr + wv)}),
         band(rep::band_kind::detail, 56,
-             {field("rob_sif_roba", 0, 0, 210), field("rob_sif_roba_naziv", x_naz, 0, 1030), field("rob_sif_jm", x_jm, 0, 110),
-              field("kolicina", x_kol, 0, w, 52, R, k_n), field("otkupm1_fakturna", x_cena, 0, w, 52, R, k_n),
-              field("otkupm1_fakt_cena_sa_pdv", x_cpdv, 0, w, 52, R, k_n),
-              field("vrednost_sa_pdv", x_vr, 0, wv, 52, R, k_n)}),
+             {field("rob_sif_roba", 0, 0, 210, 52, 0, rep::align::left, {}, font(9)),
+              field("rob_sif_roba_naziv", x_naz, 0, 1030, 52, 0, rep::align::left, {}, font(9)),
+              field("rob_sif_jm", x_jm, 0, 110, 52, 0, rep::align::left, {}, font(9)),
+              field("kolicina", x_kol, 0, w, 52, 0, R, k_n, font(9)),
+              field("otkupm1_fakturna", x_cena, 0, w, 52, 0, R, k_n, font(9)),
+              field("otkupm1_fakt_cena_sa_pdv", x_cpdv, 0, w, 52, 0, R, k_n, font(9)),
+              field("vrednost_sa_pdv", x_vr, 0, wv, 52, 0, R, k_n, font(9))}),
         band(rep::band_kind::summary, 220,
              {shown_if(rule(0, 4, x_vr + wv), has_rows),
-              text("Obračunati PDV na isporučena dobra (8%):", 0, 16, 1070),
-              computed("c_pdv", sum_all("pdv"), 1070, 16, 340, k_n),
-              text("Knjižna odobrenja - PDV(8%):", 0, 84, 1070),
-              computed("c_u_pisma", argument_of("u_pisma"), 1070, 84, 340, k_n),
-              text("Ukupna vrednost isporučenih dobara(sa PDV):", 1420, 16, 1210, 52, R),
-              computed("c_vrednost", sum_of("vrednost_sa_pdv"), x_vr, 16, wv, k_n),
-              text("Knjižna odobrenja - vrednost:sa PDV", 1420, 84, 1210, 52, R),
-              computed("c_knjizna", knjizna, x_vr, 84, wv, k_n),
-              bold_text("Ukupna vrednost sa PDV:", 1420, 152, 1210, R),
-              computed("c_ukupno", ukupno, x_vr, 152, wv, k_n, R, font(9, true))}),
+              text("Obračunati PDV na isporučena dobra (8%):", 0, 16, 1070, 52, rep::align::left, font(9)),
+              computed("c_pdv", sum_all("pdv"), 1070, 16, 340, 52, rep::align::right, k_n, font(9)),
+              text("Knjižna odobrenja - PDV(8%):", 0, 84, 1070, 52, rep::align::left, font(9)),
+              computed("c_u_pisma", argument_of("u_pisma"), 1070, 84, 340, 52, rep::align::right, k_n, font(9)),
+              text("Ukupna vrednost isporučenih dobara(sa PDV):", 1420, 16, 1210, 52, R, font(9)),
+              computed("c_vrednost", sum_of("vrednost_sa_pdv"), x_vr, 16, wv, 52, rep::align::right, k_n, font(9)),
+              text("Knjižna odobrenja - vrednost:sa PDV", 1420, 84, 1210, 52, R, font(9)),
+              computed("c_knjizna", knjizna, x_vr, 84, wv, 52, rep::align::right, k_n, font(9)),
+              text("Ukupna vrednost sa PDV:", 1420, 152, 1210, 52, R, font(9, true)),
+              computed("c_ukupno", ukupno, x_vr, 152, wv, 52, R, k_n, font(9, true))}),
     });
     return d;
 }
@@ -125,11 +131,11 @@ struct advance_place {
 std::shared_ptr<rep::layout> advance_layout(const char* title, const std::vector<advance_place>& places,
                                             const char* vrednost, const char* pdv) {
     const rep::font_def f8 = font(8), f8b = font(8, true);
-    std::vector<rep::item> head{bold_text(title, 0, 0, 2000, rep::align::left, 10)}, det;
+    std::vector<rep::item> head{text(title, 0, 0, 2000, 52, rep::align::left, font(10, true))}, det;
     for (const advance_place& p : places) {
         const rep::align a = p.number ? R : rep::align::left;
         head.push_back(text(p.heading, p.x, 80, p.w, 52, a, f8b));
-        rep::item i = field(p.column, p.x, 0, p.w, 52, a, p.format ? p.format : (p.number ? k_n : ""), f8);
+        rep::item i = field(p.column, p.x, 0, p.w, 52, 0, a, p.format ? p.format : (p.number ? k_n : ""), f8);
         i.wrap = p.wrap;
         det.push_back(std::move(i));
     }
@@ -138,11 +144,12 @@ std::shared_ptr<rep::layout> advance_layout(const char* title, const std::vector
         band(rep::band_kind::header, 150, std::move(head)),
         band(rep::band_kind::detail, 56, std::move(det)),
         band(rep::band_kind::summary, 220,
-             {shown_if(rule(1690, 4, 3370), has_rows), text("Ukupna vrednost bez PDV:", 1600, 16, 1000, 52, R),
-              computed("c_vrednost", sum_all(vrednost), 2700, 16, 670, k_n),
-              text("Ukupan PDV:", 1600, 84, 1000, 52, R), computed("c_pdv", sum_all(pdv), 2700, 84, 670, k_n),
-              text("Ukupna vrednost sa PDV:", 1600, 152, 1000, 52, R),
-              computed("c_sa_pdv", sum_of("vrednost_sa_pdv"), 2700, 152, 670, k_n)}),
+             {shown_if(rule(1690, 4, 3370), has_rows), text("Ukupna vrednost bez PDV:", 1600, 16, 1000, 52, R, font(9)),
+              computed("c_vrednost", sum_all(vrednost), 2700, 16, 670, 52, rep::align::right, k_n, font(9)),
+              text("Ukupan PDV:", 1600, 84, 1000, 52, R, font(9)),
+              computed("c_pdv", sum_all(pdv), 2700, 84, 670, 52, rep::align::right, k_n, font(9)),
+              text("Ukupna vrednost sa PDV:", 1600, 152, 1000, 52, R, font(9)),
+              computed("c_sa_pdv", sum_of("vrednost_sa_pdv"), 2700, 152, 670, 52, rep::align::right, k_n, font(9))}),
     });
 }
 
@@ -162,13 +169,14 @@ data_view_def make_d_otkup_zbirni3() {
         " JOIN public.rob_sif ON rob_sif.roba = fak_rob1.roba"
         " WHERE fak_rob.komitent = :m_komitent AND fak_rob.datum BETWEEN :d1 AND :d2"
         " ORDER BY fak_rob.datum, fak_rob.dokument";
-    d.columns = {text_column("rob_sif_roba", 6),        text_column("rob_sif_roba_naziv", 45),
-                 text_column("rob_sif_jm", 3),          number_column("fak_rob1_kolicina", 3),
-                 number_column("fak_rob1_cena", 3),     number_column("fak_rob1_vrednost", 2),
-                 number_column("fak_rob1_pdv", 2),      date_column("fak_rob_datum"),
-                 text_column("fak_rob_dokument", 15)};
-    d.computed = {computed_field("cena_sa_pdv", price_with_vat("fak_rob1_vrednost", "fak_rob1_pdv", "fak_rob1_kolicina"), 6),
-                  computed_field("vrednost_sa_pdv", with_vat("fak_rob1_vrednost", "fak_rob1_pdv"))};
+    d.columns = {text_col("rob_sif_roba", 6),        text_col("rob_sif_roba_naziv", 45),
+                 text_col("rob_sif_jm", 3),          num_col("fak_rob1_kolicina", 3),
+                 num_col("fak_rob1_cena", 3),     num_col("fak_rob1_vrednost", 2),
+                 num_col("fak_rob1_pdv", 2),      date_col("fak_rob_datum"),
+                 text_col("fak_rob_dokument", 15)};
+    d.computed = {
+        computed_field("cena_sa_pdv", price_with_vat("fak_rob1_vrednost", "fak_rob1_pdv", "fak_rob1_kolicina"), 6),
+        computed_field("vrednost_sa_pdv", with_vat("fak_rob1_vrednost", "fak_rob1_pdv"))};
 
     d.layout = advance_layout("Akontacija data u robi",
                               {{"Datum", "fak_rob_datum", 0, 250, false},
@@ -200,12 +208,13 @@ data_view_def make_d_otkup_zbirni6() {
         " AND fak_usl.vrsta = fak_usl1.vrsta"
         " WHERE fak_usl.komitent = :m_komitent AND fak_usl.datum BETWEEN :d1 AND :d2"
         " ORDER BY fak_usl.datum, fak_usl.dokument";
-    d.columns = {text_column("fak_usl1_naz_usl", 254),   text_column("fak_usl1_jm", 4),
-                 number_column("fak_usl1_kolicina", 3),  number_column("fak_usl1_cena", 3),
-                 number_column("fak_usl1_vrednost", 2),  number_column("fak_usl1_pdv", 2),
-                 date_column("fak_usl_datum"),           text_column("fak_usl_dokument", 15)};
-    d.computed = {computed_field("cena_sa_pdv", price_with_vat("fak_usl1_vrednost", "fak_usl1_pdv", "fak_usl1_kolicina"), 6),
-                  computed_field("vrednost_sa_pdv", with_vat("fak_usl1_vrednost", "fak_usl1_pdv"))};
+    d.columns = {text_col("fak_usl1_naz_usl", 254),   text_col("fak_usl1_jm", 4),
+                 num_col("fak_usl1_kolicina", 3),  num_col("fak_usl1_cena", 3),
+                 num_col("fak_usl1_vrednost", 2),  num_col("fak_usl1_pdv", 2),
+                 date_col("fak_usl_datum"),           text_col("fak_usl_dokument", 15)};
+    d.computed = {
+        computed_field("cena_sa_pdv", price_with_vat("fak_usl1_vrednost", "fak_usl1_pdv", "fak_usl1_kolicina"), 6),
+        computed_field("vrednost_sa_pdv", with_vat("fak_usl1_vrednost", "fak_usl1_pdv"))};
 
     // the totals of the section, as the goods advances show theirs
     d.layout = advance_layout("Akontacija usluge",
@@ -233,15 +242,20 @@ data_view_def make_d_otkup_zbirni_4() {
         "SELECT komit.datum, komit.nalog, komit.vrednost FROM public.komit"
         " WHERE komit.dug AND komit.datum BETWEEN :d1 AND :d2 AND komit.komitent = :m_komitent"
         " AND komit.konto = '4354'";
-    d.columns = {date_column("datum"), text_column("nalog", 20), number_column("vrednost", 2)};
+    d.columns = {date_col("datum"), text_col("nalog", 20), num_col("vrednost", 2)};
     d.layout = bands({
         band(rep::band_kind::header, 150,
-             {bold_text("Isplaćeno u novcu", 0, 0, 2000, rep::align::left, 10), bold_text("Datum", 0, 80, 300),
-              bold_text("Nalog", 320, 80, 600), bold_text("Vrednost", 940, 80, 500, R), rule(0, 140, 1440)}),
+             {text("Isplaćeno u novcu", 0, 0, 2000, 52, rep::align::left, font(10, true)),
+              text("Datum", 0, 80, 300, 52, rep::align::left, font(9, true)),
+              text("Nalog", 320, 80, 600, 52, rep::align::left, font(9, true)),
+              text("Vrednost", 940, 80, 500, 52, R, font(9, true)), rule(0, 140, 1440)}),
         band(rep::band_kind::detail, 56,
-             {field("datum", 0, 0, 300), field("nalog", 320, 0, 600), field("vrednost", 940, 0, 500, 52, R, k_n)}),
+             {field("datum", 0, 0, 300, 52, 0, rep::align::left, {}, font(9)),
+              field("nalog", 320, 0, 600, 52, 0, rep::align::left, {}, font(9)),
+              field("vrednost", 940, 0, 500, 52, 0, R, k_n, font(9))}),
         band(rep::band_kind::summary, 84,
-             {shown_if(rule(940, 4, 1440), has_rows), computed("c_vrednost", sum_all("vrednost"), 940, 16, 500, k_n)}),
+             {shown_if(rule(940, 4, 1440), has_rows),
+              computed("c_vrednost", sum_all("vrednost"), 940, 16, 500, 52, rep::align::right, k_n, font(9))}),
     });
     return d;
 }
@@ -253,27 +267,32 @@ data_view_def make_d_otkup_zbirni_5() {
     d.name = "d_otkup_zbirni_5";
     d.presentation = presentation_kind::report;
     d.arguments = {{"uku_ako", col_type::number}, {"za_uplatu", col_type::number}, {"u_knjizna", col_type::number}};
-    d.select = "SELECT firma.mesto AS firma_mesto, firma.naziv AS firma_naziv, firma.naziv1 AS naziv1 FROM public.firma";
-    d.columns = {text_column("firma_mesto", 30), text_column("firma_naziv", 35), text_column("naziv1", 100)};
+    d.select =
+        "SELECT firma.mesto AS firma_mesto, firma.naziv AS firma_naziv, firma.naziv1 AS naziv1 FROM public.firma";
+    d.columns = {text_col("firma_mesto", 30), text_col("firma_naziv", 35), text_col("naziv1", 100)};
     // the name and its continuation, with a blank between them
     auto company = [](const row_ctx& x) {
         std::string a = trimmed_text(x, "firma_naziv"), b = trimmed_text(x, "naziv1");
         return a.empty() || b.empty() ? a + b : a + " " + b;
     };
     const rep::font_def f9 = font(9), f9b = font(9, true);
-    auto para = [&](std::string t, int y, int h = 110) { return wrapped(text(std::move(t), 0, y, 3370, h, rep::align::left, f9)); };
+    auto para = [&](std::string t, int y, int h = 110) {
+        return wrapped(text(std::move(t), 0, y, 3370, h, rep::align::left, f9));
+    };
     rep::item zastita = wrapped(computed(
         "c_zastita",
         [company](const row_ctx& x) {
             return value("Izjavljujem da sam  se pridržavao svih preporuka vezanih za zaštitu bilja datih od strane " +
                          company(x) + " i da ću u suprotnom snositi sve pravne posledice");
         },
-        0, 280, 3370, "", rep::align::left, f9));
+        0, 280, 3370, 52, rep::align::left, "", f9));
     zastita.height = 110;
     d.layout = bands({band(
         rep::band_kind::detail, 1340,
-        {bold_text("Ukupan iznos akontacije:", 1600, 0, 1030, R), computed("c_uku_ako", argument_of("uku_ako"), 2640, 0, 730, k_n, R, f9b),
-         bold_text("Iznos za isplatu:", 1600, 64, 1030, R), computed("c_za_uplatu", argument_of("za_uplatu"), 2640, 64, 730, k_n, R, f9b),
+        {text("Ukupan iznos akontacije:", 1600, 0, 1030, 52, R, font(9, true)),
+         computed("c_uku_ako", argument_of("uku_ako"), 2640, 0, 730, 52, R, k_n, f9b),
+         text("Iznos za isplatu:", 1600, 64, 1030, 52, R, font(9, true)),
+         computed("c_za_uplatu", argument_of("za_uplatu"), 2640, 64, 730, 52, R, k_n, f9b),
          para("Saglasan sam da se za robu preuzetu kao akontacija izvrši kompenzacija sa istom vrednošću predatog voća "
               "shodno Zakonu o obligacionim odnosima.",
               150),
@@ -292,10 +311,13 @@ data_view_def make_d_otkup_zbirni_5() {
               870),
          text("Izjavljujem da nemam nikakvih drugih potraživanja ni po kom osnovu od preduzeća", 0, 990, 3370, 52,
               rep::align::left, f9),
-         computed("c_preduzece", [company](const row_ctx& x) { return value(company(x)); }, 0, 1046, 3370, "",
-                  rep::align::left, f9b),
-         rule(0, 1250, 1200), text("Obračun izvršio i isplatio", 0, 1270, 1200, 52, rep::align::center, f9),
-         rule(2170, 1251, 3370), text("Potpis primaoca", 2170, 1270, 1200, 52, rep::align::center, f9)})});
+         computed(
+             "c_preduzece", [company](const row_ctx& x) { return value(company(x)); }, 0, 1046, 3370, 52,
+             rep::align::left, "", f9b),
+         rule(0, 1250, 1200),
+         text("Obračun izvršio i isplatio", 0, 1270, 1200, 52, rep::align::center, f9),
+         rule(2170, 1251, 3370),
+         text("Potpis primaoca", 2170, 1270, 1200, 52, rep::align::center, f9)})});
     return d;
 }
 
@@ -306,14 +328,16 @@ data_view_def make_d_otkup_zbirni_list() {
     d.name = "d_otkup_zbirni_list";
     d.presentation = presentation_kind::report;
     d.arguments = k_partner_period;
-    for (const char* a : {"uku_ako", "za_uplatu", "u_knjizna", "u_pisma_pdv"}) d.arguments.push_back({a, col_type::number});
+    for (const char* a : {"uku_ako", "za_uplatu", "u_knjizna", "u_pisma_pdv"})
+        d.arguments.push_back({a, col_type::number});
     d.select =
-        "SELECT kom_sif.komitent, kom_sif.naziv1, kom_sif.pib, kom_sif.adresa, kom_sif.mesto, kom_sif.bpg, kom_sif.naziv,"
+        "SELECT kom_sif.komitent, kom_sif.naziv1, kom_sif.pib, kom_sif.adresa, kom_sif.mesto, kom_sif.bpg, "
+        "kom_sif.naziv,"
         " firma.mesto AS firma_mesto, firma.naziv AS firma_naziv"
         " FROM public.kom_sif, public.firma WHERE kom_sif.komitent = :m_komitent";
-    d.columns = {text_column("komitent", 6), text_column("naziv1", 60), text_column("pib", 13),
-                 text_column("adresa", 40),  text_column("mesto", 30),  text_column("bpg", 14),
-                 text_column("naziv", 35),   text_column("firma_mesto", 30), text_column("firma_naziv", 35)};
+    d.columns = {text_col("komitent", 6), text_col("naziv1", 60), text_col("pib", 13),
+                 text_col("adresa", 40),  text_col("mesto", 30),  text_col("bpg", 14),
+                 text_col("naziv", 35),   text_col("firma_mesto", 30), text_col("firma_naziv", 35)};
 
     const rep::font_def f10 = font(10), f10b = font(10, true);
     auto joined = [](const char* a, const char* b) {
@@ -328,18 +352,18 @@ data_view_def make_d_otkup_zbirni_list() {
     d.layout = bands({
         // the header of page 1: the window's page handling hides it on later pages
         band(rep::band_kind::page_header, 760,
-             {company_heading(), bold_text("Primalac priznanice:", 1900, 0, 1000, rep::align::left, 10),
+             {company_heading(), text("Primalac priznanice:", 1900, 0, 1000, 52, rep::align::left, font(10, true)),
               text("Dobavljač:", 1900, 70, 300, 56, rep::align::left, f10),
-              computed("c_dobavljac", joined("naziv", "naziv1"), 2210, 70, 1160, "", rep::align::left, f10b),
-              text("Jmbg:", 1900, 140, 300, 56, rep::align::left, f10), field("pib", 2210, 140, 600, 56, rep::align::left, "", f10),
+              computed("c_dobavljac", joined("naziv", "naziv1"), 2210, 70, 1160, 52, rep::align::left, "", f10b),
+              text("Jmbg:", 1900, 140, 300, 56, rep::align::left, f10), field("pib", 2210, 140, 600, 56, 0, rep::align::left, "", f10),
               text("Adresa:", 1900, 210, 300, 56, rep::align::left, f10),
-              computed("c_adresa", joined("adresa", "mesto"), 2210, 210, 1160, "", rep::align::left, f10),
-              text("Bpg:", 1900, 280, 300, 56, rep::align::left, f10), field("bpg", 2210, 280, 600, 56, rep::align::left, "", f10),
+              computed("c_adresa", joined("adresa", "mesto"), 2210, 210, 1160, 52, rep::align::left, "", f10),
+              text("Bpg:", 1900, 280, 300, 56, rep::align::left, f10), field("bpg", 2210, 280, 600, 56, 0, rep::align::left, "", f10),
               text("Zbirni otkupni list - PDV priznanica", 400, 420, 2000, 80, R, font(13, true)),
-              computed("c_broj", broj, 2450, 424, 700, "", rep::align::left, font(13, true)),
+              computed("c_broj", broj, 2450, 424, 700, 52, rep::align::left, "", font(13, true)),
               text("Mesto i datum izdavanja:", 0, 560, 700, 56, rep::align::left, f10),
-              computed("c_mesto", mesto, 710, 560, 700, "", rep::align::left, f10),
-              computed("c_datum", argument_of("d2"), 1420, 560, 400, "[SHORTDATE]", rep::align::left, f10),
+              computed("c_mesto", mesto, 710, 560, 700, 52, rep::align::left, "", f10),
+              computed("c_datum", argument_of("d2"), 1420, 560, 400, 52, rep::align::left, "[SHORTDATE]", f10),
               rule(0, 650, 3370)}),
         band(rep::band_kind::detail, 640,
              {nested("dw_isporuka", "d_otkup_zbirni2", 0, 0, 3380, 100,
@@ -352,11 +376,9 @@ data_view_def make_d_otkup_zbirni_list() {
                      {arg("uku_ako"), arg("za_uplatu"), arg("u_knjizna")})}),
         band(rep::band_kind::summary, 0, {}),
         band(rep::band_kind::footer, 100,
-             {computed("c_strana",
-                       [](const row_ctx& x) {
+             {computed("c_strana", [](const row_ctx& x) {
                            return value("Strana " + std::to_string(x.page()) + " od " + std::to_string(x.page_count()));
-                       },
-                       2570, 30, 800, "", R, font(9))}),
+                       }, 2570, 30, 800, 52, R, "", font(9))}),
     });
     d.layout->title = "Zbirni otkupni list - PDV priznanica";
     return d;

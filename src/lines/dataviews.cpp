@@ -4,12 +4,12 @@
 #include <memory>
 
 #include "lines/dataviews.h"
-#include "lines/dv_helpers.h"
+#include "host/dataview/def_builder.h"
 
 namespace otkup {
 
 using namespace otkup::host;
-using namespace otkup::lines_dv;
+using namespace otkup::host::build;
 
 bool full_pallet(const row_ctx& ctx) {
     value s = ctx.get("sum_kol_amb");
@@ -57,29 +57,29 @@ data_view_def make_d_otkupm1_palete() {
         return c;
     };
     // Pallet codes are as long as the register holds them.
-    column_def sif_pal = text_col("sif_pal", 14);
+    column_def sif_pal = text_col("sif_pal", 14, true);
     sif_pal.header = "Paleta";
-    column_def sif_amb = text_col("sif_amb", 10);
+    column_def sif_amb = text_col("sif_amb", 10, true);
     sif_amb.header = "Ambalaža";
-    column_def kol_amb = num_col("kol_amb", 2);
+    column_def kol_amb = num_col("kol_amb", 2, true);
     kol_amb.header = "Kol. ambalaže";
     kol_amb.format = "#,##0";
-    column_def auto_id = hidden(col("auto_id", col_type::integer));
+    column_def auto_id = hidden(int_col("auto_id", true));
     auto_id.key = true;
-    column_def naz = text_col("ambalaza_naz_amb", 35, false);
+    column_def naz = text_col("ambalaza_naz_amb", 35);
     naz.header = "Naziv ambalaže";
-    column_def kolicina = num_col("kolicina", 2);
+    column_def kolicina = num_col("kolicina", 2, true);
     kolicina.header = "Neto";
     kolicina.format = "#,##0.00";
-    column_def dug = col("dug", col_type::boolean);
-    column_def sum_kol_amb = num_col("sum_kol_amb", 6, false);
+    column_def dug = col("dug", col_type::boolean, 0, 0, true);
+    column_def sum_kol_amb = num_col("sum_kol_amb", 6);
     sum_kol_amb.header = "Sum.Amb";
-    d.columns = {hidden(text_col("nalog", 20)),
-                 hidden(text_col("vrsta", 4)),
-                 hidden(col("datum", col_type::date)),
-                 hidden(text_col("roba", 6)),
+    d.columns = {hidden(text_col("nalog", 20, true)),
+                 hidden(text_col("vrsta", 4, true)),
+                 hidden(date_col("datum", true)),
+                 hidden(text_col("roba", 6, true)),
                  sif_pal,
-                 hidden(col("otkupm1_auto_id", col_type::integer)),
+                 hidden(int_col("otkupm1_auto_id", true)),
                  sif_amb,
                  kol_amb,
                  auto_id,
@@ -93,22 +93,23 @@ data_view_def make_d_otkupm1_palete() {
     detail.kind = report::band_kind::detail;
     detail.height = 76;
     auto right = report::align::right;
-    report::item count = field_item("kol_amb", 1360, 4, 330, 64, 0, right);
+    report::item count = boxed(field("kol_amb", 1360, 4, 330, 64, 0, right));
     count.background_expr = full_pallet_background;
     count.color_expr = [](const row_ctx& ctx) { return full_pallet_text(ctx, current_second()); };
-    detail.items = {field_item("sif_pal", 10, 4, 380, 64, 0),
-                    field_item("sif_amb", 400, 4, 300, 64, 0),
-                    field_item("ambalaza_naz_amb", 710, 4, 640, 64, 0),
+    detail.items = {boxed(field("sif_pal", 10, 4, 380)),
+                    boxed(field("sif_amb", 400, 4, 300)),
+                    boxed(field("ambalaza_naz_amb", 710, 4, 640)),
                     count,
-                    field_item("kolicina", 1700, 4, 380, 64, 0, right),
-                    field_item("sum_kol_amb", 2090, 4, 300, 64, 0, right),
-                    field_item("dug", 2400, 4, 100, 64, 0)};
+                    boxed(field("kolicina", 1700, 4, 380, 64, 0, right)),
+                    boxed(field("sum_kol_amb", 2090, 4, 300, 64, 0, right)),
+                    boxed(field("dug", 2400, 4, 100))};
     for (auto& i : detail.items) i.border = false;
     report::band summary;
     summary.kind = report::band_kind::summary;
     summary.height = 76;
-    summary.items = {text_item("Ukupno:", 710, 4, 640), sum_item("sum_kol_amb_ukupno", "kol_amb", 1360, 330, "#,##0"),
-                     sum_item("sum_kolicina", "kolicina", 1700, 380, "#,##0.00")};
+    summary.items = {text("Ukupno:", 710, 4, 640, 64, rep::align::right),
+                     computed("sum_kol_amb_ukupno", sum_all("kol_amb"), 1360, 4, 330, 64, rep::align::right, "#,##0"),
+                     computed("sum_kolicina", sum_all("kolicina"), 1700, 4, 380, 64, rep::align::right, "#,##0.00")};
     l->bands = {detail, summary};
     d.layout = l;
     return d;

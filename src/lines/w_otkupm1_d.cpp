@@ -8,7 +8,7 @@
 #include "host/services/messages.h"
 #include "host/services/records.h"
 #include "host/ui/layout_units.h"
-#include "lines/dv_helpers.h"
+#include "host/dataview/def_builder.h"
 #include "lines/lines_actions.h"
 #include "shell/checks.h"
 #include "shell/lookups.h"
@@ -17,12 +17,131 @@ namespace otkup {
 namespace {
 
 using namespace otkup::host;
-using namespace otkup::lines_dv;
+using namespace otkup::host::build;
 
 // dec(gettext()): the typed text as a number, 0 when it is none.
 decimal dec_of(const row_ctx& ctx) {
     parsed_text p = parse_edit(ctx.gettext(), col_type::number, {}, decimal::max_scale);
     return p.ok ? p.v.num() : decimal(0);
+}
+
+// The line's columns, in the select's order, with their rules.
+std::vector<column_def> line_columns() {
+    column_def auto_id = int_col("auto_id", true);
+    auto_id.key = true;
+    column_def pdv_moze = text_col("pdv_moze", 5, true);
+    pdv_moze.check_box = true;
+    pdv_moze.header = "PDV se može odbiti";
+    pdv_moze.codes = {{"", value("1")}, {"", value("0")}};
+    column_def roba = text_col("roba", 6, true);
+    roba.dddw = {"d_rob_sif", "roba", "roba", 100};
+    column_def kolicina = num_col("kolicina", 3, true);
+    kolicina.rule = [](const row_ctx& ctx) { return !dec_of(ctx).is_zero(); };
+    kolicina.rule_message = "Količina mora biti različita od 0!";
+    column_def vp_cena = num_col("vp_cena", 3, true);
+    vp_cena.rule = [](const row_ctx& ctx) { return dec_of(ctx) > decimal(0); };
+    vp_cena.rule_message = "Cena mora biti veća od 0!";
+    column_def bruto = num_col("bruto", 3, true);
+    bruto.edit_mask = "#,##0.00#";
+    bruto.format = "###,###.00";
+    column_def ostalo_tara = num_col("ostalo_tara", 2, true);
+    ostalo_tara.format = "#,##0.00";
+    column_def cena = num_col("fakt_cena_sa_pdv", 2, true);
+    cena.format = "###,###.00";
+    column_def s_fakt = num_col("s_fakt", 3, true);
+    s_fakt.format = "###,##0.00";
+    column_def s_prod = num_col("s_prod", 3, true);
+    s_prod.format = "###,##0.00";
+    column_def s_pdv = num_col("s_pdv", 3, true);
+    s_pdv.format = "###,##0.00";
+
+    return {auto_id,
+            text_col("dokument", 10, true),
+            text_col("vrsta", 4, true),
+            num_col("godina", 0, true),
+            text_col("jm", 3, true),
+            kolicina,
+            num_col("fakturna", 6, true),
+            num_col("rabat", 4, true),
+            num_col("marza", 3, true),
+            num_col("nabavna", 3, true),
+            num_col("osnovica", 3, true),
+            num_col("pdv", 3, true),
+            s_fakt,
+            num_col("s_rab", 3, true),
+            num_col("s_mar", 3, true),
+            num_col("s_nab", 3, true),
+            num_col("s_osn", 3, true),
+            num_col("s_tros", 3, true),
+            s_prod,
+            s_pdv,
+            pdv_moze,
+            num_col("stopa", 2, true),
+            roba,
+            text_col("naziv", 45),
+            text_col("t", 4, true),
+            vp_cena,
+            cena,
+            bruto,
+            ostalo_tara};
+}
+
+// The entry form: what the clerk types, then what the line computes; the keys are kept on the
+// form outside its visible area.
+report::band line_form() {
+    report::band b;
+    b.kind = report::band_kind::detail;
+    b.height = 1696;
+    constexpr int lx = 230, lw = 500, fh = 76;
+    auto star = [](int x, int y) {
+        report::item s = text("*", x, y, 30, 64, report::align::center);
+        s.font.bold = true;
+        s.tooltip = "Polja koja imaju zvezdicu su obavezna za unos";
+        return s;
+    };
+    auto right = report::align::right;
+    report::item check = boxed(field("pdv_moze", 320, 1108, 900, 64, 60));
+    check.border = false;
+    b.items = {
+        rectangle(50, 12, 1815, 568, "Unesi podatke"),
+        text("Šifra robe:", lx, 112, lw, 64, rep::align::right),
+        star(710, 112),
+        boxed(field("roba", 750, 108, 260, fh, 10)),
+        boxed(field("naziv", 745, 212, 1080, fh)),
+        text("Količina BRUTO:", lx, 328, lw, 64, rep::align::right),
+        star(710, 328),
+        boxed(field("bruto", 750, 324, 420, fh, 20, right)),
+        text("Ostala TARA:", lx, 456, lw, 64, rep::align::right),
+        boxed(field("ostalo_tara", 754, 452, 420, fh, 30, right)),
+        rectangle(55, 604, 1815, 1000, "Ostali podaci"),
+        text("Količina NETO:", lx, 716, lw, 64, rep::align::right),
+        star(710, 716),
+        boxed(field("kolicina", 750, 712, 420, fh, 40, right)),
+        boxed(field("jm", 1216, 712, 150, fh)),
+        text("Cena sa PDV:", lx, 828, lw, 64, rep::align::right),
+        boxed(field("fakt_cena_sa_pdv", 750, 824, 420, fh, 50, right)),
+        text("Tarifa:", lx - 23, 972, lw, 64, rep::align::right),
+        star(687, 972),
+        boxed(field("t", 727, 968, 200, fh)),
+        boxed(field("stopa", 969, 964, 200, fh, 0, right)),
+        text("%", 1175, 968, 60),
+        star(280, 1108),
+        check,
+        text("Fakturna vrednost:", lx - 14, 1224, lw, 64, rep::align::right),
+        boxed(field("s_fakt", 736, 1220, 420, fh, 0, right)),
+        text("VP vrednost:", lx - 14, 1344, lw, 64, rep::align::right),
+        boxed(field("s_prod", 736, 1340, 420, fh, 0, right)),
+        text("Preneti PDV:", lx, 1464, lw, 64, rep::align::right),
+        boxed(field("s_pdv", 750, 1460, 420, fh, 70, right)),
+    };
+    // Kept on the form but outside the visible area.
+    int y = 20;
+    for (const char* c : {"godina", "auto_id", "dokument", "vrsta", "pdv", "osnovica", "nabavna", "s_osn", "s_mar",
+                          "s_nab", "s_tros"}) {
+        b.items.push_back(boxed(field(c, 2999, y, 300, fh)));
+        y += 90;
+    }
+    return b;
 }
 
 data_view_def make_d_otkupm1_d() {
@@ -45,104 +164,9 @@ data_view_def make_d_otkupm1_d() {
     d.arguments = {{"auto_id", col_type::number}};
     d.update_table = "public.otkupm1";
 
-    column_def auto_id = col("auto_id", col_type::integer);
-    auto_id.key = true;
-    column_def pdv_moze = text_col("pdv_moze", 5);
-    pdv_moze.check_box = true;
-    pdv_moze.header = "PDV se može odbiti";
-    pdv_moze.codes = {{"", value("1")}, {"", value("0")}};
-    column_def roba = text_col("roba", 6);
-    roba.dddw = {"d_rob_sif", "roba", "roba", 100};
-    column_def kolicina = num_col("kolicina", 3);
-    kolicina.rule = [](const row_ctx& ctx) { return !dec_of(ctx).is_zero(); };
-    kolicina.rule_message = "Količina mora biti različita od 0!";
-    column_def vp_cena = num_col("vp_cena", 3);
-    vp_cena.rule = [](const row_ctx& ctx) { return dec_of(ctx) > decimal(0); };
-    vp_cena.rule_message = "Cena mora biti veća od 0!";
-    column_def bruto = num_col("bruto", 3);
-    bruto.edit_mask = "#,##0.00#";
-    bruto.format = "###,###.00";
-    column_def ostalo_tara = num_col("ostalo_tara", 2);
-    ostalo_tara.format = "#,##0.00";
-    column_def cena = num_col("fakt_cena_sa_pdv", 2);
-    cena.format = "###,###.00";
-    column_def s_fakt = num_col("s_fakt", 3);
-    s_fakt.format = "###,##0.00";
-    column_def s_prod = num_col("s_prod", 3);
-    s_prod.format = "###,##0.00";
-    column_def s_pdv = num_col("s_pdv", 3);
-    s_pdv.format = "###,##0.00";
-
-    d.columns = {auto_id,
-                 text_col("dokument", 10),
-                 text_col("vrsta", 4),
-                 num_col("godina", 0),
-                 text_col("jm", 3),
-                 kolicina,
-                 num_col("fakturna", 6),
-                 num_col("rabat", 4),
-                 num_col("marza", 3),
-                 num_col("nabavna", 3),
-                 num_col("osnovica", 3),
-                 num_col("pdv", 3),
-                 s_fakt,
-                 num_col("s_rab", 3),
-                 num_col("s_mar", 3),
-                 num_col("s_nab", 3),
-                 num_col("s_osn", 3),
-                 num_col("s_tros", 3),
-                 s_prod,
-                 s_pdv,
-                 pdv_moze,
-                 num_col("stopa", 2),
-                 roba,
-                 text_col("naziv", 45, false),
-                 text_col("t", 4),
-                 vp_cena,
-                 cena,
-                 bruto,
-                 ostalo_tara};
-
-    auto l = std::make_shared<report::layout>();
-    report::band b;
-    b.kind = report::band_kind::detail;
-    b.height = 1696;
-    constexpr int lx = 230, lw = 500, fh = 76;
-    auto star = [](int x, int y) {
-        report::item s = text_item("*", x, y, 30, 64, report::align::center);
-        s.font.bold = true;
-        s.tooltip = "Polja koja imaju zvezdicu su obavezna za unos";
-        return s;
-    };
-    auto right = report::align::right;
-    report::item check = field_item("pdv_moze", 320, 1108, 900, 64, 60);
-    check.border = false;
-    b.items = {
-        box_item("Unesi podatke", 50, 12, 1815, 568),
-        text_item("Šifra robe:", lx, 112, lw), star(710, 112), field_item("roba", 750, 108, 260, fh, 10),
-        field_item("naziv", 745, 212, 1080, fh, 0),
-        text_item("Količina BRUTO:", lx, 328, lw), star(710, 328), field_item("bruto", 750, 324, 420, fh, 20, right),
-        text_item("Ostala TARA:", lx, 456, lw), field_item("ostalo_tara", 754, 452, 420, fh, 30, right),
-        box_item("Ostali podaci", 55, 604, 1815, 1000),
-        text_item("Količina NETO:", lx, 716, lw), star(710, 716), field_item("kolicina", 750, 712, 420, fh, 40, right),
-        field_item("jm", 1216, 712, 150, fh, 0),
-        text_item("Cena sa PDV:", lx, 828, lw), field_item("fakt_cena_sa_pdv", 750, 824, 420, fh, 50, right),
-        text_item("Tarifa:", lx - 23, 972, lw), star(687, 972), field_item("t", 727, 968, 200, fh, 0),
-        field_item("stopa", 969, 964, 200, fh, 0, right), text_item("%", 1175, 968, 60, 64, report::align::left),
-        star(280, 1108), check,
-        text_item("Fakturna vrednost:", lx - 14, 1224, lw), field_item("s_fakt", 736, 1220, 420, fh, 0, right),
-        text_item("VP vrednost:", lx - 14, 1344, lw), field_item("s_prod", 736, 1340, 420, fh, 0, right),
-        text_item("Preneti PDV:", lx, 1464, lw), field_item("s_pdv", 750, 1460, 420, fh, 70, right),
-    };
-    // Kept on the form but outside the visible area.
-    int y = 20;
-    for (const char* c : {"godina", "auto_id", "dokument", "vrsta", "pdv", "osnovica", "nabavna", "s_osn", "s_mar",
-                          "s_nab", "s_tros"}) {
-        b.items.push_back(field_item(c, 2999, y, 300, fh, 0));
-        y += 90;
-    }
-    l->bands.push_back(std::move(b));
-    d.layout = l;
+    d.columns = line_columns();
+    d.layout = std::make_shared<report::layout>();
+    d.layout->bands = {line_form()};
     return d;
 }
 
@@ -166,28 +190,28 @@ data_view_def make_d_amb_razduzenje() {
 
     // The register's crate code and the movement's own carry one name; only the movement's is
     // written back.
-    column_def sif_amb_reg = text_col("sif_amb", 10, false);
+    column_def sif_amb_reg = text_col("sif_amb", 10);
     sif_amb_reg.header = "Ambalaža";
-    column_def sif_amb = text_col("sif_amb", 10);
+    column_def sif_amb = text_col("sif_amb", 10, true);
     sif_amb.header = "Ambalaža";
-    column_def naz_amb = text_col("naz_amb", 35, false);
+    column_def naz_amb = text_col("naz_amb", 35);
     naz_amb.header = "Opis";
-    column_def auto_id = col("auto_id", col_type::integer);
+    column_def auto_id = int_col("auto_id", true);
     auto_id.key = true;
     auto_id.visible = false;
-    column_def razduzenje = num_col("razduzenje", 2);
+    column_def razduzenje = num_col("razduzenje", 2, true);
     razduzenje.header = "Razduženje";
     razduzenje.header_color = report::rgb{0, 128, 128};
     razduzenje.format = "#,##0";
-    column_def zaduzenje = num_col("zaduzenje", 2);
+    column_def zaduzenje = num_col("zaduzenje", 2, true);
     zaduzenje.header = "Zaduženje";
     zaduzenje.header_color = report::rgb{128, 0, 0};
-    column_def line = col("otkupm1_auto_id", col_type::integer);
+    column_def line = int_col("otkupm1_auto_id", true);
     line.visible = false;
-    column_def saldo = num_col("saldo", 6, false);
+    column_def saldo = num_col("saldo", 6);
     saldo.header = "Saldo";
-    d.columns = {sif_amb_reg, naz_amb, col("datum", col_type::date), text_col("komitent", 6), sif_amb, auto_id,
-                 text_col("nalog", 20), zaduzenje, razduzenje, line, saldo};
+    d.columns = {sif_amb_reg, naz_amb, date_col("datum", true), text_col("komitent", 6, true), sif_amb, auto_id,
+                 text_col("nalog", 20, true), zaduzenje, razduzenje, line, saldo};
     d.row_background = striped;
 
     auto l = std::make_shared<report::layout>();
@@ -195,17 +219,18 @@ data_view_def make_d_amb_razduzenje() {
     detail.kind = report::band_kind::detail;
     detail.height = 76;
     auto right = report::align::right;
-    detail.items = {field_item("sif_amb", 10, 4, 330, 64, 0), field_item("naz_amb", 350, 4, 800, 64, 0),
-                    field_item("razduzenje", 1160, 4, 380, 64, 0, right),
-                    field_item("zaduzenje", 1550, 4, 380, 64, 0, right),
-                    field_item("saldo", 1940, 4, 420, 64, 0, right)};
+    detail.items = {boxed(field("sif_amb", 10, 4, 330)), boxed(field("naz_amb", 350, 4, 800)),
+                    boxed(field("razduzenje", 1160, 4, 380, 64, 0, right)),
+                    boxed(field("zaduzenje", 1550, 4, 380, 64, 0, right)),
+                    boxed(field("saldo", 1940, 4, 420, 64, 0, right))};
     for (auto& i : detail.items) i.border = false;
     report::band summary;
     summary.kind = report::band_kind::summary;
     summary.height = 76;
-    summary.items = {text_item("Ukupno:", 350, 4, 800), sum_item("sum_razduzenje", "razduzenje", 1160, 380, "#,##0"),
-                     sum_item("sum_zaduzenje", "zaduzenje", 1550, 380, ""),
-                     sum_item("sum_saldo", "saldo", 1940, 420, "")};
+    summary.items = {text("Ukupno:", 350, 4, 800, 64, rep::align::right),
+                     computed("sum_razduzenje", sum_all("razduzenje"), 1160, 4, 380, 64, rep::align::right, "#,##0"),
+                     computed("sum_zaduzenje", sum_all("zaduzenje"), 1550, 4, 380, 64, rep::align::right),
+                     computed("sum_saldo", sum_all("saldo"), 1940, 4, 420, 64, rep::align::right)};
     l->bands = {detail, summary};
     d.layout = l;
     return d;

@@ -1,11 +1,12 @@
 #include "packaging/crate_reports.h"
 
 #include "host/db/transaction.h"
-#include "packaging/dv_build.h"
+#include "host/dataview/def_builder.h"
+#include "shell/company_heading.h"
 
 namespace otkup {
 
-using namespace otkup::packaging_dv;
+using namespace otkup::host::build;
 
 namespace {
 
@@ -64,16 +65,17 @@ data_view_def balance_report(const balance_report_cfg& cfg) {
         d.columns.push_back(with_format(std::move(c), "[general]"));
 
     auto right = rep::align::right;
-    rep::item title = text(cfg.title, 0, 320, 3080, 80, rep::align::center, true);
+    rep::item title = text(cfg.title, 0, 320, 3080, 80, rep::align::center, font(10, true));
     title.font.points = 12;
-    rep::band header = band(rep::band_kind::header, 560,
-                            {company_heading(), title, text("od", 900, 410, 100),
-                             computed("c_od", argument_of("d1"), 1010, 410, 560, "[SHORTDATE] [TIME]", rep::align::left),
-                             text("do", 1600, 410, 100),
-                             computed("c_do", argument_of("d2"), 1710, 410, 560, "[SHORTDATE] [TIME]", rep::align::left),
-                             text("Ambalaža", x_code, 490, w_code), text(cfg.crate_name_heading, x_name, 490, w_name),
-                             text("Razduženje", x_razd, 490, w_num, 64, right), text("Zaduženje", x_zad, 490, w_num, 64, right),
-                             text("Saldo", x_saldo, 490, w_num, 64, right)});
+    rep::band header =
+        band(rep::band_kind::header, 560,
+             {company_heading(), title, text("od", 900, 410, 100),
+              computed("c_od", argument_of("d1"), 1010, 410, 560, 64, rep::align::left, "[SHORTDATE] [TIME]"),
+              text("do", 1600, 410, 100),
+              computed("c_do", argument_of("d2"), 1710, 410, 560, 64, rep::align::left, "[SHORTDATE] [TIME]"),
+              text("Ambalaža", x_code, 490, w_code), text(cfg.crate_name_heading, x_name, 490, w_name),
+              text("Razduženje", x_razd, 490, w_num, 64, right), text("Zaduženje", x_zad, 490, w_num, 64, right),
+              text("Saldo", x_saldo, 490, w_num, 64, right)});
     rep::band detail = band(rep::band_kind::detail, 72,
                             {field("sif_amb", x_code, 4, w_code), field("naz_amb", x_name, 4, w_name),
                              field("u_razd", x_razd, 4, w_num, 64, 0, right, "[general]"),
@@ -82,15 +84,15 @@ data_view_def balance_report(const balance_report_cfg& cfg) {
     auto totals = [&](bool group, const std::string& format) {
         auto sum = [&](const char* c) { return group ? sum_group(c) : sum_all(c); };
         return std::vector<rep::item>{
-            rule(x_razd, 4, x_saldo + w_num), text("Ukupno:", x_name, 24, w_name, 64, right, true),
-            computed(group ? "c_g_razd" : "c_razd", sum("u_razd"), x_razd, 24, w_num, format),
-            computed(group ? "c_g_zad" : "c_zad", sum("u_zad"), x_zad, 24, w_num, format),
-            computed(group ? "c_g_saldo" : "c_saldo", sum("saldo"), x_saldo, 24, w_num, format)};
+            rule(x_razd, 4, x_saldo + w_num), text("Ukupno:", x_name, 24, w_name, 64, right, font(10, true)),
+            computed(group ? "c_g_razd" : "c_razd", sum("u_razd"), x_razd, 24, w_num, 64, rep::align::right, format),
+            computed(group ? "c_g_zad" : "c_zad", sum("u_zad"), x_zad, 24, w_num, 64, rep::align::right, format),
+            computed(group ? "c_g_saldo" : "c_saldo", sum("saldo"), x_saldo, 24, w_num, 64, rep::align::right, format)};
     };
     if (cfg.per_partner) {
         d.layout = bands({header,
                           band(rep::band_kind::group_header, 84,
-                               {text("Komitent:", x_code, 10, 300, 64, rep::align::left, true),
+                               {text("Komitent:", x_code, 10, 300, 64, rep::align::left, font(10, true)),
                                 field("komitent", 320, 10, 260), field("kom_sif_naziv", 600, 10, 1400)},
                                1, {"komitent"}),
                           detail, band(rep::band_kind::group_trailer, 110, totals(true, "[general]"), 1),

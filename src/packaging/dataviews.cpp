@@ -2,12 +2,12 @@
 // the crate movements (list and the purchase document's crate tab) and the crate balance per
 // partner (every crate report holds it in its hidden dw_2).
 #include "packaging/crate_reports.h"
-#include "packaging/dv_build.h"
+#include "host/dataview/def_builder.h"
 
 namespace otkup {
 namespace {
 
-using namespace otkup::packaging_dv;
+using namespace otkup::host::build;
 
 data_view_def make_d_ambalaza() {
     data_view_def d;
@@ -21,7 +21,8 @@ data_view_def make_d_ambalaza() {
     d.row_background = striped;
     d.layout = bands({
         band(rep::band_kind::header, 80,
-             {text("Šifra ambalaže", 10, 8, 420), text("Opis", 450, 8, 1100), text("Težina", 1570, 8, 400, 64, rep::align::right)}),
+             {text("Šifra ambalaže", 10, 8, 420), text("Opis", 450, 8, 1100),
+              text("Težina", 1570, 8, 400, 64, rep::align::right)}),
         band(rep::band_kind::detail, 76,
              {field("sif_amb", 10, 4, 420), field("naz_amb", 450, 4, 1100),
               field("tezina", 1570, 4, 400, 64, 0, rep::align::right, "#,##0.00#")}),
@@ -44,7 +45,7 @@ data_view_def make_d_amb_promet() {
     // the register's code comes first and is not written; the movement's own follows it
     d.columns = {text_col("sif_amb", 10),
                  text_col("naz_amb", 35),
-                 col("datum", col_type::date, 0, 0, true),
+                 date_col("datum", true),
                  text_col("komitent", 6, true),
                  text_col("sif_amb", 10, true),
                  key_col("auto_id"),
@@ -61,9 +62,9 @@ data_view_def make_d_amb_promet() {
               text("Ambalaža", 1840, 8, 330), text("Opis", 2180, 8, 1200), text("Nalog", 3400, 8, 500),
               text("Razduženje", 3910, 8, 380, 64, right), text("Zaduženje", 4300, 8, 380, 64, right)}),
         band(rep::band_kind::detail, 76,
-             {field("datum", 10, 4, 330), field("amb_promet_komitent", 350, 4, 260), field("kom_sif_naziv", 620, 4, 1200),
-              field("sif_amb", 1840, 4, 330), field("naz_amb", 2180, 4, 1200), field("nalog", 3400, 4, 500),
-              field("razduzenje", 3910, 4, 380, 64, 0, right, "#,##0"),
+             {field("datum", 10, 4, 330), field("amb_promet_komitent", 350, 4, 260),
+              field("kom_sif_naziv", 620, 4, 1200), field("sif_amb", 1840, 4, 330), field("naz_amb", 2180, 4, 1200),
+              field("nalog", 3400, 4, 500), field("razduzenje", 3910, 4, 380, 64, 0, right, "#,##0"),
               field("zaduzenje", 4300, 4, 380, 64, 0, right, "#,##0")}),
     });
     d.layout->landscape = true;

@@ -2,11 +2,12 @@
 // summary per crate kind.
 #include "packaging/w_amb_po_komitentu_detail.h"
 
-#include "packaging/dv_build.h"
+#include "host/dataview/def_builder.h"
+#include "shell/company_heading.h"
 
 namespace otkup {
 
-using namespace otkup::packaging_dv;
+using namespace otkup::host::build;
 
 namespace {
 
@@ -44,17 +45,20 @@ data_view_def make_d_amb_po_komitentu_suma() {
     constexpr int x_naz = 400, x_raz = 1500, x_z = 2000, x_s = 2500, w = 460;
     d.layout = bands({
         band(rep::band_kind::header, 170,
-             {text("Ukupno po ambalazi", 0, 8, 1200, 64, rep::align::left, true), text("Ambalaža", 0, 96, 380),
-              text("Naziv", x_naz, 96, 1000), text("Razduženje", x_raz, 96, w, 64, right),
+             {text("Ukupno po ambalazi", 0, 8, 1200, 64, rep::align::left, font(10, true)),
+              text("Ambalaža", 0, 96, 380), text("Naziv", x_naz, 96, 1000), text("Razduženje", x_raz, 96, w, 64, right),
               text("Zaduženje", x_z, 96, w, 64, right), text("Saldo", x_s, 96, w, 64, right)}),
-        band(rep::band_kind::detail, 72,
-             {field("sif_amb", 0, 4, 380), field("naz_amb", x_naz, 4, 1000),
-              field("u_raz", x_raz, 4, w, 64, 0, right, "#,##0"), field("u_zad", x_z, 4, w, 64, 0, right, "#,##0"),
-              computed("saldo", [](const row_ctx& x) { return x.get("saldo"); }, x_s, 4, w, "#,##0")}),
-        band(rep::band_kind::summary, 100,
-             {rule(x_raz, 4, x_s + w), computed("c_raz", sum_all("u_raz"), x_raz, 20, w, "#,##0"),
-              computed("c_zad", sum_all("u_zad"), x_z, 20, w, "#,##0"),
-              computed("c_saldo", sum_all("saldo"), x_s, 20, w, "#,##0")}),
+        band(
+            rep::band_kind::detail, 72,
+            {field("sif_amb", 0, 4, 380), field("naz_amb", x_naz, 4, 1000),
+             field("u_raz", x_raz, 4, w, 64, 0, right, "#,##0"), field("u_zad", x_z, 4, w, 64, 0, right, "#,##0"),
+             computed(
+                 "saldo", [](const row_ctx& x) { return x.get("saldo"); }, x_s, 4, w, 64, rep::align::right, "#,##0")}),
+        band(
+            rep::band_kind::summary, 100,
+            {rule(x_raz, 4, x_s + w), computed("c_raz", sum_all("u_raz"), x_raz, 20, w, 64, rep::align::right, "#,##0"),
+             computed("c_zad", sum_all("u_zad"), x_z, 20, w, 64, rep::align::right, "#,##0"),
+             computed("c_saldo", sum_all("saldo"), x_s, 20, w, 64, rep::align::right, "#,##0")}),
     });
     return d;
 }
@@ -71,20 +75,20 @@ data_view_def make_d_amb_po_komitentu_detail() {
                  text_col("naziv", 35),
                  text_col("sif_amb", 10),
                  text_col("naz_amb", 35),
-                 with_format(col("datum", col_type::date), "[general]"),
+                 with_format(date_col("datum"), "[general]"),
                  text_col("nalog", 20),
                  with_format(num_col("razduzenje", 2), "#,##0"),
                  with_format(num_col("zaduzenje", 2), "#,##0")};
     auto right = rep::align::right;
-    rep::item title = text("Ambalaža po komitentu", 1800, 20, 1400, 80, rep::align::left, true);
+    rep::item title = text("Ambalaža po komitentu", 1800, 20, 1400, 80, rep::align::left, font(10, true));
     title.font.points = 12;
     d.layout = bands({
         band(rep::band_kind::header, 560,
              {company_heading(), title, text("od", 1800, 120, 100),
-              computed("c_od", argument_of("d1"), 1910, 120, 400, "[SHORTDATE]", rep::align::left),
+              computed("c_od", argument_of("d1"), 1910, 120, 400, 64, rep::align::left, "[SHORTDATE]"),
               text("do", 2340, 120, 100),
-              computed("c_do", argument_of("d2"), 2450, 120, 400, "[SHORTDATE]", rep::align::left),
-              text("Komitent:", 0, 330, 300, 64, rep::align::left, true), field("komitent", 320, 330, 260),
+              computed("c_do", argument_of("d2"), 2450, 120, 400, 64, rep::align::left, "[SHORTDATE]"),
+              text("Komitent:", 0, 330, 300, 64, rep::align::left, font(10, true)), field("komitent", 320, 330, 260),
               field("naziv", 600, 330, 1400), text("Datum", x_datum, 470, 360), text("Nalog", x_nalog, 470, 500),
               text("Ambalaža", x_amb, 470, 340), text("Roba", x_roba, 470, 900),
               text("Razduženje", x_razd, 470, w_num, 64, right), text("Zaduženje", x_zad, 470, w_num, 64, right)}),
@@ -94,8 +98,9 @@ data_view_def make_d_amb_po_komitentu_detail() {
               field("razduzenje", x_razd, 4, w_num, 64, 0, right, "#,##0"),
               field("zaduzenje", x_zad, 4, w_num, 64, 0, right, "#,##0")}),
         band(rep::band_kind::summary, 260,
-             {rule(0, 4, x_zad + w_num), computed("c_razd", sum_all("razduzenje"), x_razd, 20, w_num, "#,##0"),
-              computed("c_zad", sum_all("zaduzenje"), x_zad, 20, w_num, "#,##0"),
+             {rule(0, 4, x_zad + w_num),
+              computed("c_razd", sum_all("razduzenje"), x_razd, 20, w_num, 64, rep::align::right, "#,##0"),
+              computed("c_zad", sum_all("zaduzenje"), x_zad, 20, w_num, 64, rep::align::right, "#,##0"),
               nested("dw_suma", "d_amb_po_komitentu_suma", 0, 120, 3200, 120,
                      {argument_of("m_komitent"), argument_of("d1"), argument_of("d2")})}),
     });

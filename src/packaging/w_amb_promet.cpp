@@ -1,12 +1,13 @@
 // Crate movements: the list of every movement and the receipt of one movement.
 #include "host/db/transaction.h"
 #include "host/ui/w_azur.h"
-#include "packaging/dv_build.h"
+#include "host/dataview/def_builder.h"
+#include "shell/company_heading.h"
 
 namespace otkup {
 namespace {
 
-using namespace otkup::packaging_dv;
+using namespace otkup::host::build;
 
 data_view_def make_d_amb_promet_print() {
     data_view_def d;
@@ -24,7 +25,7 @@ data_view_def make_d_amb_promet_print() {
         " GROUP BY amb_promet.sif_amb, amb_promet.datum, amb_promet.komitent, amb_promet.nalog, amb_promet.vrsta,"
         " ambalaza.naz_amb, kom_sif.naziv, kom_sif.pib, kom_sif.bpg";
     d.columns = {text_col("nalog", 20),
-                 col("datum", col_type::date),
+                 date_col("datum"),
                  text_col("vrsta", 4),
                  text_col("komitent", 6),
                  text_col("sif_amb", 10),
@@ -36,16 +37,16 @@ data_view_def make_d_amb_promet_print() {
                  text_col("bpg", 14)};
     auto right = rep::align::right;
     auto heading = [](std::string t, int x, int w, rep::align a) {
-        rep::item i = text(std::move(t), x, 560, w, 64, a, true);
+        rep::item i = text(std::move(t), x, 560, w, 64, a, font(10, true));
         i.font.underline = true;
         return i;
     };
-    rep::item title = text("Zaduženje - razduženje ambalaže", 1900, 20, 1480, 80, right, true);
+    rep::item title = text("Zaduženje - razduženje ambalaže", 1900, 20, 1480, 80, right, font(10, true));
     title.font.points = 12;
     constexpr int x_dat = 0, x_amb = 420, x_naz = 820, x_razd = 2160, x_zad = 2780, w_num = 560;
     d.layout = bands({
         band(rep::band_kind::header, 660,
-             {company_heading(), title, text("Komitent:", 1900, 140, 280, 64, rep::align::left, true),
+             {company_heading(), title, text("Komitent:", 1900, 140, 280, 64, rep::align::left, font(10, true)),
               field("komitent", 2240, 140, 250), field("naziv", 2500, 140, 880),
               text("Pib:", 1900, 230, 280), field("pib", 2240, 230, 450),
               text("BPG:", 2700, 230, 160), field("bpg", 2870, 230, 510),

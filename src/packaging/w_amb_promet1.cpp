@@ -3,7 +3,7 @@
 #include "host/db/transaction.h"
 #include "host/services/checks.h"
 #include "host/ui/w_azur1.h"
-#include "packaging/dv_build.h"
+#include "host/dataview/def_builder.h"
 #include "packaging/packaging_actions.h"
 #include "shell/checks.h"
 #include "shell/lookups.h"
@@ -11,7 +11,7 @@
 namespace otkup {
 namespace {
 
-using namespace otkup::packaging_dv;
+using namespace otkup::host::build;
 
 data_view_def make_d_amb_promet1() {
     data_view_def d;
@@ -27,11 +27,13 @@ data_view_def make_d_amb_promet1() {
         " JOIN public.kom_sif ON kom_sif.komitent = amb_promet.komitent"
         " WHERE amb_promet.auto_id = :m_auto_id";
     d.update_table = "public.amb_promet";
-    column_def datum = with_format(col("datum", col_type::date, 0, 0, true), "", "dd.mm.yy");
+    column_def datum = with_format(date_col("datum", true), "", "dd.mm.yy");
     datum.initial = "today()";
-    column_def zad = from(with_format(num_col("amb_promet_zaduzenje", 2, true), "#,##0", "###,##0"), "zaduzenje");
+    column_def zad =
+        from_column(with_format(num_col("amb_promet_zaduzenje", 2, true), "#,##0", "###,##0"), "zaduzenje");
     zad.initial = "0";
-    column_def razd = from(with_format(num_col("amb_promet_razduzenje", 2, true), "#,##0", "###,###"), "razduzenje");
+    column_def razd =
+        from_column(with_format(num_col("amb_promet_razduzenje", 2, true), "#,##0", "###,###"), "razduzenje");
     razd.initial = "0";
     d.columns = {text_col("naz_amb", 35),
                  text_col("sif_amb", 10, true),

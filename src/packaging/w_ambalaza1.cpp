@@ -2,12 +2,12 @@
 #include "host/services/records.h"
 #include "host/services/sql_text.h"
 #include "host/ui/w_azur1.h"
-#include "packaging/dv_build.h"
+#include "host/dataview/def_builder.h"
 
 namespace otkup {
 namespace {
 
-using namespace otkup::packaging_dv;
+using namespace otkup::host::build;
 
 data_view_def make_d_ambalaza1() {
     data_view_def d;

@@ -4,13 +4,13 @@
 #include "host/db/transaction.h"
 #include "host/services/messages.h"
 #include "host/ui/layout_units.h"
-#include "packaging/dv_build.h"
+#include "host/dataview/def_builder.h"
 #include "packaging/packaging_actions.h"
 #include "shell/checks.h"
 
 namespace otkup {
 
-using namespace otkup::packaging_dv;
+using namespace otkup::host::build;
 
 namespace {
 
@@ -34,7 +34,7 @@ data_view_def make_d_otkup_amb_d() {
     // the typed code, as typed, is refused when the line already has a movement of it
     sif.rule = [](const row_ctx& x) { return !seek_otkupm1_amb(long(x.integer("otkupm1_auto_id")), x.gettext()); };
     sif.rule_message = "Već je upisana ambalaža";
-    column_def datum = col("datum", col_type::date, 0, 0, true);
+    column_def datum = date_col("datum", true);
     datum.initial = "today()";
     d.columns = {text_col("naz_amb", 35),
                  sif,
@@ -46,7 +46,7 @@ data_view_def make_d_otkup_amb_d() {
                  text_col("naziv", 35),
                  text_col("vrsta", 4, true),
                  with_format(num_col("razduzenje", 2, true), "###,##0"),
-                 col("otkupm1_auto_id", col_type::integer, 0, 0, true),
+                 int_col("otkupm1_auto_id", true),
                  with_format(num_col("saldo", 6), "#,##0")};
     auto right = rep::align::right;
     rep::item naz = field("naz_amb", 1010, 56, 1100, 76);

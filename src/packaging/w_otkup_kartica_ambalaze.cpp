@@ -1,11 +1,11 @@
 // Every crate movement of a period, by crate kind, with the sums of each kind and of all kinds.
 #include "packaging/crate_reports.h"
-#include "packaging/dv_build.h"
+#include "host/dataview/def_builder.h"
 
 namespace otkup {
 namespace {
 
-using namespace otkup::packaging_dv;
+using namespace otkup::host::build;
 
 data_view_def make_d_otkup_kartice_ambalaze() {
     data_view_def d;
@@ -21,7 +21,7 @@ data_view_def make_d_otkup_kartice_ambalaze() {
         " ORDER BY amb_promet.sif_amb, amb_promet.datum, amb_promet.nalog";
     d.columns = {text_col("sif_amb", 10),
                  text_col("naz_amb", 35),
-                 with_format(col("datum", col_type::date), "[general]"),
+                 with_format(date_col("datum"), "[general]"),
                  text_col("nalog", 20),
                  text_col("komitent", 6),
                  with_format(num_col("razduzenje", 2), "#,##0"),
@@ -29,20 +29,22 @@ data_view_def make_d_otkup_kartice_ambalaze() {
 
     constexpr int x_datum = 400, x_nalog = 780, x_kom = 1300, x_razd = 1620, x_zad = 2140, w_num = 480;
     auto right = rep::align::right;
-    rep::item title = text("Kartice ambalaže", 0, 20, 2620, 80, rep::align::center, true);
+    rep::item title = text("Kartice ambalaže", 0, 20, 2620, 80, rep::align::center, font(10, true));
     title.font.points = 12;
     auto totals = [&](bool group) {
         auto sum = [&](const char* c) { return group ? sum_group(c) : sum_all(c); };
-        return std::vector<rep::item>{rule(x_razd, 4, x_zad + w_num),
-                                      computed(group ? "c_g_razd" : "c_razd", sum("razduzenje"), x_razd, 20, w_num, "#,##0"),
-                                      computed(group ? "c_g_zad" : "c_zad", sum("zaduzenje"), x_zad, 20, w_num, "#,##0")};
+        return std::vector<rep::item>{
+            rule(x_razd, 4, x_zad + w_num),
+            computed(group ? "c_g_razd" : "c_razd", sum("razduzenje"), x_razd, 20, w_num, 64, rep::align::right,
+                     "#,##0"),
+            computed(group ? "c_g_zad" : "c_zad", sum("zaduzenje"), x_zad, 20, w_num, 64, rep::align::right, "#,##0")};
     };
     d.layout = bands({
         band(rep::band_kind::header, 280,
              {title, text("od", 700, 110, 100),
-              computed("c_od", argument_of("d1"), 810, 110, 400, "[SHORTDATE]", rep::align::left),
+              computed("c_od", argument_of("d1"), 810, 110, 400, 64, rep::align::left, "[SHORTDATE]"),
               text("do", 1300, 110, 100),
-              computed("c_do", argument_of("d2"), 1410, 110, 400, "[SHORTDATE]", rep::align::left),
+              computed("c_do", argument_of("d2"), 1410, 110, 400, 64, rep::align::left, "[SHORTDATE]"),
               text("Ambalaža", 0, 200, 380), text("Datum", x_datum, 200, 360), text("Nalog", x_nalog, 200, 500),
               text("Komitent", x_kom, 200, 300), text("Razduženje", x_razd, 200, w_num, 64, right),
               text("Zaduženje", x_zad, 200, w_num, 64, right)}),

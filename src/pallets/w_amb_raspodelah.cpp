@@ -3,11 +3,11 @@
 #include "host/db/transaction.h"
 #include "host/services/records.h"
 #include "host/ui/layout_units.h"
-#include "pallets/dv_build.h"
+#include "host/dataview/def_builder.h"
 
 namespace otkup {
 
-using namespace otkup::pallets_dv;
+using namespace otkup::host::build;
 
 namespace {
 
@@ -31,7 +31,7 @@ data_view_def make_d_amb_raspodelah() {
         " WHERE amb_promet.otkupm1_auto_id = :m_otkupm1_auto_id"
         " ORDER BY amb_promet.datum, amb_promet.komitent, amb_promet.auto_id";
     d.columns = {text_col("naz_amb", 35),
-                 hidden(col("datum", col_type::date)),
+                 hidden(date_col("datum")),
                  hidden(text_col("komitent", 6)),
                  text_col("sif_amb", 10),
                  hidden(int_col("auto_id")),
@@ -52,15 +52,15 @@ data_view_def make_d_amb_raspodelah() {
             for (long i = 1; i <= v.row_count(); ++i) total += nerasporedjeno(row_ctx(v, i)).num();
             return value(total);
         },
-        1510, 8, 460, 64, "#,##0");
+        1510, 8, 460, 64, rep::align::right, "#,##0");
     d.layout = bands({
         band(rep::band_kind::header, 80,
-             {text("Ambalaža", 10, 8, 300, 64, c), text("Opis", 320, 8, 780, 64, c), text("Količina", 1110, 8, 390, 64, c),
-              text("Nerasporedjeno", 1510, 8, 460, 64, c)}),
+             {text("Ambalaža", 10, 8, 300, 64, c), text("Opis", 320, 8, 780, 64, c),
+              text("Količina", 1110, 8, 390, 64, c), text("Nerasporedjeno", 1510, 8, 460, 64, c)}),
         band(rep::band_kind::detail, 76,
              {field("sif_amb", 10, 4, 300, 64), field("naz_amb", 320, 4, 780, 64),
               field("razduzenje", 1110, 4, 390, 64, 0, r, "#,##0"),
-              computed("nerasporedjeno", nerasporedjeno, 1510, 4, 460, 64, "#,##0")}),
+              computed("nerasporedjeno", nerasporedjeno, 1510, 4, 460, 64, rep::align::right, "#,##0")}),
         band(rep::band_kind::summary, 80, {text("Ukupno:", 1110, 8, 390, 64, r), ukupno}),
     });
     return d;

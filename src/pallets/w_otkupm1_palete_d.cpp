@@ -4,13 +4,13 @@
 #include "host/db/transaction.h"
 #include "host/services/messages.h"
 #include "host/ui/layout_units.h"
-#include "pallets/dv_build.h"
+#include "host/dataview/def_builder.h"
 #include "pallets/pallet_actions.h"
 #include "shell/checks.h"
 
 namespace otkup {
 
-using namespace otkup::pallets_dv;
+using namespace otkup::host::build;
 
 namespace {
 
@@ -35,7 +35,7 @@ data_view_def make_d_otkupm1_palete_d() {
     sum_amb.format = "#,##0";
     d.columns = {text_col("nalog", 20, true),
                  text_col("vrsta", 4, true),
-                 col("datum", col_type::date, 0, 0, true),
+                 date_col("datum", true),
                  text_col("roba", 6, true),
                  text_col("sif_pal", 14, true),
                  int_col("otkupm1_auto_id", true),

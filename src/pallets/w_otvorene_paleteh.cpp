@@ -5,12 +5,12 @@
 #include "host/services/messages.h"
 #include "host/services/records.h"
 #include "host/ui/layout_units.h"
-#include "pallets/dv_build.h"
+#include "host/dataview/def_builder.h"
 #include "pallets/pallet_actions.h"
 
 namespace otkup {
 
-using namespace otkup::pallets_dv;
+using namespace otkup::host::build;
 
 namespace {
 
@@ -27,12 +27,12 @@ data_view_def make_d_otvorene_paleteh() {
         " LEFT JOIN public.rob_sif ON rob_sif.roba = paleta_sif.roba"
         " WHERE paleta_sif.zatvorena = 0 AND otvorene_palete.roba = :m_roba OR otvorene_palete.roba IS NULL"
         " ORDER BY paleta_sif.sif_pal";
-    d.columns = {headed(text_col("sif_pal", 14), "Šifra palete"),
+    d.columns = {with_header(text_col("sif_pal", 14), "Šifra palete"),
                  hidden(text_col("naz_pal", 45)),
                  hidden(int_col("zatvorena")),
                  hidden(text_col("rob_sif_roba_naziv", 45)),
-                 headed(num_col("otvorene_palete_kol_amb", 6), "Amb. količina", "#,##0"),
-                 headed(text_col("rob_sif_roba", 6), "Roba")};
+                 with_format(with_header(num_col("otvorene_palete_kol_amb", 6), "Amb. količina"), "#,##0"),
+                 with_header(text_col("rob_sif_roba", 6), "Roba")};
     d.computed = {
         {.name = "stanje", .type = col_type::text,
          .expr = [](const row_ctx& x) { return value(x.integer("zatvorena") == 0 ? "Otvorena" : "Zatvorena"); }},
@@ -47,15 +47,16 @@ data_view_def make_d_otvorene_paleteh() {
         return rep::rgb{168, 244, 255};
     };
     // one box per pallet: code and state, goods, description and crates
-    auto f12 = [](rep::item i, bool bold = false) { return with_font(std::move(i), 12, bold); };
-    rep::item stanje = with_font(computed("stanje", d.computed[0].expr, 1500, 10, 400, 64, {}, rep::align::right), 10);
-    rep::item opis = f12(computed("opis", d.computed[1].expr, 420, 180, 860, 150, {}, rep::align::left));
+    auto f12 = [](rep::item i, bool bold = false) { return with_font(std::move(i), font(12, bold)); };
+    rep::item stanje =
+        with_font(computed("stanje", d.computed[0].expr, 1500, 10, 400, 64, rep::align::right), font(10));
+    rep::item opis = f12(computed("opis", d.computed[1].expr, 420, 180, 860, 150));
     opis.wrap = true;
     rep::item kol = f12(field("otvorene_palete_kol_amb", 1780, 180, 250, 80, 0, rep::align::right, "#,##0"), true);
     // shown as a list, a line per pallet: headings for the two computed fields (a band of height
     // 0 prints nothing)
     d.layout = bands({band(rep::band_kind::header, 0,
-                           {text("Opis", 420, 0, 1000, 64), text("Stanje", 1500, 0, 240, 64, rep::align::right)}),
+                           {text("Opis", 420, 0, 1000), text("Stanje", 1500, 0, 240, 64, rep::align::right)}),
                       band(rep::band_kind::detail, 360,
                            {rectangle(0, 0, 2300, 350), f12(text("Šifra palete:", 20, 10, 390, 80)),
                             f12(field("sif_pal", 420, 10, 800, 80)), stanje, f12(text("Roba:", 20, 95, 390, 80)),
@@ -80,21 +81,63 @@ void w_otvorene_paleteh::create() {
     w_help::create();
     set_title("Otvorene palete");
     resize_to(2700, 2300);
-    build_controls(*this, {
-        {.kind = control_kind::group_box, .name = "gb_1", .x = 18, .y = 0, .width = 1700, .height = 150},
-        {.kind = control_kind::button, .name = "cb_dodaj_paletu", .text = "&Dodaj novu paletu", .x = 40, .y = 36,
-         .width = 550, .height = 100, .tab_order = 30},
-        {.kind = control_kind::static_text, .name = "st_1", .text = "->", .x = 600, .y = 56, .width = 70, .height = 64},
-        {.kind = control_kind::edit_mask, .name = "em_nova_paleta", .x = 680, .y = 40, .width = 550, .height = 88,
-         .tab_order = 40},
-        {.kind = control_kind::static_text, .name = "st_2", .text = "->", .x = 1240, .y = 56, .width = 70, .height = 64},
-        {.kind = control_kind::button, .name = "cb_potvrdi", .text = "&Potvrdi", .x = 1320, .y = 36, .width = 370,
-         .height = 100, .tab_order = 50},
-        {.kind = control_kind::button, .name = "cb_zatvori", .text = "&Zatvori paletu", .x = 1760, .y = 36,
-         .width = 450, .height = 100, .tab_order = 55},
-        {.kind = control_kind::data_view, .name = "dw_2", .x = 2300, .y = 20, .width = 100, .height = 100,
-         .visible = false, .data_object = "d_paletna_lista_print"},
-    });
+    build_controls(*this,
+                   {
+                       {.kind = control_kind::group_box, .name = "gb_1", .x = 18, .y = 0, .width = 1700, .height = 150},
+                       {.kind = control_kind::button,
+                        .name = "cb_dodaj_paletu",
+                        .text = "&Dodaj novu paletu",
+                        .x = 40,
+                        .y = 36,
+                        .width = 550,
+                        .height = 100,
+                        .tab_order = 30},
+                       {.kind = control_kind::static_text,
+                        .name = "st_1",
+                        .text = "->",
+                        .x = 600,
+                        .y = 56,
+                        .width = 70,
+                        .height = 64},
+                       {.kind = control_kind::edit_mask,
+                        .name = "em_nova_paleta",
+                        .x = 680,
+                        .y = 40,
+                        .width = 550,
+                        .height = 88,
+                        .tab_order = 40},
+                       {.kind = control_kind::static_text,
+                        .name = "st_2",
+                        .text = "->",
+                        .x = 1240,
+                        .y = 56,
+                        .width = 70,
+                        .height = 64},
+                       {.kind = control_kind::button,
+                        .name = "cb_potvrdi",
+                        .text = "&Potvrdi",
+                        .x = 1320,
+                        .y = 36,
+                        .width = 370,
+                        .height = 100,
+                        .tab_order = 50},
+                       {.kind = control_kind::button,
+                        .name = "cb_zatvori",
+                        .text = "&Zatvori paletu",
+                        .x = 1760,
+                        .y = 36,
+                        .width = 450,
+                        .height = 100,
+                        .tab_order = 55},
+                       {.kind = control_kind::data_view,
+                        .name = "dw_2",
+                        .x = 2300,
+                        .y = 20,
+                        .width = 100,
+                        .height = 100,
+                        .visible = false,
+                        .data_object = "d_paletna_lista_print"},
+                   });
     gb_1 = get<group_box>("gb_1");
     gb_1->lower();
     cb_dodaj_paletu = get<button>("cb_dodaj_paletu");

@@ -6,13 +6,13 @@
 #include "host/services/records.h"
 #include "host/services/sql_text.h"
 #include "host/ui/w_azur1.h"
-#include "pallets/dv_build.h"
+#include "host/dataview/def_builder.h"
 #include "pallets/pallet_actions.h"
 
 namespace otkup {
 namespace {
 
-using namespace otkup::pallets_dv;
+using namespace otkup::host::build;
 
 data_view_def make_d_paleta_sif1() {
     data_view_def d;
@@ -46,7 +46,7 @@ data_view_def make_d_paleta_sif1() {
                             field("sif_pal", 590, 56, 500, 76, 10), cb_zatvorena, cb_mix,
                             text("Težina:", 40, 370, 500, 64, right),
                             field("tezina", 590, 366, 350, 76, 40, right, "#,##0.00"),
-                            text("kg", 960, 370, 100, 64)})});
+                            text("kg", 960, 370, 100)})});
     return d;
 }
 

@@ -3,12 +3,12 @@
 #include "host/services/checks.h"
 #include "host/services/records.h"
 #include "host/ui/w_pregled.h"
-#include "pallets/dv_build.h"
+#include "host/dataview/def_builder.h"
 
 namespace otkup {
 namespace {
 
-using namespace otkup::pallets_dv;
+using namespace otkup::host::build;
 
 data_view_def make_d_palete_zatvorene_koriscene() {
     data_view_def d;
@@ -28,14 +28,15 @@ data_view_def make_d_palete_zatvorene_koriscene() {
     koriscena.header = "Koriscena";
     koriscena.codes = {{"", value(decimal(1))}, {"", value(decimal(0))}};
     koriscena.check_box = true;
-    d.columns = {headed(text_col("sif_pal", 14), "Paleta"), headed(text_col("roba", 6), "Roba"),
-                 switch_col("zatvorena", "Zatvorena"), headed(text_col("roba_naziv", 45), "Roba Naziv"), koriscena};
+    d.columns = {with_header(text_col("sif_pal", 14), "Paleta"), with_header(text_col("roba", 6), "Roba"),
+                 switch_col("zatvorena", "Zatvorena"), with_header(text_col("roba_naziv", 45), "Roba Naziv"),
+                 koriscena};
     const auto c = rep::align::center;
     d.layout = bands({
         band(rep::band_kind::header, 180,
-             {with_font(text("Palete - zatvorene - korišćene", 10, 8, 2640, 80, c), 12, true),
-              text("Paleta", 10, 108, 400, 64), text("Roba", 420, 108, 230, 64),
-              text("Roba Naziv", 660, 108, 1170, 64), text("Zatvorena", 1840, 108, 400, 64, c),
+             {with_font(text("Palete - zatvorene - korišćene", 10, 8, 2640, 80, c), font(12, true)),
+              text("Paleta", 10, 108, 400), text("Roba", 420, 108, 230),
+              text("Roba Naziv", 660, 108, 1170), text("Zatvorena", 1840, 108, 400, 64, c),
               text("Koriscena", 2250, 108, 400, 64, c)}),
         band(rep::band_kind::detail, 72,
              {field("sif_pal", 10, 4, 400, 64), field("roba", 420, 4, 230, 64), field("roba_naziv", 660, 4, 1170, 64),

@@ -4,12 +4,12 @@
 #include "host/services/records.h"
 #include "host/ui/layout_units.h"
 #include "host/ui/w_pregled.h"
-#include "pallets/dv_build.h"
+#include "host/dataview/def_builder.h"
 
 namespace otkup {
 namespace {
 
-using namespace otkup::pallets_dv;
+using namespace otkup::host::build;
 
 // The period's allocations are summed per pallet before the register is joined by its key
 // (the same groups), in pallet order as the grouping gave it.
@@ -31,38 +31,39 @@ data_view_def list_def(std::string name, bool print) {
     d.presentation = print ? presentation_kind::report : presentation_kind::grid;
     d.arguments = {{"d1", col_type::date}, {"d2", col_type::date}};
     d.select = k_select;
-    d.columns = {headed(text_col("sif_pal", 14), "Paleta"),
+    d.columns = {with_header(text_col("sif_pal", 14), "Paleta"),
                  switch_col("zatvorena", "Zatvorena"),
-                 headed(text_col("roba", 6), "Roba"),
+                 with_header(text_col("roba", 6), "Roba"),
                  switch_col("mix", "Mix"),
-                 headed(text_col("roba_naziv", 45), "Naziv proizvoda"),
-                 headed(num_col("sum_amb", 6), "Kol. ambalaže", "#,##0"),
-                 headed(num_col("sum_neto", 6), "Količina neto", "[general]")};
+                 with_header(text_col("roba_naziv", 45), "Naziv proizvoda"),
+                 with_format(with_header(num_col("sum_amb", 6), "Kol. ambalaže"), "#,##0"),
+                 with_format(with_header(num_col("sum_neto", 6), "Količina neto"), "[general]")};
     const auto c = rep::align::center;
     const auto r = rep::align::right;
     const int top = print ? 90 : 0;
     std::vector<rep::item> heading = {
-        text("Paleta", 10, top + 8, 400, 64), text("Roba", 420, top + 8, 230, 64),
-        text("Naziv proizvoda", 660, top + 8, 970, 64), text("Zatvorena", 1640, top + 8, 280, 64, c),
+        text("Paleta", 10, top + 8, 400), text("Roba", 420, top + 8, 230),
+        text("Naziv proizvoda", 660, top + 8, 970), text("Zatvorena", 1640, top + 8, 280, 64, c),
         text("Mix", 1940, top + 8, 110, 64, c), text("Kol. ambalaže", 2060, top + 8, 400, 64, r),
         text("Količina neto", 2470, top + 8, 450, 64, r)};
     if (print) {
-        heading.push_back(text("Palete od ", 10, 8, 300, 64));
-        heading.push_back(computed("compute_3", argument_of("d1"), 320, 8, 600, 64, "[SHORTDATE] [TIME]",
-                                   rep::align::left));
+        heading.push_back(text("Palete od ", 10, 8, 300));
+        heading.push_back(
+            computed("compute_3", argument_of("d1"), 320, 8, 600, 64, rep::align::left, "[SHORTDATE] [TIME]"));
         heading.push_back(text("do", 930, 8, 80, 64, c));
-        heading.push_back(computed("compute_4", argument_of("d2"), 1020, 8, 600, 64, "[SHORTDATE] [TIME]",
-                                   rep::align::left));
+        heading.push_back(
+            computed("compute_4", argument_of("d2"), 1020, 8, 600, 64, rep::align::left, "[SHORTDATE] [TIME]"));
     }
     d.layout = bands({
         band(print ? rep::band_kind::page_header : rep::band_kind::header, top + 80, heading),
         band(rep::band_kind::detail, 72,
              {field("sif_pal", 10, 4, 400, 64), field("roba", 420, 4, 230, 64), field("roba_naziv", 660, 4, 970, 64),
               field("zatvorena", 1640, 4, 280, 64, 0, c), field("mix", 1940, 4, 110, 64, 0, c),
-              field("sum_amb", 2060, 4, 400, 64, 0, r, "#,##0"), field("sum_neto", 2470, 4, 450, 64, 0, r, "[general]")}),
+              field("sum_amb", 2060, 4, 400, 64, 0, r, "#,##0"),
+              field("sum_neto", 2470, 4, 450, 64, 0, r, "[general]")}),
         band(rep::band_kind::summary, 80,
-             {computed("compute_1", sum_all("sum_amb"), 2060, 8, 400, 64, "#,##0"),
-              computed("compute_2", sum_all("sum_neto"), 2470, 8, 450, 64, "[general]")}),
+             {computed("compute_1", sum_all("sum_amb"), 2060, 8, 400, 64, rep::align::right, "#,##0"),
+              computed("compute_2", sum_all("sum_neto"), 2470, 8, 450, 64, rep::align::right, "[general]")}),
     });
     return d;
 }

@@ -4,13 +4,14 @@
 #include "host/db/transaction.h"
 #include "host/services/messages.h"
 #include "host/services/records.h"
-#include "processing/dv_helpers.h"
+#include "host/dataview/def_builder.h"
 #include "processing/processing_actions.h"
 
 namespace otkup {
 
 using namespace otkup::host;
-using namespace otkup::processing_dv;
+using namespace otkup::host;
+using namespace otkup::host::build;
 
 namespace {
 
@@ -24,23 +25,23 @@ data_view_def make_d_otkup_obr_rob() {
         " FROM public.otkup_obr_rob"
         " ORDER BY otkup_obr_rob.datum ASC, otkup_obr_rob.auto_id ASC";
     d.update_table = "public.otkup_obr_rob";
-    column_def dokument = headed(text_col("dokument", 15), "Dokument");
+    column_def dokument = with_header(text_col("dokument", 15, true), "Dokument");
     dokument.key = true;
-    column_def vrsta = headed(text_col("vrsta", 4), "Vrsta");
+    column_def vrsta = with_header(text_col("vrsta", 4, true), "Vrsta");
     vrsta.key = true;
-    column_def godina = headed(num_col("godina", 0), "Godina");
+    column_def godina = with_header(num_col("godina", 0, true), "Godina");
     godina.key = true;
     d.columns = {dokument,
-                 headed(col("datum", col_type::date), "Datum"),
-                 headed(text_col("nalog", 20), "Nalog"),
+                 with_header(date_col("datum", true), "Datum"),
+                 with_header(text_col("nalog", 20, true), "Nalog"),
                  vrsta,
                  godina,
-                 hidden(text_col("korisnik", 20)),
-                 headed(col("status", col_type::integer), "Status"),
-                 headed(text_col("rj", 4), "Rj"),
-                 headed(text_col("rj_izl", 4), "Rj Izl"),
-                 headed(col("auto_id", col_type::integer), "Auto Id"),
-                 headed(col("vrsta_obrade", col_type::integer), "Vrsta Obrade")};
+                 hidden(text_col("korisnik", 20, true)),
+                 with_header(int_col("status", true), "Status"),
+                 with_header(text_col("rj", 4, true), "Rj"),
+                 with_header(text_col("rj_izl", 4, true), "Rj Izl"),
+                 with_header(int_col("auto_id", true), "Auto Id"),
+                 with_header(int_col("vrsta_obrade", true), "Vrsta Obrade")};
     const auto R = rep::align::right;
     d.layout = grid_layout({{"dokument", 420},
                             {"datum", 330},

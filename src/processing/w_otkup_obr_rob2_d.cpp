@@ -5,7 +5,7 @@
 #include "host/services/checks.h"
 #include "host/services/messages.h"
 #include "host/services/records.h"
-#include "processing/dv_helpers.h"
+#include "host/dataview/def_builder.h"
 #include "processing/processing_actions.h"
 #include "shell/checks.h"
 #include "shell/lookups.h"
@@ -13,7 +13,8 @@
 namespace otkup {
 
 using namespace otkup::host;
-using namespace otkup::processing_dv;
+using namespace otkup::host;
+using namespace otkup::host::build;
 
 namespace {
 
@@ -30,18 +31,27 @@ data_view_def make_d_otkup_obr_rob2_d() {
         " ORDER BY otkup_obr_rob2.auto_id ASC";
     d.arguments = {{"auto_id", col_type::number}};
     d.update_table = "public.otkup_obr_rob2";
-    column_def kolicina = num_col("kolicina", 3);
+    column_def kolicina = num_col("kolicina", 3, true);
     kolicina.format = "###,##0.00";
-    column_def cena = num_col("cena", 3);
+    column_def cena = num_col("cena", 3, true);
     cena.format = "###,###.00";
-    column_def vrednost = num_col("vrednost", 2);
+    column_def vrednost = num_col("vrednost", 2, true);
     vrednost.format = "###,###.00";
-    column_def br_kutija = num_col("br_kutija", 0);
+    column_def br_kutija = num_col("br_kutija", 0, true);
     br_kutija.format = "####0";
     br_kutija.edit_mask = "#####";
-    d.columns = {text_col("sif_pal", 14), text_col("konto", 8), text_col("roba", 6), kolicina, cena, vrednost,
-                 key_col("auto_id"),      text_col("dokument", 15), text_col("vrsta", 4), num_col("godina", 0),
-                 text_col("roba_naziv", 45, false), br_kutija};
+    d.columns = {text_col("sif_pal", 14, true),
+                 text_col("konto", 8, true),
+                 text_col("roba", 6, true),
+                 kolicina,
+                 cena,
+                 vrednost,
+                 key_col("auto_id", true),
+                 text_col("dokument", 15, true),
+                 text_col("vrsta", 4, true),
+                 num_col("godina", 0, true),
+                 text_col("roba_naziv", 45),
+                 br_kutija};
 
     const auto R = rep::align::right;
     auto box = [](rep::item i) {

@@ -2,12 +2,13 @@
 #include "processing/w_otkup_obr_rob_izv.h"
 
 #include "host/services/checks.h"
-#include "processing/dv_helpers.h"
+#include "host/dataview/def_builder.h"
 
 namespace otkup {
 
 using namespace otkup::host;
-using namespace otkup::processing_dv;
+using namespace otkup::host;
+using namespace otkup::host::build;
 
 namespace {
 
@@ -24,9 +25,9 @@ data_view_def make_d_otkup_obr_rob_izv() {
         " AND otkup_obr_rob.godina = otkup_obr_rob2.godina"
         " JOIN public.rob_sif ON rob_sif.roba = otkup_obr_rob2.roba"
         " ORDER BY otkup_obr_rob.datum ASC, otkup_obr_rob2.sif_pal ASC, otkup_obr_rob2.auto_id ASC";
-    d.columns = {col("datum", col_type::date, 0, 0, false), text_col("dokument", 15, false),
-                 text_col("roba", 6, false),                text_col("roba_naziv", 45, false),
-                 num_col("kolicina", 3, false),             text_col("paleta", 14, false)};
+    d.columns = {date_col("datum"), text_col("dokument", 15),
+                 text_col("roba", 6),                text_col("roba_naziv", 45),
+                 num_col("kolicina", 3),             text_col("paleta", 14)};
 
     const rep::font_def t10 = font("Tahoma", 10);
     rep::font_def naslov = font("Tahoma", 10, true);
@@ -43,14 +44,15 @@ data_view_def make_d_otkup_obr_rob_izv() {
     const kolona k[] = {{"datum", "Datum", 20, 300, R, L},          {"dokument", "Dokument", 350, 420, L, L},
                         {"roba", "Roba", 800, 220, L, L},           {"roba_naziv", "Naziv robe", 1050, 1150, L, L},
                         {"kolicina", "Kolicina", 2230, 380, R, R}, {"paleta", "Paleta", 2650, 480, L, L}};
-    rep::band header = band(rep::band_kind::header, 316, {text("Izveštaj o obradjenoj robi", 20, 20, 2000, 76, L, naslov)});
+    rep::band header =
+        band(rep::band_kind::header, 316, {text("Izveštaj o obradjenoj robi", 20, 20, 2000, 76, L, naslov)});
     rep::band detail = band(rep::band_kind::detail, 84);
     for (const kolona& c : k) {
         header.items.push_back(text(c.heading, c.x, 232, c.w, 64, c.heading_align, glava));
-        detail.items.push_back(field(c.column, c.x, 8, c.w, 64, 0, c.value_align, t10));
+        detail.items.push_back(field(c.column, c.x, 8, c.w, 64, 0, c.value_align, {}, t10));
     }
-    rep::item ukupno = computed("sum_kolicina", [](const row_ctx& c) { return value(c.sum("kolicina")); }, 2230, 36,
-                                380, 64, R, naslov);
+    rep::item ukupno = computed(
+        "sum_kolicina", [](const row_ctx& c) { return value(c.sum("kolicina")); }, 2230, 36, 380, 64, R, {}, naslov);
     rep::band summary = band(rep::band_kind::summary, 124, {rule(20, 16, 3130), ukupno});
     d.layout = bands({header, detail, summary});
     return d;

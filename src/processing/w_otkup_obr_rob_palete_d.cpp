@@ -2,14 +2,15 @@
 #include "processing/w_otkup_obr_rob_palete_d.h"
 
 #include "host/db/transaction.h"
-#include "processing/dv_helpers.h"
+#include "host/dataview/def_builder.h"
 #include "processing/processing_actions.h"
 #include "shell/checks.h"
 
 namespace otkup {
 
 using namespace otkup::host;
-using namespace otkup::processing_dv;
+using namespace otkup::host;
+using namespace otkup::host::build;
 
 namespace {
 
@@ -26,8 +27,9 @@ data_view_def make_d_otkup_obr_rob_palete_d() {
         " WHERE otkup_obr_rob_palete.auto_id = :auto_id";
     d.arguments = {{"auto_id", col_type::number}};
     d.update_table = "public.otkup_obr_rob_palete";
-    d.columns = {text_col("sif_pal", 14), text_col("dokument", 15), text_col("vrsta", 4), num_col("godina", 0),
-                 key_col("auto_id"),      text_col("roba", 6, false), text_col("roba_naziv", 45, false)};
+    d.columns = {text_col("sif_pal", 14, true), text_col("dokument", 15, true), text_col("vrsta", 4, true),
+                 num_col("godina", 0, true),    key_col("auto_id", true),       text_col("roba", 6),
+                 text_col("roba_naziv", 45)};
     const auto R = rep::align::right;
     auto box = [](rep::item i) {
         i.border = true;

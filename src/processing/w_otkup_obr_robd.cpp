@@ -9,14 +9,15 @@
 #include "host/services/records.h"
 #include "host/services/sql_text.h"
 #include "host/ui/layout_units.h"
-#include "processing/dv_helpers.h"
+#include "host/dataview/def_builder.h"
 #include "processing/processing_actions.h"
 #include "shell/lookups.h"
 
 namespace otkup {
 
 using namespace otkup::host;
-using namespace otkup::processing_dv;
+using namespace otkup::host;
+using namespace otkup::host::build;
 
 namespace {
 
@@ -41,29 +42,29 @@ data_view_def make_d_otkup_obr_robd() {
         " WHERE otkup_obr_rob.auto_id = :auto_id";
     d.arguments = {{"auto_id", col_type::number}};
     d.update_table = "public.otkup_obr_rob";
-    column_def dokument = text_col("dokument", 15);
+    column_def dokument = text_col("dokument", 15, true);
     dokument.key = true;
-    column_def vrsta = text_col("vrsta", 4);
+    column_def vrsta = text_col("vrsta", 4, true);
     vrsta.key = true;
-    column_def godina = num_col("godina", 0);
+    column_def godina = num_col("godina", 0, true);
     godina.key = true;
-    column_def rj = text_col("rj", 4);
+    column_def rj = text_col("rj", 4, true);
     rj.dddw = {"d_rj", "rj", "rj"};
-    column_def rj_izl = text_col("rj_izl", 4);
+    column_def rj_izl = text_col("rj_izl", 4, true);
     rj_izl.dddw = {"d_rj", "rj", "rj"};
-    d.columns = {text_col("rj_naziv_rj", 35, false),
-                 text_col("rj_naziv_rj_izl", 35, false),
+    d.columns = {text_col("rj_naziv_rj", 35),
+                 text_col("rj_naziv_rj_izl", 35),
                  dokument,
-                 col("datum", col_type::date),
-                 text_col("nalog", 20),
+                 date_col("datum", true),
+                 text_col("nalog", 20, true),
                  vrsta,
                  godina,
-                 text_col("korisnik", 20),
-                 col("status", col_type::integer),
+                 text_col("korisnik", 20, true),
+                 int_col("status", true),
                  rj,
                  rj_izl,
-                 col("auto_id", col_type::integer),
-                 col("vrsta_obrade", col_type::integer)};
+                 int_col("auto_id", true),
+                 int_col("vrsta_obrade", true)};
 
     auto star = [](int x, int y) { return text("*", x, y, 30, 64, rep::align::center, font("Arial", 10, true)); };
     const auto R = rep::align::right;
@@ -73,19 +74,17 @@ data_view_def make_d_otkup_obr_robd() {
     };
     rep::item status = computed(
         "status_tekst",
-        [](const row_ctx& c) { return value(c.get("status").whole(-1) == 1 ? "U pripremi" : "Završen"); }, 2500, 20, 560,
-        72, rep::align::left, font("Arial", 10, true));
+        [](const row_ctx& c) { return value(c.get("status").whole(-1) == 1 ? "U pripremi" : "Završen"); }, 2500, 20,
+        560, 72, rep::align::left, {}, font("Arial", 10, true));
     status.color = {255, 0, 0};
-    d.layout = bands({band(rep::band_kind::detail, 340,
-                           {text("Dokument:", 20, 24, 300, 64, R), star(330, 24),
-                            box(field("dokument", 370, 20, 430, 72, 10)), status,
-                            text("Iz Rj:", 20, 134, 300, 64, R), star(330, 134), box(field("rj", 370, 130, 300, 72, 20)),
-                            box(field("rj_naziv_rj", 690, 130, 820, 72)), text("Datum:", 1560, 134, 300, 64, R),
-                            star(1870, 134), box(field("datum", 1910, 130, 380, 72, 40)),
-                            text("U Rj:", 20, 244, 300, 64, R), star(330, 244),
-                            box(field("rj_izl", 370, 240, 300, 72, 30)), box(field("rj_naziv_rj_izl", 690, 240, 820, 72)),
-                            text("Nalog:", 1560, 244, 300, 64, R), star(1870, 244),
-                            box(field("nalog", 1910, 240, 560, 72))})});
+    d.layout = bands(
+        {band(rep::band_kind::detail, 340,
+              {text("Dokument:", 20, 24, 300, 64, R), star(330, 24), box(field("dokument", 370, 20, 430, 72, 10)),
+               status, text("Iz Rj:", 20, 134, 300, 64, R), star(330, 134), box(field("rj", 370, 130, 300, 72, 20)),
+               box(field("rj_naziv_rj", 690, 130, 820, 72)), text("Datum:", 1560, 134, 300, 64, R), star(1870, 134),
+               box(field("datum", 1910, 130, 380, 72, 40)), text("U Rj:", 20, 244, 300, 64, R), star(330, 244),
+               box(field("rj_izl", 370, 240, 300, 72, 30)), box(field("rj_naziv_rj_izl", 690, 240, 820, 72)),
+               text("Nalog:", 1560, 244, 300, 64, R), star(1870, 244), box(field("nalog", 1910, 240, 560, 72))})});
     return d;
 }
 
@@ -101,18 +100,18 @@ data_view_def make_d_otkup_obr_rob2() {
         " FROM public.otkup_obr_rob2 JOIN public.rob_sif ON rob_sif.roba = otkup_obr_rob2.roba"
         " ORDER BY otkup_obr_rob2.auto_id ASC";
     d.update_table = "public.otkup_obr_rob2";
-    d.columns = {headed(text_col("sif_pal", 14), "Paleta"),
-                 headed(text_col("konto", 8), "Konto"),
-                 headed(text_col("roba", 6), "Roba"),
-                 headed(num_col("kolicina", 3), "Kolicina"),
-                 headed(num_col("cena", 3), "Cena"),
-                 headed(num_col("vrednost", 2), "Vrednost"),
-                 hidden(text_col("dokument", 15)),
-                 hidden(text_col("vrsta", 4)),
-                 hidden(num_col("godina", 0)),
-                 hidden(key_col("auto_id")),
-                 headed(text_col("roba_naziv", 45, false), "Naziv"),
-                 headed(text_col("rob_sif_jm", 3, false), "Jm")};
+    d.columns = {with_header(text_col("sif_pal", 14, true), "Paleta"),
+                 with_header(text_col("konto", 8, true), "Konto"),
+                 with_header(text_col("roba", 6, true), "Roba"),
+                 with_header(num_col("kolicina", 3, true), "Kolicina"),
+                 with_header(num_col("cena", 3, true), "Cena"),
+                 with_header(num_col("vrednost", 2, true), "Vrednost"),
+                 hidden(text_col("dokument", 15, true)),
+                 hidden(text_col("vrsta", 4, true)),
+                 hidden(num_col("godina", 0, true)),
+                 hidden(key_col("auto_id", true)),
+                 with_header(text_col("roba_naziv", 45), "Naziv"),
+                 with_header(text_col("rob_sif_jm", 3), "Jm")};
     const auto R = rep::align::right;
     d.layout = grid_layout({{"sif_pal", 420},
                             {"konto", 260},
@@ -140,13 +139,13 @@ data_view_def make_d_otkup_obr_rob_palete() {
         " WHERE paleta_sif.zatvorena = 1"
         " ORDER BY otkup_obr_rob_palete.auto_id ASC";
     d.update_table = "public.otkup_obr_rob_palete";
-    d.columns = {hidden(text_col("dokument", 15)),
-                 hidden(text_col("vrsta", 4)),
-                 hidden(num_col("godina", 0)),
-                 headed(text_col("sif_pal", 14), "Paleta"),
-                 hidden(key_col("auto_id")),
-                 headed(text_col("roba", 6, false), "Roba"),
-                 headed(text_col("roba_naziv", 45, false), "Naziv")};
+    d.columns = {hidden(text_col("dokument", 15, true)),
+                 hidden(text_col("vrsta", 4, true)),
+                 hidden(num_col("godina", 0, true)),
+                 with_header(text_col("sif_pal", 14, true), "Paleta"),
+                 hidden(key_col("auto_id", true)),
+                 with_header(text_col("roba", 6), "Roba"),
+                 with_header(text_col("roba_naziv", 45), "Naziv")};
     d.layout = grid_layout({{"sif_pal", 420}, {"roba", 230}, {"roba_naziv", 1000}}, d);
     return d;
 }
@@ -174,43 +173,40 @@ data_view_def make_d_otkup_obr_robp1() {
     d.arguments = {{"m_dokument", col_type::text},       {"m_vrsta", col_type::text},
                    {"m_godina", col_type::number},       {"datum_berbe", col_type::text},
                    {"datum_skladistenja", col_type::date}, {"otkupno_mesto", col_type::text}};
-    d.columns = {text_col("sif_pal", 14, false), text_col("roba", 6, false),  text_col("roba_naziv", 45, false),
-                 text_col("jm", 3, false),       num_col("kolicina", 3, false), num_col("konverzija_jm", 5, false),
-                 num_col("br_kut", 6, false),    text_col("naziv", 35, false),  text_col("naziv1", 100, false)};
+    d.columns = {text_col("sif_pal", 14), text_col("roba", 6),  text_col("roba_naziv", 45),
+                 text_col("jm", 3),       num_col("kolicina", 3), num_col("konverzija_jm", 5),
+                 num_col("br_kut", 6),    text_col("naziv", 35),  text_col("naziv1", 100)};
 
     const auto R = rep::align::right;
     auto arial = [](int pt, bool bold = false) { return font("Arial", pt, bold); };
     rep::item nalepnica = text("PALETNI LIST", 2478, 44, 750, 112, rep::align::left, arial(18));
     rep::item palete = nested("dw_1", "d_otkup_obr_robp2", 41, 160, 485, 136,
                               {argument_of("m_dokument"), argument_of("m_vrsta"), argument_of("m_godina")});
-    rep::item berba = computed("datum_berbe", argument_of("datum_berbe"), 827, 1088, 1257, 132, rep::align::left,
+    rep::item berba = computed("datum_berbe", argument_of("datum_berbe"), 827, 1088, 1257, 132, rep::align::left, {},
                                arial(15, true));
     rep::item skladistenje = computed("datum_skladistenja", argument_of("datum_skladistenja"), 832, 1260, 626, 120,
-                                      rep::align::left, arial(15, true), "[SHORTDATE]");
+                                      rep::align::left, "[SHORTDATE]", arial(15, true));
     rep::item mesto = computed("otkupno_mesto", argument_of("otkupno_mesto"), 837, 1436, 1253, 120, rep::align::left,
-                               arial(15, true));
-    rep::item po_kutiji = computed(
-        "neto_kutije",
-        [](const row_ctx& c) -> value {
+                               {}, arial(15, true));
+    rep::item po_kutiji = computed("neto_kutije", [](const row_ctx& c) -> value {
             value k = c.get("kolicina"), b = c.get("br_kut");
             if (k.is_null() || b.is_null() || b.num().is_zero()) return {};
             return value(k.num().div(b.num(), 3));
-        },
-        2921, 1256, 329, 120, rep::align::left, arial(18, true));
-    rep::item jm_1 = field("jm", 3259, 1268, 165, 92, 0, rep::align::left, arial(16, true));
+        }, 2921, 1256, 329, 120, rep::align::left, {}, arial(18, true));
+    rep::item jm_1 = field("jm", 3259, 1268, 165, 92, 0, rep::align::left, {}, arial(16, true));
     jm_1.name = "jm_1";
 
     d.layout = bands({band(rep::band_kind::header, 0), band(rep::band_kind::footer, 0),
                       band(rep::band_kind::detail, 1784,
-                           {frame(0, 10, 3465, 1764),
-                            field("naziv", 37, 36, 1390, 100, 0, rep::align::left, arial(16, true)),
+                           {rectangle(0, 10, 3465, 1764),
+                            field("naziv", 37, 36, 1390, 100, 0, rep::align::left, {}, arial(16, true)),
                             nalepnica,
                             palete,
                             text("OZNAKA", 1461, 296, 581, 136, rep::align::left, arial(20, true)),
-                            field("sif_pal", 2061, 260, 1380, 188, 0, rep::align::left, arial(30, true)),
+                            field("sif_pal", 2061, 260, 1380, 188, 0, rep::align::left, {}, arial(30, true)),
                             text("Roba:", 325, 672, 311, 92, R, arial(14)),
-                            field("roba", 690, 648, 420, 136, 0, rep::align::left, arial(20, true)),
-                            field("roba_naziv", 1130, 644, 2220, 132, 0, rep::align::left, arial(20, true)),
+                            field("roba", 690, 648, 420, 136, 0, rep::align::left, {}, arial(20, true)),
+                            field("roba_naziv", 1130, 644, 2220, 132, 0, rep::align::left, {}, arial(20, true)),
                             text("Datum berbe:", 46, 1100, 745, 92, R, arial(14)),
                             berba,
                             text("Datum skladištenja:", 46, 1272, 745, 92, R, arial(14)),
@@ -218,13 +214,13 @@ data_view_def make_d_otkup_obr_robp1() {
                             text("Otkupno mesto:", 46, 1440, 745, 92, R, arial(14)),
                             mesto,
                             text("Broj kutija:", 2478, 1096, 407, 76, R, arial(14)),
-                            field("br_kut", 2921, 1080, 425, 116, 0, R, arial(18, true), "#,##0"),
+                            field("br_kut", 2921, 1080, 425, 116, 0, R, "#,##0", arial(18, true)),
                             text("Neto težina kutije:", 2203, 1264, 686, 76, R, arial(14)),
                             po_kutiji,
                             jm_1,
                             text("Neto težina palete:", 2171, 1456, 722, 76, R, arial(14)),
-                            field("kolicina", 2921, 1436, 320, 108, 0, R, arial(18, true), "#,##0"),
-                            field("jm", 3259, 1452, 165, 92, 0, rep::align::left, arial(16, true))}),
+                            field("kolicina", 2921, 1436, 320, 108, 0, R, "#,##0", arial(18, true)),
+                            field("jm", 3259, 1452, 165, 92, 0, rep::align::left, {}, arial(16, true))}),
                       band(rep::band_kind::summary, 0)});
     // the framed block is wider than the usual margins leave
     d.layout->margin_left = 60;
@@ -243,10 +239,11 @@ data_view_def make_d_otkup_obr_robp2() {
         " AND otkup_obr_rob_palete.godina = :m_godina"
         " ORDER BY otkup_obr_rob_palete.auto_id";
     d.arguments = {{"m_dokument", col_type::text}, {"m_vrsta", col_type::text}, {"m_godina", col_type::number}};
-    d.columns = {text_col("sif_pal", 14, false)};
+    d.columns = {text_col("sif_pal", 14)};
     const rep::font_def tahoma = font("Tahoma", 12);
-    d.layout = bands({band(rep::band_kind::header, 92, {text("Palete:", 0, 8, 448, 76, rep::align::left, tahoma)}),
-                      band(rep::band_kind::detail, 72, {field("sif_pal", 0, 4, 448, 64, 0, rep::align::left, tahoma)})});
+    d.layout =
+        bands({band(rep::band_kind::header, 92, {text("Palete:", 0, 8, 448, 76, rep::align::left, tahoma)}),
+               band(rep::band_kind::detail, 72, {field("sif_pal", 0, 4, 448, 64, 0, rep::align::left, {}, tahoma)})});
     return d;
 }
 
@@ -256,7 +253,7 @@ data_view_def make_d_otkup_obr_robp() {
     d.name = "d_otkup_obr_robp";
     d.presentation = presentation_kind::report;
     d.select = "SELECT CAST(NULL AS varchar(10)) AS a FROM public.dummy";
-    d.columns = {text_col("a", 10, false)};
+    d.columns = {text_col("a", 10)};
     d.layout = bands({band(rep::band_kind::detail, 368,
                            {nested("dw_firma", "d_firma_zg_malo", 0, 0, 1400, 300),
                             nested("dw_obr_rob", "d_obr_robp1", 0, 310, 2900, 50),

@@ -7,80 +7,15 @@
 #include "host/dataview/format.h"
 #include "host/db/parse.h"
 #include "host/report/engine.h"
-#include "purchase/dv_helpers.h"
+#include "host/dataview/def_builder.h"
 
 namespace otkup {
 
 using namespace otkup::host;
-using namespace otkup::purchase_dv;
+using namespace otkup::host::build;
 namespace rep = otkup::host::report;
 
 namespace {
-
-// ---- small builders -------------------------------------------------------------------------
-
-rep::font_def arial(int points, bool bold = false, bool underline = false) {
-    rep::font_def f;
-    f.face = "Arial";
-    f.points = points;
-    f.bold = bold;
-    f.underline = underline;
-    return f;
-}
-
-rep::item text_at(std::string t, int x, int y, int w, int h, rep::font_def f, rep::align a = rep::align::left) {
-    rep::item i = label(std::move(t), x, y, w, h, a);
-    i.font = f;
-    return i;
-}
-
-rep::item column_at(std::string c, int x, int y, int w, int h, rep::font_def f, rep::align a = rep::align::left,
-                    std::string format = {}) {
-    rep::item i = field(std::move(c), x, y, w, h, 0, false, a);
-    i.font = f;
-    i.format = std::move(format);
-    return i;
-}
-
-rep::item computed_at(std::string name, int x, int y, int w, int h, rep::expression e, rep::font_def f,
-                      std::string format = {}, rep::align a = rep::align::left) {
-    rep::item i = computed(std::move(name), x, y, w, h, std::move(e), std::move(format), a);
-    i.font = f;
-    return i;
-}
-
-rep::item rule(int x, int y, int x2) {
-    rep::item i;
-    i.kind = rep::item_kind::line;
-    i.x = x, i.y = y, i.x2 = x2, i.y2 = y;
-    return i;
-}
-
-rep::item nested_at(std::string name, std::string dv, int x, int y, int w, int h, std::vector<rep::expression> args) {
-    rep::item i;
-    i.kind = rep::item_kind::nested;
-    i.name = std::move(name);
-    i.nested = std::move(dv);
-    i.nested_args = std::move(args);
-    i.x = x, i.y = y, i.width = w, i.height = h;
-    return i;
-}
-
-rep::band band_of(rep::band_kind k, int height, std::vector<rep::item> items) {
-    rep::band b;
-    b.kind = k;
-    b.height = height;
-    b.items = std::move(items);
-    return b;
-}
-
-rep::expression argument_of(std::string name) {
-    return [name = std::move(name)](const row_ctx& c) { return rep::argument(c, name); };
-}
-
-column_def ro(std::string name, col_type t, int width = 0, int scale = 0) {
-    return col(std::move(name), t, width, scale, false);
-}
 
 // Texts joined from columns that may be null: the parts that are there, nothing for the rest.
 std::string trimmed(const value& v) { return trim(v.str()); }
@@ -118,40 +53,44 @@ data_view_def make_d_firma_zg_otkup_2() {
         "SELECT firma.naziv, firma.adresa, firma.mesto, firma.sif_delat, firma.ziro, firma.pib, firma.reg_br, "
         "firma.ziro1, firma.naziv1, firma.mat_br FROM public.firma ORDER BY firma.pib";
     d.update_table = "public.firma";
-    d.columns = {col("naziv", col_type::text, 35),  col("adresa", col_type::text, 30), col("mesto", col_type::text, 30),
-                 col("sif_delat", col_type::text, 20), col("ziro", col_type::text, 20), col("pib", col_type::text, 13),
-                 col("reg_br", col_type::text, 22), col("ziro1", col_type::text, 20), col("naziv1", col_type::text, 100),
-                 col("mat_br", col_type::text, 13)};
-    d.columns[5].key = true;
+    d.columns = {text_col("naziv", 35, true),  text_col("adresa", 30, true), text_col("mesto", 30, true),
+                 text_col("sif_delat", 20, true), text_col("ziro", 20, true), text_col("pib", 13, true),
+                 text_col("reg_br", 22, true), text_col("ziro1", 20, true), text_col("naziv1", 100, true),
+                 text_col("mat_br", 13, true)};
+    column_named(d, "pib").key = true;
 
     const int h9 = 52, h8 = 46;
-    rep::item ime = computed_at("compute_3", 0, 0, 1700, h9,
-                                [](const row_ctx& c) {
-                                    // the continuation follows the name as stored (it brings its own blank)
-                                    return value(trimmed(c.get("naziv")) + c.get("naziv1").str());
-                                },
-                                arial(9, true));
-    rep::item adresa = computed_at("compute_1", 0, 58, 1700, h8,
-                                   [](const row_ctx& c) {
-                                       return value(joined({trimmed(c.get("adresa")), trimmed(c.get("mesto"))}, ", "));
-                                   },
-                                   arial(8));
-    rep::item racun = computed_at("compute_2", 420, 228, 1280, h8,
-                                  [](const row_ctx& c) {
-                                      return value(joined({trimmed(c.get("ziro")), trimmed(c.get("ziro1"))}, "; "));
-                                  },
-                                  arial(8));
+    rep::item ime = computed(
+        "compute_3",
+        [](const row_ctx& c) {
+            // the continuation follows the name as stored (it brings its own blank)
+            return value(trimmed(c.get("naziv")) + c.get("naziv1").str());
+        },
+        0, 0, 1700, h9, rep::align::left, {}, font(9, true));
+    rep::item adresa = computed(
+        "compute_1",
+        [](const row_ctx& c) {
+            return value(joined({trimmed(c.get("adresa")), trimmed(c.get("mesto"))}, ", "));
+        },
+        0, 58, 1700, h8, rep::align::left, {}, font(8));
+    rep::item racun = computed(
+        "compute_2",
+        [](const row_ctx& c) {
+            return value(joined({trimmed(c.get("ziro")), trimmed(c.get("ziro1"))}, "; "));
+        },
+        420, 228, 1280, h8, rep::align::left, {}, font(8));
     d.layout = std::make_shared<rep::layout>();
     d.layout->bands = {
-        band_of(rep::band_kind::header, 0, {}),
-        band_of(rep::band_kind::detail, 280,
-                {ime, adresa, text_at("PIB:", 0, 110, 130, h9, arial(9, true)),
-                 column_at("pib", 140, 110, 420, h9, arial(9)), text_at("Mat.br.:", 600, 110, 230, h9, arial(9, true)),
-                 column_at("mat_br", 840, 110, 420, h9, arial(9)),
-                 text_at("Reg.br.OB:", 0, 168, 330, h9, arial(9, true)),
-                 column_at("reg_br", 340, 168, 900, h9, arial(9)),
-                 text_at("Tekući račun:", 0, 226, 410, h9, arial(9, true)), racun}),
-        band_of(rep::band_kind::footer, 0, {}),
+        band(rep::band_kind::header, 0, {}),
+        band(rep::band_kind::detail, 280,
+             {ime, adresa, text("PIB:", 0, 110, 130, h9, rep::align::left, font(9, true)),
+              field("pib", 140, 110, 420, h9, 0, rep::align::left, {}, font(9)),
+              text("Mat.br.:", 600, 110, 230, h9, rep::align::left, font(9, true)),
+              field("mat_br", 840, 110, 420, h9, 0, rep::align::left, {}, font(9)),
+              text("Reg.br.OB:", 0, 168, 330, h9, rep::align::left, font(9, true)),
+              field("reg_br", 340, 168, 900, h9, 0, rep::align::left, {}, font(9)),
+              text("Tekući račun:", 0, 226, 410, h9, rep::align::left, font(9, true)), racun}),
+        band(rep::band_kind::footer, 0, {}),
     };
     return d;
 }
@@ -167,13 +106,14 @@ data_view_def make_d_palete_otkupljivac_print() {
     d.select =
         "SELECT otkupm1_palete.sif_pal FROM public.otkupm1_palete "
         "WHERE otkupm1_palete.datum = :datum AND otkupm1_palete.nalog = :nalog ORDER BY otkupm1_palete.auto_id";
-    d.columns = {ro("sif_pal", col_type::text, 14)};
+    d.columns = {text_col("sif_pal", 14)};
     d.layout = std::make_shared<rep::layout>();
     d.layout->nup = 5;
     d.layout->nup_width = 326;
     d.layout->bands = {
-        band_of(rep::band_kind::header, 56, {text_at("Roba je smeštena na sledeće palete:", 0, 0, 1600, 46, arial(8))}),
-        band_of(rep::band_kind::detail, 48, {column_at("sif_pal", 0, 0, 320, 44, arial(8))}),
+        band(rep::band_kind::header, 56,
+             {text("Roba je smeštena na sledeće palete:", 0, 0, 1600, 46, rep::align::left, font(8))}),
+        band(rep::band_kind::detail, 48, {field("sif_pal", 0, 0, 320, 44, 0, rep::align::left, {}, font(8))}),
     };
     return d;
 }
@@ -202,15 +142,15 @@ data_view_def make_d_otkupm_amb_print() {
         "GROUP BY amb_promet.sif_amb, amb_promet.datum, amb_promet.komitent, amb_promet.nalog, amb_promet.vrsta, "
         "ambalaza.naz_amb, amb_kol_po_komitentu.saldo "
         "ORDER BY amb_promet.komitent, amb_promet.sif_amb";
-    d.columns = {ro("nalog", col_type::text, 20),
-                 ro("datum", col_type::date),
-                 ro("vrsta", col_type::text, 4),
-                 ro("komitent", col_type::text, 6),
-                 ro("sif_amb", col_type::text, 10),
-                 ro("ambalaza_naz_amb", col_type::text, 35),
-                 ro("zaduzeno", col_type::number, 0, 2),
-                 ro("razduzeno", col_type::number, 0, 2),
-                 ro("amb_kol_po_komitentu_saldo", col_type::number, 0, 2)};
+    d.columns = {text_col("nalog", 20),
+                 date_col("datum"),
+                 text_col("vrsta", 4),
+                 text_col("komitent", 6),
+                 text_col("sif_amb", 10),
+                 text_col("ambalaza_naz_amb", 35),
+                 num_col("zaduzeno", 2),
+                 num_col("razduzeno", 2),
+                 num_col("amb_kol_po_komitentu_saldo", 2)};
     computed_def saldo;
     saldo.name = "compute_1";
     saldo.format = "#,##0";
@@ -223,24 +163,25 @@ data_view_def make_d_otkupm_amb_print() {
     };
     const rep::align R = rep::align::right;
     const int xz = 920, xr = 1200, xs = 1480, xu = 1760, wn = 270;
-    rep::item h_uku = text_at("Uku.Saldo", xu, 0, 280, 46, arial(8, true, true), R);
+    rep::item h_uku = text("Uku.Saldo", xu, 0, 280, 46, R, font(8, true, true));
     h_uku.visible = uku_saldo;
-    rep::item uku = column_at("amb_kol_po_komitentu_saldo", xu, 0, 280, 44, arial(8, true), R, "#,##0");
+    rep::item uku = field("amb_kol_po_komitentu_saldo", xu, 0, 280, 44, 0, R, "#,##0", font(8, true));
     uku.visible = uku_saldo;
-    rep::item s = computed_at("compute_1", xs, 0, wn, 44, [](const row_ctx& c) { return c.get("compute_1"); },
-                              arial(8, true), "#,##0", R);
+    rep::item s = computed(
+        "compute_1", [](const row_ctx& c) { return c.get("compute_1"); }, xs, 0, wn, 44, R, "#,##0", font(8, true));
     d.layout = std::make_shared<rep::layout>();
     d.layout->bands = {
-        band_of(rep::band_kind::header, 56,
-                {text_at("Ambalaža", 0, 0, 900, 46, arial(8, false, true)),
-                 text_at("Zaduženo", xz, 0, wn, 46, arial(8, false, true), R),
-                 text_at("Razduženo", xr, 0, wn, 46, arial(8, false, true), R),
-                 text_at("Saldo", xs, 0, wn, 46, arial(8, true, true), R), h_uku}),
-        band_of(rep::band_kind::detail, 48,
-                {column_at("sif_amb", 0, 0, 200, 44, arial(8)), column_at("ambalaza_naz_amb", 210, 0, 700, 44, arial(8)),
-                 column_at("zaduzeno", xz, 0, wn, 44, arial(8), R, "#,##0"),
-                 column_at("razduzeno", xr, 0, wn, 44, arial(8), R, "#,##0"), s, uku}),
-        band_of(rep::band_kind::summary, 12, {rule(0, 4, xu + 280)}),
+        band(rep::band_kind::header, 56,
+             {text("Ambalaža", 0, 0, 900, 46, rep::align::left, font(8, false, true)),
+              text("Zaduženo", xz, 0, wn, 46, R, font(8, false, true)),
+              text("Razduženo", xr, 0, wn, 46, R, font(8, false, true)),
+              text("Saldo", xs, 0, wn, 46, R, font(8, true, true)), h_uku}),
+        band(rep::band_kind::detail, 48,
+             {field("sif_amb", 0, 0, 200, 44, 0, rep::align::left, {}, font(8)),
+              field("ambalaza_naz_amb", 210, 0, 700, 44, 0, rep::align::left, {}, font(8)),
+              field("zaduzeno", xz, 0, wn, 44, 0, R, "#,##0", font(8)),
+              field("razduzeno", xr, 0, wn, 44, 0, R, "#,##0", font(8)), s, uku}),
+        band(rep::band_kind::summary, 12, {rule(0, 4, xu + 280)}),
     };
     return d;
 }
@@ -271,93 +212,17 @@ std::string tekst_isplate(const row_ctx& c) {
     return t + ". Uslovi plaćanja bezgotovinski (preko tekućeg računa).";
 }
 
-data_view_def make_d_otkupm_print() {
-    data_view_def d;
-    d.name = "d_otkupm_print";
-    d.presentation = presentation_kind::report;
-    d.arguments = {{"m_nalog", col_type::text},
-                   {"m_datum", col_type::date},
-                   {"m_vrsta", col_type::text},
-                   {"saldo_ambalaze_u_otkupnom_listu", col_type::number}};
-    // One company row and the settings row: a second company row must not print every line
-    // twice, and a missing one must not hide the document.
-    d.select =
-        "SELECT otkupm1.auto_id, otkupm1.roba, rob_sif.roba_naziv, otkupm1.dokument, otkupm1.kolicina, "
-        "otkupm1.rabat, otkupm1.s_pdv, otkupm1.vrsta, otkupm.komitent, otkupm.konto, otkupm.datum, otkupm.nalog, "
-        "otkupm.rn, otkupm.dat_rn, otkupm.u_pdv, kom_sif.naziv AS kom_sif_naziv, otkupm1.godina, otkupm1.jm, "
-        "otkupm1.t, otkupm1.stopa, otkupm.rj, rj.naziv_rj AS rj_naziv_rj, otkupm.konto_rob, kom_sif.adresa, "
-        "kom_sif.mesto, kom_sif.pib, kom_sif.bpg, otkupm1.bruto, otkupm1.fakt_cena_sa_pdv, otkupm1.s_fakt, "
-        "otkupm1.fakturna, otkupm.otkupljivac, f.naziv, s.otkup_datum_isplate_print, f.mesto, f.naziv1 "
-        "FROM public.otkupm1 "
-        "JOIN public.otkupm ON otkupm.dokument = otkupm1.dokument AND otkupm.vrsta = otkupm1.vrsta "
-        "AND otkupm.godina = otkupm1.godina "
-        "LEFT JOIN public.rj ON rj.rj = otkupm.rj "
-        "JOIN public.kom_sif ON otkupm.komitent = kom_sif.komitent "
-        "JOIN public.rob_sif ON rob_sif.roba = otkupm1.roba "
-        "LEFT JOIN (SELECT naziv, mesto, naziv1 FROM public.firma ORDER BY pib LIMIT 1) f ON true "
-        "LEFT JOIN (SELECT otkup_datum_isplate_print FROM public.sistem ORDER BY auto_id LIMIT 1) s ON true "
-        "WHERE otkupm.vrsta = :m_vrsta AND otkupm.nalog = :m_nalog AND otkupm.datum = :m_datum "
-        "ORDER BY otkupm1.auto_id";
-    d.columns = {
-        ro("auto_id", col_type::integer),
-        ro("roba", col_type::text, 6),
-        ro("roba_naziv", col_type::text, 45),
-        ro("dokument", col_type::text, 10),
-        ro("kolicina", col_type::number, 0, 3),
-        ro("rabat", col_type::number, 0, 4),
-        ro("s_pdv", col_type::number, 0, 3),
-        ro("vrsta", col_type::text, 4),
-        ro("komitent", col_type::text, 6),
-        ro("konto", col_type::text, 8),
-        ro("datum", col_type::date),
-        ro("nalog", col_type::text, 20),
-        ro("rn", col_type::text, 10),
-        ro("dat_rn", col_type::date),
-        ro("u_pdv", col_type::text, 5),
-        ro("kom_sif_naziv", col_type::text, 35),
-        ro("godina", col_type::number, 0, 0),
-        ro("jm", col_type::text, 3),
-        ro("t", col_type::text, 4),
-        ro("stopa", col_type::number, 0, 2),
-        ro("rj", col_type::text, 4),
-        ro("rj_naziv_rj", col_type::text, 35),
-        ro("konto_rob", col_type::text, 8),
-        ro("adresa", col_type::text, 40),
-        ro("mesto", col_type::text, 30),
-        ro("pib", col_type::text, 13),
-        ro("bpg", col_type::text, 14),
-        ro("bruto", col_type::number, 0, 3),
-        ro("fakt_cena_sa_pdv", col_type::number, 0, 2),
-        ro("s_fakt", col_type::number, 0, 3),
-        ro("fakturna", col_type::number, 0, 6),
-        ro("otkupljivac", col_type::integer),
-        ro("naziv", col_type::text, 35),
-        ro("otkup_datum_isplate_print", col_type::date),
-        ro("mesto", col_type::text, 30),  // the company's place: read, not printed
-        ro("naziv1", col_type::text, 100),
-    };
-    computed_def vrednost;
-    vrednost.name = "compute_2";
-    vrednost.scale = 3;
-    vrednost.format = "#,##0.00";
-    // a line without VAT still has its value
-    vrednost.expr = [](const row_ctx& c) -> value {
-        value a = c.get("s_fakt"), b = c.get("s_pdv");
-        if (a.is_null() && b.is_null()) return {};
-        return value(a.num() + b.num());
-    };
-    d.computed.push_back(vrednost);
-
-    const rep::align R = rep::align::right, C = rep::align::center;
-    // columns, left to right
-    const int x_sif = 0, x_naz = 210, x_jm = 980, x_bru = 1100, x_neto = 1380, x_cena = 1670, x_st = 1950,
+// The purchase form's columns, left to right.
+constexpr int x_sif = 0, x_naz = 210, x_jm = 980, x_bru = 1100, x_neto = 1380, x_cena = 1670, x_st = 1950,
               x_osn = 2170, x_pdv = 2480, x_csp = 2730, x_vr = 3030, w_vr = 350, x_end = 3380;
+constexpr rep::align R = rep::align::right, C = rep::align::center;
 
-    // page header
+// The company, the producer's box, the document's title and the column headings.
+std::vector<rep::item> print_page_header() {
     std::vector<rep::item> ph;
-    ph.push_back(nested_at("dw_firma", "d_firma_zg_otkup_2", 0, 0, 1700, 300, {}));
-    rep::item palete = nested_at("dw_palete", "d_palete_otkupljivac_print", 1750, 0, 1630, 120,
-                                 {argument_of("m_datum"), argument_of("m_nalog")});
+    ph.push_back(nested("dw_firma", "d_firma_zg_otkup_2", 0, 0, 1700, 300, {}));
+    rep::item palete = nested("dw_palete", "d_palete_otkupljivac_print", 1750, 0, 1630, 120,
+                              {argument_of("m_datum"), argument_of("m_nalog")});
     palete.visible = otkupljivac;
     ph.push_back(palete);
     ph.push_back(rule(0, 320, x_end));
@@ -367,66 +232,71 @@ data_view_def make_d_otkupm_print() {
     okvir.x = 0, okvir.y = 345, okvir.width = 1560, okvir.height = 380;
     okvir.corner = 40;
     ph.push_back(okvir);
-    ph.push_back(text_at("Proizvođač:", 30, 360, 500, 58, arial(10, true)));
-    ph.push_back(column_at("komitent", 30, 428, 220, 52, arial(9)));
-    ph.push_back(column_at("kom_sif_naziv", 260, 428, 1280, 52, arial(9)));
-    ph.push_back(column_at("adresa", 30, 488, 1500, 46, arial(8)));
-    ph.push_back(column_at("mesto", 30, 540, 1500, 46, arial(8)));
-    ph.push_back(text_at("PIB/JMBG:", 30, 592, 290, 46, arial(8, true)));
-    ph.push_back(column_at("pib", 330, 592, 700, 46, arial(8)));
-    ph.push_back(text_at("BPG:", 30, 644, 290, 46, arial(8, true)));
-    ph.push_back(column_at("bpg", 330, 644, 700, 46, arial(8)));
-    ph.push_back(computed_at("c_naslov", 1750, 360, 1160, 72,
-                             [](const row_ctx& c) {
-                                 return value(otkupljivac(c) ? "Ulaz u magacin:" : "Prijemnica - otkupni list:");
-                             },
-                             arial(12, true)));
-    ph.push_back(column_at("dokument", 2920, 360, 460, 72, arial(12, true)));
-    ph.push_back(text_at("Datum:", 1750, 460, 450, 58, arial(10, true)));
-    ph.push_back(column_at("datum", 2290, 460, 500, 58, arial(10, true), rep::align::left, "[SHORTDATE]"));
-    ph.push_back(text_at("Datum prometa:", 1750, 526, 450, 58, arial(10, true)));
-    ph.push_back(column_at("datum", 2290, 526, 500, 58, arial(10, true), rep::align::left, "[SHORTDATE]"));
-    ph.push_back(text_at("Otkupno mesto:", 1750, 592, 450, 58, arial(10, true)));
-    ph.push_back(column_at("rj", 2290, 592, 170, 58, arial(10)));
-    ph.push_back(column_at("rj_naziv_rj", 2500, 592, 880, 58, arial(10)));
-    const rep::font_def hf = arial(8, true, true);
+    ph.push_back(text("Proizvođač:", 30, 360, 500, 58, rep::align::left, font(10, true)));
+    ph.push_back(field("komitent", 30, 428, 220, 52, 0, rep::align::left, {}, font(9)));
+    ph.push_back(field("kom_sif_naziv", 260, 428, 1280, 52, 0, rep::align::left, {}, font(9)));
+    ph.push_back(field("adresa", 30, 488, 1500, 46, 0, rep::align::left, {}, font(8)));
+    ph.push_back(field("mesto", 30, 540, 1500, 46, 0, rep::align::left, {}, font(8)));
+    ph.push_back(text("PIB/JMBG:", 30, 592, 290, 46, rep::align::left, font(8, true)));
+    ph.push_back(field("pib", 330, 592, 700, 46, 0, rep::align::left, {}, font(8)));
+    ph.push_back(text("BPG:", 30, 644, 290, 46, rep::align::left, font(8, true)));
+    ph.push_back(field("bpg", 330, 644, 700, 46, 0, rep::align::left, {}, font(8)));
+    ph.push_back(computed(
+        "c_naslov",
+        [](const row_ctx& c) { return value(otkupljivac(c) ? "Ulaz u magacin:" : "Prijemnica - otkupni list:"); }, 1750,
+        360, 1160, 72, rep::align::left, {}, font(12, true)));
+    ph.push_back(field("dokument", 2920, 360, 460, 72, 0, rep::align::left, {}, font(12, true)));
+    ph.push_back(text("Datum:", 1750, 460, 450, 58, rep::align::left, font(10, true)));
+    ph.push_back(field("datum", 2290, 460, 500, 58, 0, rep::align::left, "[SHORTDATE]", font(10, true)));
+    ph.push_back(text("Datum prometa:", 1750, 526, 450, 58, rep::align::left, font(10, true)));
+    ph.push_back(field("datum", 2290, 526, 500, 58, 0, rep::align::left, "[SHORTDATE]", font(10, true)));
+    ph.push_back(text("Otkupno mesto:", 1750, 592, 450, 58, rep::align::left, font(10, true)));
+    ph.push_back(field("rj", 2290, 592, 170, 58, 0, rep::align::left, {}, font(10)));
+    ph.push_back(field("rj_naziv_rj", 2500, 592, 880, 58, 0, rep::align::left, {}, font(10)));
+    const rep::font_def hf = font(8, true, true);
     const int yh = 760, hh = 92;
-    ph.push_back(text_at("Šifra", x_sif, yh, 200, hh, hf));
-    ph.push_back(text_at("Naziv robe", x_naz, yh, 760, hh, hf));
-    ph.push_back(text_at("Jm", x_jm, yh, 110, hh, hf));
-    ph.push_back(text_at("Bruto", x_bru, yh, 270, hh, hf, R));
-    ph.push_back(text_at("Neto", x_neto, yh, 280, hh, hf, R));
-    ph.push_back(text_at("Cena\nbez PDV", x_cena, yh, 270, hh, hf, R));
-    ph.push_back(text_at("Stopa\n PDV-a", x_st, yh, 210, hh, hf, R));
-    ph.push_back(text_at("Osnovica", x_osn, yh, 300, hh, hf, R));
-    ph.push_back(text_at("PDV", x_pdv, yh, 270, hh, hf, R));
-    ph.push_back(text_at("Cena\n sa PDV ", x_csp, yh, 260, hh, hf, R));
-    ph.push_back(text_at("Vrednost sa ", x_vr, yh, w_vr, 46, hf, R));
-    ph.push_back(text_at("PDV naknadom", x_vr, yh + 46, w_vr, 46, hf, R));
+    ph.push_back(text("Šifra", x_sif, yh, 200, hh, rep::align::left, hf));
+    ph.push_back(text("Naziv robe", x_naz, yh, 760, hh, rep::align::left, hf));
+    ph.push_back(text("Jm", x_jm, yh, 110, hh, rep::align::left, hf));
+    ph.push_back(text("Bruto", x_bru, yh, 270, hh, R, hf));
+    ph.push_back(text("Neto", x_neto, yh, 280, hh, R, hf));
+    ph.push_back(text("Cena\nbez PDV", x_cena, yh, 270, hh, R, hf));
+    ph.push_back(text("Stopa\n PDV-a", x_st, yh, 210, hh, R, hf));
+    ph.push_back(text("Osnovica", x_osn, yh, 300, hh, R, hf));
+    ph.push_back(text("PDV", x_pdv, yh, 270, hh, R, hf));
+    ph.push_back(text("Cena\n sa PDV ", x_csp, yh, 260, hh, R, hf));
+    ph.push_back(text("Vrednost sa ", x_vr, yh, w_vr, 46, R, hf));
+    ph.push_back(text("PDV naknadom", x_vr, yh + 46, w_vr, 46, R, hf));
 
-    // detail line
-    const rep::font_def df = arial(8);
+    return ph;
+}
+
+// One line of goods.
+std::vector<rep::item> print_detail() {
+    const rep::font_def df = font(8);
     const int hd = 46;
-    std::vector<rep::item> det = {
-        column_at("roba", x_sif, 2, 200, hd, df),
-        column_at("roba_naziv", x_naz, 2, 760, hd, df),
-        column_at("jm", x_jm, 2, 110, hd, df),
-        column_at("bruto", x_bru, 2, 270, hd, df, R, "#,##0.00"),
-        column_at("kolicina", x_neto, 2, 280, hd, df, R, "#,##0.00#"),
-        column_at("fakturna", x_cena, 2, 270, hd, df, R, "#,##0.00"),
-        column_at("stopa", x_st, 2, 170, hd, df, R),
-        text_at("%", x_st + 172, 2, 38, hd, df),
-        column_at("s_fakt", x_osn, 2, 300, hd, df, R, "#,##0.00"),
-        column_at("s_pdv", x_pdv, 2, 270, hd, df, R, "#,##0.00"),
-        column_at("fakt_cena_sa_pdv", x_csp, 2, 260, hd, df, R, "#,##0.00"),
-        computed_at("compute_2", x_vr, 2, w_vr, hd, [](const row_ctx& c) { return c.get("compute_2"); }, df,
-                    "#,##0.00", R),
+    return {
+        field("roba", x_sif, 2, 200, hd, 0, rep::align::left, {}, df),
+        field("roba_naziv", x_naz, 2, 760, hd, 0, rep::align::left, {}, df),
+        field("jm", x_jm, 2, 110, hd, 0, rep::align::left, {}, df),
+        field("bruto", x_bru, 2, 270, hd, 0, R, "#,##0.00", df),
+        field("kolicina", x_neto, 2, 280, hd, 0, R, "#,##0.00#", df),
+        field("fakturna", x_cena, 2, 270, hd, 0, R, "#,##0.00", df),
+        field("stopa", x_st, 2, 170, hd, 0, R, {}, df),
+        text("%", x_st + 172, 2, 38, hd, rep::align::left, df),
+        field("s_fakt", x_osn, 2, 300, hd, 0, R, "#,##0.00", df),
+        field("s_pdv", x_pdv, 2, 270, hd, 0, R, "#,##0.00", df),
+        field("fakt_cena_sa_pdv", x_csp, 2, 260, hd, 0, R, "#,##0.00", df),
+        computed(
+            "compute_2", [](const row_ctx& c) { return c.get("compute_2"); }, x_vr, 2, w_vr, hd, R, "#,##0.00", df),
     };
+}
 
-    // summary
-    const rep::font_def pf = arial(7);
+// The total, the crates, the paragraphs of terms and the signatures.
+std::vector<rep::item> print_summary() {
+    const rep::font_def pf = font(7);
     auto paragraph = [&](std::string name, int x, int y, int w, rep::expression e) {
-        rep::item i = computed_at(std::move(name), x, y, w, 40, std::move(e), pf);
+        rep::item i = computed(std::move(name), std::move(e), x, y, w, 40, rep::align::left, {}, pf);
         i.wrap = true;
         i.slide_up = true;
         i.visible = [](const row_ctx& c) { return !otkupljivac(c); };
@@ -439,13 +309,14 @@ data_view_def make_d_otkupm_print() {
     };
     std::vector<rep::item> sum = {
         rule(0, 4, x_end),
-        text_at("Ukupno:", x_csp, 20, 260, 50, arial(8, true), R),
-        computed_at("compute_3", x_vr, 20, w_vr, 50, [](const row_ctx& c) { return value(c.sum("compute_2")); },
-                    arial(8, true), "#,##0.00", R),
-        nested_at("dw_ambalaza", "d_otkupm_amb_print", 0, 20, 2000, 60,
-                  {argument_of("m_nalog"), argument_of("m_datum"), argument_of("m_vrsta"),
-                   argument_of("saldo_ambalaze_u_otkupnom_listu")}),
-        text_at("Napomena: ", 0, 110, 310, 44, arial(8, true)),
+        text("Ukupno:", x_csp, 20, 260, 50, R, font(8, true)),
+        computed(
+            "compute_3", [](const row_ctx& c) { return value(c.sum("compute_2")); }, x_vr, 20, w_vr, 50, R, "#,##0.00",
+            font(8, true)),
+        nested("dw_ambalaza", "d_otkupm_amb_print", 0, 20, 2000, 60,
+               {argument_of("m_nalog"), argument_of("m_datum"), argument_of("m_vrsta"),
+                argument_of("saldo_ambalaze_u_otkupnom_listu")}),
+        text("Napomena: ", 0, 110, 310, 44, rep::align::left, font(8, true)),
         paragraph("t_napomena", 320, 112, 3060, fixed(k_napomena)),
         paragraph("t_isplata", 0, 160, 3380, [](const row_ctx& c) { return value(tekst_isplate(c)); }),
         paragraph("t_pdv_naknada", 0, 208, 3380, fixed(k_pdv_naknada)),
@@ -481,16 +352,96 @@ data_view_def make_d_otkupm_print() {
     // face), so there is room to sign under "Napomena:".
     for (auto [x, caption] : {std::tuple{150, "Robu predao"}, std::tuple{2330, "Robu primio"}}) {
         sum.push_back(rule(x, 560, x + 900));
-        sum.push_back(text_at(caption, x, 572, 900, 48, tf, C));
+        sum.push_back(text(caption, x, 572, 900, 48, C, tf));
     }
+
+    return sum;
+}
+
+data_view_def make_d_otkupm_print() {
+    data_view_def d;
+    d.name = "d_otkupm_print";
+    d.presentation = presentation_kind::report;
+    d.arguments = {{"m_nalog", col_type::text},
+                   {"m_datum", col_type::date},
+                   {"m_vrsta", col_type::text},
+                   {"saldo_ambalaze_u_otkupnom_listu", col_type::number}};
+    // One company row and the settings row: a second company row must not print every line
+    // twice, and a missing one must not hide the document.
+    d.select =
+        "SELECT otkupm1.auto_id, otkupm1.roba, rob_sif.roba_naziv, otkupm1.dokument, otkupm1.kolicina, "
+        "otkupm1.rabat, otkupm1.s_pdv, otkupm1.vrsta, otkupm.komitent, otkupm.konto, otkupm.datum, otkupm.nalog, "
+        "otkupm.rn, otkupm.dat_rn, otkupm.u_pdv, kom_sif.naziv AS kom_sif_naziv, otkupm1.godina, otkupm1.jm, "
+        "otkupm1.t, otkupm1.stopa, otkupm.rj, rj.naziv_rj AS rj_naziv_rj, otkupm.konto_rob, kom_sif.adresa, "
+        "kom_sif.mesto, kom_sif.pib, kom_sif.bpg, otkupm1.bruto, otkupm1.fakt_cena_sa_pdv, otkupm1.s_fakt, "
+        "otkupm1.fakturna, otkupm.otkupljivac, f.naziv, s.otkup_datum_isplate_print, f.mesto, f.naziv1 "
+        "FROM public.otkupm1 "
+        "JOIN public.otkupm ON otkupm.dokument = otkupm1.dokument AND otkupm.vrsta = otkupm1.vrsta "
+        "AND otkupm.godina = otkupm1.godina "
+        "LEFT JOIN public.rj ON rj.rj = otkupm.rj "
+        "JOIN public.kom_sif ON otkupm.komitent = kom_sif.komitent "
+        "JOIN public.rob_sif ON rob_sif.roba = otkupm1.roba "
+        "LEFT JOIN (SELECT naziv, mesto, naziv1 FROM public.firma ORDER BY pib LIMIT 1) f ON true "
+        "LEFT JOIN (SELECT otkup_datum_isplate_print FROM public.sistem ORDER BY auto_id LIMIT 1) s ON true "
+        "WHERE otkupm.vrsta = :m_vrsta AND otkupm.nalog = :m_nalog AND otkupm.datum = :m_datum "
+        "ORDER BY otkupm1.auto_id";
+    d.columns = {
+        int_col("auto_id"),
+        text_col("roba", 6),
+        text_col("roba_naziv", 45),
+        text_col("dokument", 10),
+        num_col("kolicina", 3),
+        num_col("rabat", 4),
+        num_col("s_pdv", 3),
+        text_col("vrsta", 4),
+        text_col("komitent", 6),
+        text_col("konto", 8),
+        date_col("datum"),
+        text_col("nalog", 20),
+        text_col("rn", 10),
+        date_col("dat_rn"),
+        text_col("u_pdv", 5),
+        text_col("kom_sif_naziv", 35),
+        num_col("godina", 0),
+        text_col("jm", 3),
+        text_col("t", 4),
+        num_col("stopa", 2),
+        text_col("rj", 4),
+        text_col("rj_naziv_rj", 35),
+        text_col("konto_rob", 8),
+        text_col("adresa", 40),
+        text_col("mesto", 30),
+        text_col("pib", 13),
+        text_col("bpg", 14),
+        num_col("bruto", 3),
+        num_col("fakt_cena_sa_pdv", 2),
+        num_col("s_fakt", 3),
+        num_col("fakturna", 6),
+        int_col("otkupljivac"),
+        text_col("naziv", 35),
+        date_col("otkup_datum_isplate_print"),
+        text_col("mesto", 30),  // the company's place: read, not printed
+        text_col("naziv1", 100),
+    };
+    computed_def vrednost;
+    vrednost.name = "compute_2";
+    vrednost.scale = 3;
+    vrednost.format = "#,##0.00";
+    // a line without VAT still has its value
+    vrednost.expr = [](const row_ctx& c) -> value {
+        value a = c.get("s_fakt"), b = c.get("s_pdv");
+        if (a.is_null() && b.is_null()) return {};
+        return value(a.num() + b.num());
+    };
+    d.computed.push_back(vrednost);
 
     d.layout = std::make_shared<rep::layout>();
     d.layout->title = "Otkupni list";
     d.layout->bands = {
-        band_of(rep::band_kind::page_header, 860, std::move(ph)),
-        band_of(rep::band_kind::detail, 50, std::move(det)),
-        band_of(rep::band_kind::summary, 640, std::move(sum)),
-        band_of(rep::band_kind::footer, 0, {}),
+        band(rep::band_kind::page_header, 860, print_page_header()),
+        band(rep::band_kind::detail, 50, print_detail()),
+        band(rep::band_kind::summary, 640, print_summary()),
+        band(rep::band_kind::footer, 0, {}),
     };
     return d;
 }

@@ -4,13 +4,13 @@
 #include "host/services/messages.h"
 #include "host/services/records.h"
 #include "host/ui/layout_units.h"
-#include "purchase/dv_helpers.h"
+#include "host/dataview/def_builder.h"
 #include "purchase/purchase_rules.h"
 
 namespace otkup {
 
 using namespace otkup::host;
-using namespace otkup::purchase_dv;
+using namespace otkup::host::build;
 
 namespace {
 
@@ -26,13 +26,13 @@ data_view_def make_d_otkupm() {
         "ORDER BY otkupm.auto_id";
     d.update_table = "public.otkupm";
     d.columns = {
-        col("dokument", col_type::text, 10),  col("vrsta", col_type::text, 4),
-        col("godina", col_type::number, 0, 0), col("rj", col_type::text, 4),
-        col("konto", col_type::text, 8),      col("komitent", col_type::text, 6),
-        col("rn", col_type::text, 10),        col("auto_id", col_type::integer),
-        col("status", col_type::integer),     col("datum", col_type::date),
-        col("nalog", col_type::text, 20),     col("naziv", col_type::text, 35, 0, false),
-        col("radi_se_raspored", col_type::integer), col("otkupljivac", col_type::integer),
+        text_col("dokument", 10, true),  text_col("vrsta", 4, true),
+        num_col("godina", 0, true), text_col("rj", 4, true),
+        text_col("konto", 8, true),      text_col("komitent", 6, true),
+        text_col("rn", 10, true),        int_col("auto_id", true),
+        int_col("status", true),     date_col("datum", true),
+        text_col("nalog", 20, true),     text_col("naziv", 35),
+        int_col("radi_se_raspored", true), int_col("otkupljivac", true),
     };
     for (auto& c : d.columns)
         if (c.name == "dokument" || c.name == "vrsta" || c.name == "godina") c.key = true;
@@ -40,8 +40,8 @@ data_view_def make_d_otkupm() {
         {"dokument", "Dokument"}, {"rj", "Rj"},         {"konto", "Konto"}, {"komitent", "Komitent"},
         {"rn", "Račun"},          {"status", "Status"}, {"datum", "Datum"}, {"nalog", "Nalog"},
         {"naziv", "Naziv komitenta"}};
-    for (auto& [c, h] : headers) d.columns[size_t(d.column_index(c))].header = h;
-    for (const char* hidden : {"vrsta", "godina", "auto_id"}) d.columns[size_t(d.column_index(hidden))].visible = false;
+    for (auto& [c, h] : headers) column_named(d, c).header = h;
+    for (const char* hidden : {"vrsta", "godina", "auto_id"}) column_named(d, hidden).visible = false;
 
     auto l = std::make_shared<report::layout>();
     report::band detail;
@@ -49,7 +49,7 @@ data_view_def make_d_otkupm() {
     detail.height = 76;
     int x = 10;
     auto put = [&](const char* c, int w) {
-        detail.items.push_back(field(c, x, 4, w, 64, 0, false));
+        detail.items.push_back(field(c, x, 4, w));
         x += w + 10;
         return &detail.items.back();
     };

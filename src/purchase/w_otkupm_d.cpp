@@ -10,7 +10,7 @@
 #include "host/services/messages.h"
 #include "host/services/records.h"
 #include "host/services/sql_text.h"
-#include "purchase/dv_helpers.h"
+#include "host/dataview/def_builder.h"
 #include "purchase/purchase_actions.h"
 #include "purchase/vat_books.h"
 #include "shell/lookups.h"
@@ -19,11 +19,68 @@
 namespace otkup {
 
 using namespace otkup::host;
-using namespace otkup::purchase_dv;
+using namespace otkup::host::build;
 
 namespace {
 
 // ---- d_otkupm_d: the header, one row by auto_id ----------------------------------------------
+
+// The header form: the document's keys and dates, the partner and the unit, and what its
+// status and switches say.
+report::band header_form() {
+    report::band b;
+    b.kind = report::band_kind::detail;
+    b.height = 640;
+    auto star = [](int x, int y) {
+        report::item s = text("*", x, y, 40);
+        s.tooltip = "Polja koja imaju zvezdicu su obavezna za unos";
+        return s;
+    };
+    b.items = {
+        // left column
+        text("Dokument:", 20, 24, 380, 64, rep::align::right),
+        boxed(field("dokument", 420, 20, 330, 76, 10)),
+        star(760, 20),
+        text("Datum:", 20, 128, 380, 64, rep::align::right),
+        boxed(field("datum", 420, 124, 330, 76, 20)),
+        star(760, 124),
+        text("Konto robe:", 20, 232, 380, 64, rep::align::right),
+        boxed(field("konto_rob", 420, 228, 330, 76, 30)),
+        star(760, 228),
+        text("Nalog:", 20, 336, 380, 64, rep::align::right),
+        boxed(field("nalog", 420, 332, 480, 76, 40)),
+        // middle column
+        text("Konto komitenta:", 930, 24, 440, 64, rep::align::right),
+        boxed(field("konto", 1390, 20, 300, 76, 50)),
+        star(1700, 20),
+        text("Komitent:", 930, 128, 440, 64, rep::align::right),
+        boxed(field("komitent", 1390, 124, 260, 76, 60)),
+        star(1660, 124),
+        field("kom_naziv", 1720, 124, 640, 76),
+        text("Radna jedinica:", 930, 232, 440, 64, rep::align::right),
+        boxed(field("rj", 1390, 228, 260, 76, 70)),
+        star(1660, 228),
+        field("naziv_rj", 1720, 228, 640, 76),
+        // right column: the status and what the hidden switches say
+        boxed(field("status", 2420, 20, 500, 76)),
+        computed(
+            "c_u_pdv",
+            [](const row_ctx& c) { return value(c.text("u_pdv") == "1" ? "" : "Komitent nije obveznik PDV-a"); }, 2420,
+            128, 720),
+        computed(
+            "c_raspored",
+            [](const row_ctx& c) {
+                return value(c.get("radi_se_raspored").whole(-1) == 1 ? "Radi se raspored paleta"
+                                                                      : "Ne radi se raspored paleta");
+            },
+            2420, 232, 720),
+        computed(
+            "c_otkupljivac",
+            [](const row_ctx& c) { return value(c.get("otkupljivac").whole(-1) == 1 ? "Otkupljivač" : ""); }, 2420, 336,
+            720),
+    };
+    return b;
+}
 
 data_view_def make_d_otkupm_d() {
     data_view_def d;
@@ -41,29 +98,29 @@ data_view_def make_d_otkupm_d() {
     d.arguments = {{"auto_id", col_type::number}};
     d.update_table = "public.otkupm";
     d.columns = {
-        col("auto_id", col_type::integer),
-        col("godina", col_type::number, 0, 0),
-        col("vrsta", col_type::text, 4),
-        col("otp", col_type::text, 10, 0, false),
-        col("u_pdv", col_type::text, 5),
-        col("status", col_type::integer),
-        col("korisnik", col_type::text, 20, 0, false),
-        col("nalog", col_type::text, 20),
-        col("datum", col_type::date),
-        col("rj", col_type::text, 4),
-        col("konto", col_type::text, 8),
-        col("dokument", col_type::text, 10),
-        col("komitent", col_type::text, 6),
-        col("rn", col_type::text, 10, 0, false),
-        col("dat_otp", col_type::date, 0, 0, false),
-        col("dat_rn", col_type::date, 0, 0, false),
-        col("valuta", col_type::date, 0, 0, false),
-        col("kom_naziv", col_type::text, 35, 0, false),
-        col("konto_rob", col_type::text, 8),
-        col("vrsta_ulaza", col_type::integer, 0, 0, false),
-        col("radi_se_raspored", col_type::integer),
-        col("otkupljivac", col_type::integer),
-        col("naziv_rj", col_type::text, 35, 0, false),
+        int_col("auto_id", true),
+        num_col("godina", 0, true),
+        text_col("vrsta", 4, true),
+        text_col("otp", 10),
+        text_col("u_pdv", 5, true),
+        int_col("status", true),
+        text_col("korisnik", 20),
+        text_col("nalog", 20, true),
+        date_col("datum", true),
+        text_col("rj", 4, true),
+        text_col("konto", 8, true),
+        text_col("dokument", 10, true),
+        text_col("komitent", 6, true),
+        text_col("rn", 10),
+        date_col("dat_otp"),
+        date_col("dat_rn"),
+        date_col("valuta"),
+        text_col("kom_naziv", 35),
+        text_col("konto_rob", 8, true),
+        int_col("vrsta_ulaza"),
+        int_col("radi_se_raspored", true),
+        int_col("otkupljivac", true),
+        text_col("naziv_rj", 35),
     };
     for (auto& c : d.columns) {
         if (c.name == "godina" || c.name == "vrsta" || c.name == "dokument") c.key = true;
@@ -72,50 +129,17 @@ data_view_def make_d_otkupm_d() {
             c.rule_message = "Unesite podatak!";
         }
     }
-    column_def& status = d.columns[5];
+    column_def& status = column_named(d, "status");
     status.codes = {{"U pripremi ", value(1)}, {"Završen", value(0)}};
-    column_def& datum = d.columns[8];
+    column_def& datum = column_named(d, "datum");
     datum.rule = [](const row_ctx& ctx) { return check_datum(ctx.gettext()); };
     datum.rule_message = "Datum nije ispravan!";
-    d.columns[9].dddw = {"d_rj_vp", "rj", "rj"};
-    d.columns[10].dddw = {"d_kon_dob", "konto", "konto"};
-    d.columns[19].codes = {{"Redovan ulaz", value(1)}, {"Ulaz - otpad", value(2)}};
+    column_named(d, "rj").dddw = {"d_rj_vp", "rj", "rj"};
+    column_named(d, "konto").dddw = {"d_kon_dob", "konto", "konto"};
+    column_named(d, "vrsta_ulaza").codes = {{"Redovan ulaz", value(1)}, {"Ulaz - otpad", value(2)}};
 
-    auto l = std::make_shared<report::layout>();
-    report::band b;
-    b.kind = report::band_kind::detail;
-    b.height = 640;
-    auto star = [](int x, int y) {
-        report::item s = label("*", x, y, 40, 64, report::align::left);
-        s.tooltip = "Polja koja imaju zvezdicu su obavezna za unos";
-        return s;
-    };
-    b.items = {
-        // left column
-        label("Dokument:", 20, 24, 380), field("dokument", 420, 20, 330, 76, 10), star(760, 20),
-        label("Datum:", 20, 128, 380), field("datum", 420, 124, 330, 76, 20), star(760, 124),
-        label("Konto robe:", 20, 232, 380), field("konto_rob", 420, 228, 330, 76, 30), star(760, 228),
-        label("Nalog:", 20, 336, 380), field("nalog", 420, 332, 480, 76, 40),
-        // middle column
-        label("Konto komitenta:", 930, 24, 440), field("konto", 1390, 20, 300, 76, 50), star(1700, 20),
-        label("Komitent:", 930, 128, 440), field("komitent", 1390, 124, 260, 76, 60), star(1660, 124),
-        field("kom_naziv", 1720, 124, 640, 76, 0, false),
-        label("Radna jedinica:", 930, 232, 440), field("rj", 1390, 228, 260, 76, 70), star(1660, 228),
-        field("naziv_rj", 1720, 228, 640, 76, 0, false),
-        // right column: the status and what the hidden switches say
-        field("status", 2420, 20, 500, 76, 0),
-        computed("c_u_pdv", 2420, 128, 720, 64,
-                 [](const row_ctx& c) { return value(c.text("u_pdv") == "1" ? "" : "Komitent nije obveznik PDV-a"); }),
-        computed("c_raspored", 2420, 232, 720, 64,
-                 [](const row_ctx& c) {
-                     return value(c.get("radi_se_raspored").whole(-1) == 1 ? "Radi se raspored paleta"
-                                                                         : "Ne radi se raspored paleta");
-                 }),
-        computed("c_otkupljivac", 2420, 336, 720, 64,
-                 [](const row_ctx& c) { return value(c.get("otkupljivac").whole(-1) == 1 ? "Otkupljivač" : ""); }),
-    };
-    l->bands.push_back(std::move(b));
-    d.layout = l;
+    d.layout = std::make_shared<report::layout>();
+    d.layout->bands = {header_form()};
     return d;
 }
 
@@ -133,29 +157,29 @@ data_view_def make_d_otkupm1() {
         "ORDER BY otkupm1.auto_id";
     d.update_table = "public.otkupm1";
     d.columns = {
-        col("roba", col_type::text, 6),
-        col("roba_naziv", col_type::text, 45, 0, false),
-        col("t", col_type::text, 4),
-        col("fakturna", col_type::number, 0, 6),
-        col("pdv", col_type::number, 0, 3),
-        col("osnovica", col_type::number, 0, 3),
-        col("s_prod", col_type::number, 0, 3),
-        col("s_pdv", col_type::number, 0, 3),
-        col("auto_id", col_type::integer),
-        col("dokument", col_type::text, 10),
-        col("vrsta", col_type::text, 4),
-        col("godina", col_type::number, 0, 0),
-        col("pdv_moze", col_type::text, 5),
-        col("stopa", col_type::number, 0, 2),
-        col("jm", col_type::text, 3),
-        col("kolicina", col_type::number, 0, 3),
-        col("vp_cena", col_type::number, 0, 3),
-        col("s_osn", col_type::number, 0, 3),
-        col("otkupm1_s_fakt", col_type::number, 0, 3),
+        text_col("roba", 6, true),
+        text_col("roba_naziv", 45),
+        text_col("t", 4, true),
+        num_col("fakturna", 6, true),
+        num_col("pdv", 3, true),
+        num_col("osnovica", 3, true),
+        num_col("s_prod", 3, true),
+        num_col("s_pdv", 3, true),
+        int_col("auto_id", true),
+        text_col("dokument", 10, true),
+        text_col("vrsta", 4, true),
+        num_col("godina", 0, true),
+        text_col("pdv_moze", 5, true),
+        num_col("stopa", 2, true),
+        text_col("jm", 3, true),
+        num_col("kolicina", 3, true),
+        num_col("vp_cena", 3, true),
+        num_col("s_osn", 3, true),
+        num_col("otkupm1_s_fakt", 3, true),
     };
-    d.columns[8].key = true;
-    d.columns[18].db_column = "s_fakt";
-    auto header = [&](const char* c, const char* h) { d.columns[size_t(d.column_index(c))].header = h; };
+    column_named(d, "auto_id").key = true;
+    column_named(d, "otkupm1_s_fakt").db_column = "s_fakt";
+    auto header = [&](const char* c, const char* h) { column_named(d, c).header = h; };
     header("roba", "Roba");
     header("roba_naziv", "Naziv robe");
     header("t", "Tarifa");
@@ -167,7 +191,7 @@ data_view_def make_d_otkupm1() {
     header("jm", "Jm");
     header("kolicina", "Neto kol.");
     auto fmt = [&](const char* c, const char* format, const char* mask) {
-        column_def& cd = d.columns[size_t(d.column_index(c))];
+        column_def& cd = column_named(d, c);
         cd.format = format;
         cd.edit_mask = mask;
     };
@@ -177,7 +201,7 @@ data_view_def make_d_otkupm1() {
     fmt("stopa", "", "###,##0.00");
     for (const char* hidden : {"osnovica", "s_prod", "auto_id", "dokument", "vrsta", "godina", "vp_cena", "s_osn",
                                "otkupm1_s_fakt"})
-        d.columns[size_t(d.column_index(hidden))].visible = false;
+        column_named(d, hidden).visible = false;
 
     computed_def vrednost;
     vrednost.name = "vrednost";
@@ -201,7 +225,7 @@ data_view_def make_d_otkupm1() {
     const report::align R = report::align::right;
     int x = 10;
     auto put = [&](const char* c, int w, report::align a = report::align::left) {
-        detail.items.push_back(field(c, x, 4, w, 64, 0, false, a));
+        detail.items.push_back(field(c, x, 4, w, 64, 0, a));
         x += w + 10;
     };
     put("roba", 260);
@@ -216,19 +240,20 @@ data_view_def make_d_otkupm1() {
     put("stopa", 200, R);
     put("pdv", 260, R);
     put("pdv_moze", 200);
-    report::item v = computed("vrednost", x, 4, 400, 64, {}, "#,##0.00", R);
+    report::item v = computed("vrednost", {}, x, 4, 400, 64, R, "#,##0.00");
     v.column = "vrednost";
     detail.items.push_back(v);
-    head.items.push_back(label("Vrednost", x, 0, 400, 64, R));
+    head.items.push_back(text("Vrednost", x, 0, 400, 64, R));
 
     report::band summary;
     summary.kind = report::band_kind::summary;
     summary.height = 76;
-    report::item sum_pdv = computed("sum_s_pdv", x_s_pdv, 4, 360, 64,
-                                    [](const row_ctx& c) { return value(c.sum("s_pdv")); }, "#,##0.00", R);
+    report::item sum_pdv = computed(
+        "sum_s_pdv", [](const row_ctx& c) { return value(c.sum("s_pdv")); }, x_s_pdv, 4, 360, 64, R, "#,##0.00");
     sum_pdv.font.bold = true;
-    report::item sum_kol = computed("sum_kolicina", x_kolicina, 4, 330, 64,
-                                    [](const row_ctx& c) { return value(c.sum("kolicina")); }, "#,##0.000", R);
+    report::item sum_kol = computed(
+        "sum_kolicina", [](const row_ctx& c) { return value(c.sum("kolicina")); }, x_kolicina, 4, 330, 64, R,
+        "#,##0.000");
     summary.items = {sum_kol, sum_pdv};
     l->bands = {head, detail, summary};
     d.layout = l;

@@ -1,5 +1,6 @@
 // Pick list of the mixed pallets (check_miks_palete) and its data view.
 #include "host/dataview/data_view_def.h"
+#include "host/dataview/def_builder.h"
 #include "host/db/transaction.h"
 #include "shell/w_miks_paleteh.h"
 #include "shell/pick_list.h"
@@ -9,17 +10,17 @@ namespace otkup {
 namespace {
 
 using namespace otkup::host;
+using namespace otkup::host::build;
 
 data_view_def make_d_miks_palete() {
     data_view_def d;
     d.name = "d_miks_palete";
     d.select = "SELECT sif_pal, roba, zatvorena, mix FROM public.paleta_sif WHERE mix = 1 ORDER BY sif_pal ASC";
-    const std::vector<code_item> on_off = {{"", value(1)}, {"", value(0)}};
     d.columns = {
-        {.name = "sif_pal", .type = col_type::text, .width = 14, .header = "Paleta"},
-        {.name = "roba", .type = col_type::text, .width = 6, .header = "Roba"},
-        {.name = "zatvorena", .type = col_type::integer, .header = "Zatvorena", .codes = on_off, .check_box = true},
-        {.name = "mix", .type = col_type::integer, .header = "Miks", .codes = on_off, .check_box = true},
+        with_header(text_col("sif_pal", 14), "Paleta"),
+        with_header(text_col("roba", 6), "Roba"),
+        switch_col("zatvorena", "Zatvorena"),
+        switch_col("mix", "Miks"),
     };
     return d;
 }

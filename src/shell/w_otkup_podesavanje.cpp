@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "host/dataview/data_view_def.h"
+#include "host/dataview/def_builder.h"
 #include "host/services/checks.h"
 #include "host/ui/layout_units.h"
 
@@ -10,24 +11,15 @@ namespace otkup {
 namespace {
 
 using namespace otkup::host;
+using namespace otkup::host::build;
 
-report::item label(std::string text, int y) {
-    report::item i;
-    i.kind = report::item_kind::text;
-    i.text = std::move(text);
-    i.x = 40, i.y = y, i.width = 1180, i.height = 64;
-    i.alignment = report::align::right;
-    return i;
-}
+report::item label(std::string caption, int y) { return text(std::move(caption), 40, y, 1180, 64, rep::align::right); }
 
-report::item field(std::string column, int y, int width, int tab, std::string text = {}) {
-    report::item i;
-    i.kind = report::item_kind::column;
-    i.name = i.column = std::move(column);
-    i.border = text.empty();  // check boxes go without a box
-    i.text = std::move(text);
-    i.x = 1250, i.y = y, i.width = width, i.height = 76;
-    i.tab_order = tab;
+// A check box carries its caption and goes without a box.
+report::item entry(std::string column, int y, int width, int tab, std::string caption = {}) {
+    report::item i = field(std::move(column), 1250, y, width, 76, tab);
+    i.border = caption.empty();
+    i.text = std::move(caption);
     return i;
 }
 
@@ -41,28 +33,21 @@ data_view_def make_d_otkup_podesavanje() {
         " max_broj_ambalaze_po_paleti, rj_ulaz_otkup, otkup_sledljivost"
         " FROM public.sistem";
     d.update_table = "public.sistem";
-    const std::vector<code_item> on_off = {{"", value(1)}, {"", value(0)}};
-    auto text = [](std::string name, int width) {
-        return column_def{.name = std::move(name), .type = col_type::text, .width = width, .updatable = true};
-    };
-    auto check = [&](std::string name) {
-        return column_def{.name = std::move(name), .type = col_type::integer, .updatable = true, .codes = on_off,
-                          .check_box = true};
-    };
+    column_def datum_isplate = with_format(date_col("otkup_datum_isplate_print", true), "dd.mm.yy", "dd.mm.yy");
+    datum_isplate.initial = "today()";
     d.columns = {
-        text("otkupm_konto_rob", 8),
-        text("otkupm_kon_kom", 8),
-        text("t", 4),
-        text("tip_rj_za_otkupna_mesta", 4),
-        text("tip_robe_za_nizu_cenu", 4),
-        {.name = "auto_id", .type = col_type::integer, .key = true},
-        check("poslepodnevna_smena"),
-        {.name = "otkup_datum_isplate_print", .type = col_type::date, .updatable = true, .initial = "today()",
-         .format = "dd.mm.yy", .edit_mask = "dd.mm.yy"},
-        check("saldo_ambalaze_u_otkupnom_listu"),
-        {.name = "max_broj_ambalaze_po_paleti", .type = col_type::integer, .updatable = true, .format = "#,##0"},
-        text("rj_ulaz_otkup", 4),
-        check("otkup_sledljivost"),
+        text_col("otkupm_konto_rob", 8, true),
+        text_col("otkupm_kon_kom", 8, true),
+        text_col("t", 4, true),
+        text_col("tip_rj_za_otkupna_mesta", 4, true),
+        text_col("tip_robe_za_nizu_cenu", 4, true),
+        key_col("auto_id"),
+        switch_col("poslepodnevna_smena", "", true),
+        datum_isplate,
+        switch_col("saldo_ambalaze_u_otkupnom_listu", "", true),
+        with_format(int_col("max_broj_ambalaze_po_paleti", true), "#,##0"),
+        text_col("rj_ulaz_otkup", 4, true),
+        switch_col("otkup_sledljivost", "", true),
     };
 
     auto l = std::make_shared<report::layout>();
@@ -77,32 +62,32 @@ data_view_def make_d_otkup_podesavanje() {
         b.items.push_back(std::move(f));
         y += step;
     };
-    row("Konto robe za otkup:", field("otkupm_konto_rob", 0, 300, 10));
-    row("Konto komitenta za otkup:", field("otkupm_kon_kom", 0, 300, 20));
-    row("Tarifa za otkup 8%:", field("t", 0, 200, 30));
-    row("Tip Rj za otkupna mesta:", field("tip_rj_za_otkupna_mesta", 0, 200, 40));
-    row("Tip Robe aa nizu cenu:", field("tip_robe_za_nizu_cenu", 0, 200, 50));
+    row("Konto robe za otkup:", entry("otkupm_konto_rob", 0, 300, 10));
+    row("Konto komitenta za otkup:", entry("otkupm_kon_kom", 0, 300, 20));
+    row("Tarifa za otkup 8%:", entry("t", 0, 200, 30));
+    row("Tip Rj za otkupna mesta:", entry("tip_rj_za_otkupna_mesta", 0, 200, 40));
+    row("Tip Robe aa nizu cenu:", entry("tip_robe_za_nizu_cenu", 0, 200, 50));
     {
-        report::item id = field("auto_id", 0, 200, 0);
+        report::item id = entry("auto_id", 0, 200, 0);
         id.protect = true;
         row("", id);
     }
     {
         // the check box carries its caption, right-aligned before the box
-        report::item c = field("poslepodnevna_smena", 0, 1250, 60, "Poslepodnevna  smena:");
+        report::item c = entry("poslepodnevna_smena", 0, 1250, 60, "Poslepodnevna  smena:");
         c.x = 40;
         row("", c);
     }
-    row("Datum isplate:", field("otkup_datum_isplate_print", 0, 300, 70));
+    row("Datum isplate:", entry("otkup_datum_isplate_print", 0, 300, 70));
     {
-        report::item c = field("saldo_ambalaze_u_otkupnom_listu", 0, 1250, 80, "Saldo ambalaže u otkupnom listu:");
+        report::item c = entry("saldo_ambalaze_u_otkupnom_listu", 0, 1250, 80, "Saldo ambalaže u otkupnom listu:");
         c.x = 40;
         row("", c);
     }
-    row("Maksimalan količina ambalaže po paleti:", field("max_broj_ambalaze_po_paleti", 0, 300, 90));
-    row("Rj za ulaz otkupa:", field("rj_ulaz_otkup", 0, 200, 100));
+    row("Maksimalan količina ambalaže po paleti:", entry("max_broj_ambalaze_po_paleti", 0, 300, 90));
+    row("Rj za ulaz otkupa:", entry("rj_ulaz_otkup", 0, 200, 100));
     {
-        report::item c = field("otkup_sledljivost", 0, 80, 110, " ");
+        report::item c = entry("otkup_sledljivost", 0, 80, 110, " ");
         row("Radi se sledljivost:", c);
     }
     l->bands.push_back(std::move(b));

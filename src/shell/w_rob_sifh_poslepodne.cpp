@@ -1,5 +1,6 @@
 // Goods pick list of the afternoon shift (check_roba_otkup) and its data view.
 #include "host/dataview/data_view_def.h"
+#include "host/dataview/def_builder.h"
 #include "host/ui/w_help.h"
 #include "shell/pick_list.h"
 
@@ -7,14 +8,13 @@ namespace otkup {
 namespace {
 
 using namespace otkup::host;
+using namespace otkup::host::build;
 
 data_view_def make_d_rob_sif_poslepodne() {
     data_view_def d;
     d.name = "d_rob_sif_poslepodne";
     d.select = "SELECT roba, roba_naziv FROM public.rob_sif_poslepodne ORDER BY roba ASC";
-    column_def roba{.name = "roba", .type = col_type::text, .width = 6, .header = "Roba"};
-    column_def naziv{.name = "roba_naziv", .type = col_type::text, .width = 45, .header = "Roba Naziv"};
-    d.columns = {roba, naziv};
+    d.columns = {with_header(text_col("roba", 6), "Roba"), with_header(text_col("roba_naziv", 45), "Roba Naziv")};
     return d;
 }
 

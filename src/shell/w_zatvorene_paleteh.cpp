@@ -1,5 +1,6 @@
 // Pick list of the closed single-goods pallets (check_zatvorene_palete) and its data view.
 #include "host/dataview/data_view_def.h"
+#include "host/dataview/def_builder.h"
 #include "host/db/transaction.h"
 #include "shell/w_zatvorene_paleteh.h"
 #include "shell/pick_list.h"
@@ -9,6 +10,7 @@ namespace otkup {
 namespace {
 
 using namespace otkup::host;
+using namespace otkup::host::build;
 
 data_view_def make_d_zatvorene_palete() {
     data_view_def d;
@@ -25,14 +27,15 @@ data_view_def make_d_zatvorene_palete() {
         " ON koriscene.sif_pal = paleta_sif.sif_pal"
         " WHERE paleta_sif.zatvorena = 1 AND paleta_sif.mix = 0"
         " ORDER BY paleta_sif.sif_pal ASC";
+    column_def koriscena = with_header(num_col("koriscena", 0), "Korisćena");
+    koriscena.codes = {{"", value(decimal(1))}, {"", value(decimal(0))}};
+    koriscena.check_box = true;
     d.columns = {
-        {.name = "sif_pal", .type = col_type::text, .width = 14, .header = "Paleta"},
-        {.name = "roba", .type = col_type::text, .width = 6, .header = "Roba"},
-        {.name = "zatvorena", .type = col_type::integer, .header = "Zatvorena",
-         .codes = {{"", value(1)}, {"", value(0)}}, .check_box = true},
-        {.name = "rob_sif_roba_naziv", .type = col_type::text, .width = 45, .header = "Naziv"},
-        {.name = "koriscena", .type = col_type::number, .header = "Korisćena",
-         .codes = {{"", value(decimal(1))}, {"", value(decimal(0))}}, .check_box = true},
+        with_header(text_col("sif_pal", 14), "Paleta"),
+        with_header(text_col("roba", 6), "Roba"),
+        switch_col("zatvorena", "Zatvorena"),
+        with_header(text_col("rob_sif_roba_naziv", 45), "Naziv"),
+        koriscena,
     };
     d.row_background = [](const row_ctx& ctx) -> std::optional<report::rgb> {
         if (ctx.number("koriscena") == decimal(0)) return report::rgb{255, 255, 255};

@@ -82,6 +82,38 @@ TEST(names, every_window_and_data_view_refers_only_to_names_that_exist) {
     for (const auto& [name, why] : host_supplied) EXPECT_FALSE(window_registered(name)) << name << " is built now";
 }
 
+TEST(names, every_column_a_definition_names_is_one_of_its_own) {
+    qt_app();
+    registered_windows();
+    std::vector<std::string> missing;
+    for (const std::string& n : registered_data_views()) {
+        const data_view_def& d = *find_data_view(n);
+        auto known = [&](const std::string& c) { return d.column_index(c) >= 0 || d.computed_index(c) >= 0; };
+        for (const auto& [c, asc] : d.sort)
+            if (!known(c)) missing.push_back(n + " sorts by " + c);
+        for (const auto& c : d.columns) {
+            if (c.dddw.data_view.empty()) continue;
+            auto child = find_data_view(c.dddw.data_view);
+            if (!child) continue;  // told by the test above
+            for (const std::string& cc : {c.dddw.display_column, c.dddw.data_column})
+                if (child->column_index(cc) < 0) missing.push_back(n + "." + c.name + " drops down " + cc);
+        }
+        if (!d.layout) continue;
+        for (const auto& b : d.layout->bands) {
+            for (const auto& g : b.group_by)
+                if (!known(g)) missing.push_back(n + " groups by " + g);
+            for (const auto& it : b.items)
+                if (it.kind == report::item_kind::column && !known(it.column))
+                    missing.push_back(n + " shows " + it.column);
+        }
+    }
+    EXPECT_TRUE(missing.empty()) << [&] {
+        std::string s;
+        for (auto& m : missing) s += m + "\n";
+        return s;
+    }();
+}
+
 TEST(names, an_unknown_data_object_is_told) {
     qt_app();
     dw_control dw(nullptr, "dw_1");

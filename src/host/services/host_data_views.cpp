@@ -7,6 +7,7 @@
 
 #include "host/dataview/data_view.h"
 #include "host/dataview/data_view_def.h"
+#include "host/dataview/def_builder.h"
 #include "host/db/parse.h"
 #include "host/report/engine.h"
 #include "host/report/layout.h"
@@ -17,98 +18,19 @@ namespace rep = otkup::host::report;
 
 namespace {
 
+using namespace otkup::host::build;
+
 // ---- small builders -------------------------------------------------------------------------
 
-column_def col(const char* name, col_type t, int width = 0, int scale = 0, const char* header = "", int shown = 0) {
-    column_def c;
-    c.name = name;
-    c.type = t;
-    c.width = width;
-    c.scale = scale;
-    c.header = header;
-    c.display_width = shown;
-    return c;
-}
-column_def text_col(const char* name, int width, const char* header = "", int shown = 0) {
-    return col(name, col_type::text, width, 0, header, shown);
-}
 column_def money_col(const char* name, const char* header, int shown = 330) {
-    column_def c = col(name, col_type::number, 0, 2, header, shown);
-    c.format = "#,##0.00";
-    return c;
-}
-column_def hidden(column_def c) {
-    c.visible = false;
-    return c;
+    return with_format(with_header(num_col(name, 2), header, shown), "#,##0.00");
 }
 // A VAT flag shown as a box: ticked when the VAT may be deducted.
 column_def vat_flag(const char* name) {
-    column_def c = col(name, col_type::boolean, 0, 0, "PDV se može odbiti", 300);
+    column_def c = with_header(col(name, col_type::boolean), "PDV se može odbiti", 300);
     c.check_box = true;
     c.codes = {{"", value(1)}, {"", value(0)}};
     return c;
-}
-
-rep::font_def arial(int points, bool bold = false) {
-    rep::font_def f;
-    f.face = "Arial";
-    f.points = points;
-    f.bold = bold;
-    return f;
-}
-
-rep::item text_at(std::string t, int x, int y, int w, int h, rep::font_def f, rep::align a = rep::align::left) {
-    rep::item i;
-    i.kind = rep::item_kind::text;
-    i.text = std::move(t);
-    i.x = x, i.y = y, i.width = w, i.height = h;
-    i.font = f;
-    i.alignment = a;
-    return i;
-}
-
-rep::item column_at(std::string c, int x, int y, int w, int h, rep::font_def f, rep::align a = rep::align::left,
-                    std::string format = {}) {
-    rep::item i;
-    i.kind = rep::item_kind::column;
-    i.name = i.column = std::move(c);
-    i.x = x, i.y = y, i.width = w, i.height = h;
-    i.font = f;
-    i.alignment = a;
-    i.format = std::move(format);
-    return i;
-}
-
-rep::item computed_at(std::string name, int x, int y, int w, int h, rep::expression e, rep::font_def f,
-                      std::string format = {}, rep::align a = rep::align::left) {
-    rep::item i;
-    i.kind = rep::item_kind::computed;
-    i.name = std::move(name);
-    i.x = x, i.y = y, i.width = w, i.height = h;
-    i.expr = std::move(e);
-    i.font = f;
-    i.format = std::move(format);
-    i.alignment = a;
-    return i;
-}
-
-rep::item rule(int x, int y, int x2) {
-    rep::item i;
-    i.kind = rep::item_kind::line;
-    i.x = x, i.y = y, i.x2 = x2, i.y2 = y;
-    return i;
-}
-
-rep::band band_of(rep::band_kind k, int height, std::vector<rep::item> items) {
-    rep::band b;
-    b.kind = k;
-    b.height = height;
-    b.items = std::move(items);
-    return b;
-}
-
-rep::expression argument_of(std::string name) {
-    return [name = std::move(name)](const row_ctx& c) { return rep::argument(c, name); };
 }
 
 std::string trimmed(const value& v) { return trim(v.str()); }
@@ -128,7 +50,8 @@ data_view_def make_d_rob_sif() {
     data_view_def d;
     d.name = "d_rob_sif";
     d.select = "SELECT rob_sif.roba, rob_sif.roba_naziv FROM public.rob_sif ORDER BY rob_sif.roba";
-    d.columns = {text_col("roba", 6, "Roba", 300), text_col("roba_naziv", 45, "Naziv robe", 1300)};
+    d.columns = {with_header(text_col("roba", 6), "Roba", 300),
+                 with_header(text_col("roba_naziv", 45), "Naziv robe", 1300)};
     return d;
 }
 
@@ -137,7 +60,7 @@ data_view_def make_units(const char* name) {
     data_view_def d;
     d.name = name;
     d.select = "SELECT rj.rj, rj.naziv_rj FROM public.rj ORDER BY rj.rj";
-    d.columns = {text_col("rj", 4, "Rj", 250), text_col("naziv_rj", 35, "Naziv", 1100)};
+    d.columns = {with_header(text_col("rj", 4), "Rj", 250), with_header(text_col("naziv_rj", 35), "Naziv", 1100)};
     return d;
 }
 
@@ -145,8 +68,9 @@ data_view_def make_units(const char* name) {
 data_view_def make_d_kon_dob() {
     data_view_def d;
     d.name = "d_kon_dob";
-    d.select = "SELECT kon_plan.konto, kon_plan.naziv FROM public.kon_plan WHERE kon_plan.kom_konto ORDER BY kon_plan.konto";
-    d.columns = {text_col("konto", 8, "Konto", 350), text_col("naziv", 60, "Naziv", 1500)};
+    d.select =
+        "SELECT kon_plan.konto, kon_plan.naziv FROM public.kon_plan WHERE kon_plan.kom_konto ORDER BY kon_plan.konto";
+    d.columns = {with_header(text_col("konto", 8), "Konto", 350), with_header(text_col("naziv", 60), "Naziv", 1500)};
     return d;
 }
 
@@ -161,14 +85,14 @@ data_view_def make_calc_grid(const char* name, const char* table) {
                            "FROM public.") +
                table + " ORDER BY auto_id";
     d.columns = {
-        hidden(col("auto_id", col_type::integer)),
+        hidden(int_col("auto_id")),
         hidden(text_col("dokument", 15)),
         hidden(text_col("vrsta", 4)),
-        hidden(col("godina", col_type::integer)),
-        text_col("konto", 8, "Konto", 300),
-        text_col("komitent", 6, "Komitent", 300),
-        text_col("rn", 10, "Račun", 380),
-        col("dpo", col_type::date, 0, 0, "Datum", 380),
+        hidden(int_col("godina")),
+        with_header(text_col("konto", 8), "Konto", 300),
+        with_header(text_col("komitent", 6), "Komitent", 300),
+        with_header(text_col("rn", 10), "Račun", 380),
+        with_header(date_col("dpo"), "Datum", 380),
         money_col("vrednost", "Vrednost"),
         money_col("pdv", "PDV"),
         vat_flag("pdv_moze"),
@@ -185,10 +109,14 @@ std::string book_select(const char* table, const char* columns) {
 }
 
 std::vector<column_def> book_key_columns() {
-    return {hidden(col("auto_id", col_type::integer)), text_col("dokument", 15, "Dokument", 330),
-            hidden(text_col("vrsta", 4)),             hidden(col("godina", col_type::integer)),
-            col("datum", col_type::date, 0, 0, "Datum", 380), text_col("nalog", 20, "Nalog", 400),
-            text_col("konto", 8, "Konto", 300),       text_col("komitent", 6, "Komitent", 300)};
+    return {hidden(int_col("auto_id")),
+            with_header(text_col("dokument", 15), "Dokument", 330),
+            hidden(text_col("vrsta", 4)),
+            hidden(int_col("godina")),
+            with_header(date_col("datum"), "Datum", 380),
+            with_header(text_col("nalog", 20), "Nalog", 400),
+            with_header(text_col("konto", 8), "Konto", 300),
+            with_header(text_col("komitent", 6), "Komitent", 300)};
 }
 
 data_view_def make_d_pdvu() {
@@ -199,8 +127,8 @@ data_view_def make_d_pdvu() {
                            "ukupno, oslobodjeno, uvoz_bez_pdv, naknada_bez_pdv, pdv, pdv_odbiti, pdv_ne_odbiti, "
                            "uvoz_vred, uvoz_pdv, otkup_vred, otkup_pdv");
     d.columns = book_key_columns();
-    for (column_def c : {text_col("naziv", 20, "Naziv", 700), text_col("pib", 13, "PIB", 400),
-                         text_col("rn", 10, "Račun", 380), col("dpo", col_type::date, 0, 0, "DPO", 380),
+    for (column_def c : {with_header(text_col("naziv", 20), "Naziv", 700), with_header(text_col("pib", 13), "PIB", 400),
+                         with_header(text_col("rn", 10), "Račun", 380), with_header(date_col("dpo"), "DPO", 380),
                          money_col("ukupno", "Ukupno"), money_col("oslobodjeno", "Oslobođeno"),
                          money_col("uvoz_bez_pdv", "Uvoz bez PDV"), money_col("naknada_bez_pdv", "Naknada bez PDV"),
                          money_col("pdv", "PDV"), money_col("pdv_odbiti", "PDV za odbitak"),
@@ -218,11 +146,12 @@ data_view_def make_d_pdvi() {
                            "auto_id, dokument, vrsta, godina, datum, nalog, konto, komitent, broj_dok, dpo, "
                            "iznos1, iznos2, iznos3, iznos4, iznos5, rb12, rb13, rb14, rb15, rb16, rb17");
     d.columns = book_key_columns();
-    for (column_def c : {text_col("broj_dok", 15, "Broj dok.", 380), col("dpo", col_type::date, 0, 0, "DPO", 380),
-                         money_col("iznos1", "Iznos 1"), money_col("iznos2", "Iznos 2"), money_col("iznos3", "Iznos 3"),
-                         money_col("iznos4", "Iznos 4"), money_col("iznos5", "Iznos 5"), money_col("rb12", "Rb 12"),
-                         money_col("rb13", "Rb 13"), money_col("rb14", "Rb 14"), money_col("rb15", "Rb 15"),
-                         money_col("rb16", "Rb 16"), money_col("rb17", "Rb 17")})
+    for (column_def c :
+         {with_header(text_col("broj_dok", 15), "Broj dok.", 380), with_header(date_col("dpo"), "DPO", 380),
+          money_col("iznos1", "Iznos 1"), money_col("iznos2", "Iznos 2"), money_col("iznos3", "Iznos 3"),
+          money_col("iznos4", "Iznos 4"), money_col("iznos5", "Iznos 5"), money_col("rb12", "Rb 12"),
+          money_col("rb13", "Rb 13"), money_col("rb14", "Rb 14"), money_col("rb15", "Rb 15"),
+          money_col("rb16", "Rb 16"), money_col("rb17", "Rb 17")})
         d.columns.push_back(std::move(c));
     return d;
 }
@@ -239,11 +168,11 @@ data_view_def make_d_kom_kr1() {
         "CASE WHEN NOT komit.dug THEN komit.vrednost END AS potrazuje "
         "FROM public.komit WHERE komit.komitent = :komitent AND komit.datum BETWEEN :dat1 AND :dat2 "
         "ORDER BY komit.konto, komit.datum, komit.auto_id";
-    d.columns = {hidden(col("auto_id", col_type::integer)),
+    d.columns = {hidden(int_col("auto_id")),
                  hidden(text_col("komitent", 6)),
-                 text_col("konto", 8, "Konto", 300),
-                 col("datum", col_type::date, 0, 0, "Datum", 380),
-                 text_col("nalog", 20, "Nalog", 400),
+                 with_header(text_col("konto", 8), "Konto", 300),
+                 with_header(date_col("datum"), "Datum", 380),
+                 with_header(text_col("nalog", 20), "Nalog", 400),
                  money_col("duguje", "Duguje", 400),
                  money_col("potrazuje", "Potražuje", 400)};
     return d;
@@ -254,23 +183,27 @@ data_view_def make_d_kom_kr1() {
 // the look of the module's own heading (bold name, address line, tax and company numbers).
 
 rep::item company_name() {
-    return computed_at("c_naziv", 0, 0, 1400, 52,
-                       [](const row_ctx& c) {
-                           // the continuation follows the name as stored (it brings its own blank)
-                           return value(trimmed(c.get("naziv")) + c.get("naziv1").str());
-                       },
-                       arial(9, true));
+    return computed(
+        "c_naziv",
+        [](const row_ctx& c) {
+            // the continuation follows the name as stored (it brings its own blank)
+            return value(trimmed(c.get("naziv")) + c.get("naziv1").str());
+        },
+        0, 0, 1400, 52, rep::align::left, {}, font(9, true));
 }
 rep::item company_address(int y) {
-    return computed_at("c_adresa", 0, y, 1400, 46,
-                       [](const row_ctx& c) {
-                           return value(joined({trimmed(c.get("adresa")), trimmed(c.get("mesto"))}, ", "));
-                       },
-                       arial(8));
+    return computed(
+        "c_adresa",
+        [](const row_ctx& c) {
+            return value(joined({trimmed(c.get("adresa")), trimmed(c.get("mesto"))}, ", "));
+        },
+        0, y, 1400, 46, rep::align::left, {}, font(8));
 }
 std::vector<rep::item> company_numbers(int y) {
-    return {text_at("PIB:", 0, y, 130, 52, arial(9, true)), column_at("pib", 140, y, 420, 52, arial(9)),
-            text_at("Mat.br.:", 600, y, 230, 52, arial(9, true)), column_at("mat_br", 840, y, 420, 52, arial(9))};
+    return {text("PIB:", 0, y, 130, 52, rep::align::left, font(9, true)),
+            field("pib", 140, y, 420, 52, 0, rep::align::left, {}, font(9)),
+            text("Mat.br.:", 600, y, 230, 52, rep::align::left, font(9, true)),
+            field("mat_br", 840, y, 420, 52, 0, rep::align::left, {}, font(9))};
 }
 
 data_view_def company_def(const char* name, const char* columns) {
@@ -289,15 +222,16 @@ data_view_def make_d_firma_zg_otkup() {
                  text_col("pib", 13),    text_col("mat_br", 13),  text_col("ziro", 20),   text_col("ziro1", 20)};
     std::vector<rep::item> items = {company_name(), company_address(58)};
     for (rep::item& i : company_numbers(110)) items.push_back(std::move(i));
-    items.push_back(text_at("Tekući račun:", 0, 168, 370, 52, arial(9, true)));
-    items.push_back(computed_at("c_racun", 380, 168, 1320, 46,
-                                [](const row_ctx& c) {
-                                    return value(joined({trimmed(c.get("ziro")), trimmed(c.get("ziro1"))}, "; "));
-                                },
-                                arial(8)));
+    items.push_back(text("Tekući račun:", 0, 168, 370, 52, rep::align::left, font(9, true)));
+    items.push_back(computed(
+        "c_racun",
+        [](const row_ctx& c) {
+            return value(joined({trimmed(c.get("ziro")), trimmed(c.get("ziro1"))}, "; "));
+        },
+        380, 168, 1320, 46, rep::align::left, {}, font(8)));
     d.layout = std::make_shared<rep::layout>();
-    d.layout->bands = {band_of(rep::band_kind::header, 0, {}), band_of(rep::band_kind::detail, 224, std::move(items)),
-                       band_of(rep::band_kind::footer, 0, {})};
+    d.layout->bands = {band(rep::band_kind::header, 0, {}), band(rep::band_kind::detail, 224, std::move(items)),
+                       band(rep::band_kind::footer, 0, {})};
     return d;
 }
 
@@ -310,8 +244,8 @@ data_view_def make_d_firma_zg_malo() {
     std::vector<rep::item> items = {company_name(), company_address(58)};
     for (rep::item& i : company_numbers(110)) items.push_back(std::move(i));
     d.layout = std::make_shared<rep::layout>();
-    d.layout->bands = {band_of(rep::band_kind::header, 0, {}), band_of(rep::band_kind::detail, 168, std::move(items)),
-                       band_of(rep::band_kind::footer, 0, {})};
+    d.layout->bands = {band(rep::band_kind::header, 0, {}), band(rep::band_kind::detail, 168, std::move(items)),
+                       band(rep::band_kind::footer, 0, {})};
     return d;
 }
 
@@ -326,13 +260,16 @@ data_view_def make_d_rjp() {
     d.layout = std::make_shared<rep::layout>();
     d.layout->title = "Šifarnik radnih jedinica";
     d.layout->bands = {
-        band_of(rep::band_kind::header, 100, {text_at("Šifarnik radnih jedinica", 0, 0, 1800, 72, arial(12, true))}),
-        band_of(rep::band_kind::page_header, 76,
-                {text_at("Rj", 0, 0, 280, 60, arial(10, true)), text_at("Naziv", 300, 0, 1180, 60, arial(10, true)),
-                 text_at("Tip Rj", 1500, 0, 600, 60, arial(10, true)), rule(0, 68, 2100)}),
-        band_of(rep::band_kind::detail, 60,
-                {column_at("rj", 0, 0, 280, 56, arial(10)), column_at("naziv_rj", 300, 0, 1180, 56, arial(10)),
-                 column_at("tip_rj", 1500, 0, 600, 56, arial(10))}),
+        band(rep::band_kind::header, 100,
+             {text("Šifarnik radnih jedinica", 0, 0, 1800, 72, rep::align::left, font(12, true))}),
+        band(rep::band_kind::page_header, 76,
+             {text("Rj", 0, 0, 280, 60, rep::align::left, font(10, true)),
+              text("Naziv", 300, 0, 1180, 60, rep::align::left, font(10, true)),
+              text("Tip Rj", 1500, 0, 600, 60, rep::align::left, font(10, true)), rule(0, 68, 2100)}),
+        band(rep::band_kind::detail, 60,
+             {field("rj", 0, 0, 280, 56, 0, rep::align::left, {}, font(10)),
+              field("naziv_rj", 300, 0, 1180, 56, 0, rep::align::left, {}, font(10)),
+              field("tip_rj", 1500, 0, 600, 56, 0, rep::align::left, {}, font(10))}),
     };
     return d;
 }
@@ -351,13 +288,13 @@ data_view_def make_d_kepu2_d() {
         "FROM public.kepu JOIN public.rj ON rj.rj = kepu.rj WHERE kepu.auto_id = :auto_id";
     d.update_table = "public.kepu";
     auto amount = [](const char* name, bool formatted) {
-        column_def c = col(name, col_type::number, 0, 2);
+        column_def c = num_col(name, 2);
         c.edit_mask = "###,###,###.00";
         if (formatted) c.format = "#,##0.00";
         return c;
     };
     d.columns = {text_col("rj", 4),
-                 col("datum", col_type::date),
+                 date_col("datum"),
                  text_col("nalog", 20),
                  text_col("opis", 32560),
                  amount("duguje", true),
@@ -365,35 +302,30 @@ data_view_def make_d_kepu2_d() {
                  amount("duguje_bezpdv", false),
                  amount("potrazuje_bezpdv", false),
                  amount("uplata", true),
-                 col("auto_id", col_type::integer),
+                 int_col("auto_id"),
                  text_col("rj_naziv_rj", 35)};
     for (column_def& c : d.columns) c.updatable = c.name != "auto_id" && c.name != "rj_naziv_rj";
-    d.columns[9].key = true;
-    d.columns[0].dddw = {"d_rj", "rj", "rj"};
+    column_named(d, "auto_id").key = true;
+    column_named(d, "rj").dddw = {"d_rj", "rj", "rj"};
 
-    auto label = [](const char* t, int y) { return text_at(t, 0, y, 600, 64, arial(10), rep::align::right); };
-    auto field = [](const char* c, int y, int w, int tab, int h = 76) {
-        rep::item i = column_at(c, 620, y, w, h, arial(10));
-        i.border = true;
-        i.tab_order = tab;
-        return i;
+    auto label = [](const char* t, int y) { return text(t, 0, y, 600, 64, rep::align::right, font(10)); };
+    auto entry = [](const char* c, int y, int w, int tab, int h = 76) {
+        return boxed(field(c, 620, y, w, h, tab, rep::align::left, {}, font(10)));
     };
-    rep::item naziv = column_at("rj_naziv_rj", 920, 116, 900, 76, arial(10));
-    naziv.border = true;
+    rep::item naziv = boxed(field("rj_naziv_rj", 920, 116, 900, 76, 0, rep::align::left, {}, font(10)));
     naziv.protect = true;
-    rep::item opis = field("opis", 308, 1200, 40, 300);
+    rep::item opis = entry("opis", 308, 1200, 40, 300);
     opis.wrap = true;
     d.layout = std::make_shared<rep::layout>();
-    d.layout->bands = {band_of(rep::band_kind::detail, 1110,
-                               {label("Datum:", 24), field("datum", 20, 330, 10),
-                                label("Rj:", 120), field("rj", 116, 260, 20), naziv,
-                                label("Nalog:", 216), field("nalog", 212, 480, 30),
+    d.layout->bands = {band(rep::band_kind::detail, 1110, {label("Datum:", 24), entry("datum", 20, 330, 10),
+                                label("Rj:", 120), entry("rj", 116, 260, 20), naziv,
+                                label("Nalog:", 216), entry("nalog", 212, 480, 30),
                                 label("Opis:", 312), opis,
-                                label("Zaduženje sa PDV:", 644), field("duguje", 640, 480, 50),
-                                label("Razduženje sa PDV:", 740), field("potrazuje", 736, 480, 60),
-                                label("Zaduženje bez PDV:", 836), field("duguje_bezpdv", 832, 480, 70),
-                                label("Razduženje bez PDV:", 932), field("potrazuje_bezpdv", 928, 480, 80),
-                                label("Uplata:", 1028), field("uplata", 1024, 480, 90)})};
+                                label("Zaduženje sa PDV:", 644), entry("duguje", 640, 480, 50),
+                                label("Razduženje sa PDV:", 740), entry("potrazuje", 736, 480, 60),
+                                label("Zaduženje bez PDV:", 836), entry("duguje_bezpdv", 832, 480, 70),
+                                label("Razduženje bez PDV:", 932), entry("potrazuje_bezpdv", 928, 480, 80),
+                                label("Uplata:", 1028), entry("uplata", 1024, 480, 90)})};
     return d;
 }
 
@@ -412,14 +344,14 @@ data_view_def make_d_kepu2p() {
         "SELECT kepu.datum, kepu.nalog, kepu.opis, kepu.duguje, kepu.potrazuje, kepu.rj, kepu.uplata, kepu.auto_id "
         "FROM public.rj JOIN public.kepu ON kepu.rj = rj.rj "
         "WHERE kepu.datum BETWEEN :dat1 AND :dat2 AND rj.tip_rj = :m_rj ORDER BY kepu.datum, kepu.auto_id";
-    d.columns = {col("datum", col_type::date),
+    d.columns = {date_col("datum"),
                  text_col("nalog", 20),
                  text_col("opis", 8190),
-                 col("duguje", col_type::number, 0, 2),
-                 col("potrazuje", col_type::number, 0, 2),
+                 num_col("duguje", 2),
+                 num_col("potrazuje", 2),
                  text_col("rj", 4),
-                 col("uplata", col_type::number, 0, 2),
-                 col("auto_id", col_type::integer)};
+                 num_col("uplata", 2),
+                 int_col("auto_id")};
 
     const rep::align R = rep::align::right;
     rep::item nested;
@@ -427,35 +359,40 @@ data_view_def make_d_kepu2p() {
     nested.name = "dw_firma";
     nested.nested = "d_firma_zg_malo";
     nested.x = 0, nested.y = 0, nested.width = 1700, nested.height = 170;
-    rep::item mark = text_at("Obrazac KEP", 2888, 0, 500, 64, arial(10, true), rep::align::center);
+    rep::item mark = text("Obrazac KEP", 2888, 0, 500, 64, rep::align::center, font(10, true));
     mark.border = true;
-    rep::item od = computed_at("c_od", 1300, 270, 300, 56, argument_of("dat1"), arial(10), "[SHORTDATE]");
-    rep::item do_ = computed_at("c_do", 1700, 270, 300, 56, argument_of("dat2"), arial(10), "[SHORTDATE]");
-    rep::item opis = column_at("opis", 450, 0, 1500, 52, arial(9));
+    rep::item od = computed("c_od", argument_of("dat1"), 1300, 270, 300, 56, rep::align::left, "[SHORTDATE]", font(10));
+    rep::item do_ =
+        computed("c_do", argument_of("dat2"), 1700, 270, 300, 56, rep::align::left, "[SHORTDATE]", font(10));
+    rep::item opis = field("opis", 450, 0, 1500, 52, 0, rep::align::left, {}, font(9));
     opis.wrap = true;
     d.layout = std::make_shared<rep::layout>();
     d.layout->title = "Obrazac KEP";
     d.layout->bands = {
-        band_of(rep::band_kind::page_header, 460,
-                {nested, mark,
-                 text_at("Knjiga evidencije prometa ", 0, 190, 3388, 72, arial(12, true), rep::align::center),
-                 text_at("za period od", 950, 270, 330, 56, arial(10), R), od, text_at("do", 1610, 270, 80, 56, arial(10)),
-                 do_, text_at("Rb", 0, 380, 140, 56, arial(9, true)), text_at("Datum", 150, 380, 280, 56, arial(9, true)),
-                 text_at("Opis knjiženja", 450, 380, 1500, 56, arial(9, true)),
-                 text_at("Zaduženje", 2000, 380, 450, 56, arial(9, true), R),
-                 text_at("Razduženje", 2500, 380, 450, 56, arial(9, true), R), rule(0, 450, 3388)}),
-        band_of(rep::band_kind::detail, 60,
-                {computed_at("c_rb", 0, 0, 140, 52,
-                             [](const row_ctx& c) { return value(std::to_string(c.row()) + "."); }, arial(9)),
-                 column_at("datum", 150, 0, 280, 52, arial(9), rep::align::left, "[SHORTDATE]"), opis,
-                 column_at("duguje", 2000, 0, 450, 52, arial(9), R, "#,##0.00"),
-                 column_at("potrazuje", 2500, 0, 450, 52, arial(9), R, "#,##0.00")}),
-        band_of(rep::band_kind::summary, 80,
-                {rule(0, 4, 3388),
-                 computed_at("c_duguje", 2000, 16, 450, 52, [](const row_ctx& c) { return value(c.sum("duguje")); },
-                             arial(9, true), "#,##0.00", R),
-                 computed_at("c_potrazuje", 2500, 16, 450, 52,
-                             [](const row_ctx& c) { return value(c.sum("potrazuje")); }, arial(9, true), "#,##0.00", R)}),
+        band(rep::band_kind::page_header, 460,
+             {nested, mark, text("Knjiga evidencije prometa ", 0, 190, 3388, 72, rep::align::center, font(12, true)),
+              text("za period od", 950, 270, 330, 56, R, font(10)), od,
+              text("do", 1610, 270, 80, 56, rep::align::left, font(10)), do_,
+              text("Rb", 0, 380, 140, 56, rep::align::left, font(9, true)),
+              text("Datum", 150, 380, 280, 56, rep::align::left, font(9, true)),
+              text("Opis knjiženja", 450, 380, 1500, 56, rep::align::left, font(9, true)),
+              text("Zaduženje", 2000, 380, 450, 56, R, font(9, true)),
+              text("Razduženje", 2500, 380, 450, 56, R, font(9, true)), rule(0, 450, 3388)}),
+        band(rep::band_kind::detail, 60,
+             {computed(
+                  "c_rb", [](const row_ctx& c) { return value(std::to_string(c.row()) + "."); }, 0, 0, 140, 52,
+                  rep::align::left, {}, font(9)),
+              field("datum", 150, 0, 280, 52, 0, rep::align::left, "[SHORTDATE]", font(9)), opis,
+              field("duguje", 2000, 0, 450, 52, 0, R, "#,##0.00", font(9)),
+              field("potrazuje", 2500, 0, 450, 52, 0, R, "#,##0.00", font(9))}),
+        band(rep::band_kind::summary, 80,
+             {rule(0, 4, 3388),
+              computed(
+                  "c_duguje", [](const row_ctx& c) { return value(c.sum("duguje")); }, 2000, 16, 450, 52, R, "#,##0.00",
+                  font(9, true)),
+              computed(
+                  "c_potrazuje", [](const row_ctx& c) { return value(c.sum("potrazuje")); }, 2500, 16, 450, 52, R,
+                  "#,##0.00", font(9, true))}),
     };
     return d;
 }
@@ -478,54 +415,59 @@ data_view_def make_d_obr_robp1() {
                "WHERE h.dokument = :m_dokument AND h.vrsta = :m_vrsta AND h.godina = :m_godina";
     };
     d.select = side("1", "obr_rob1") + " UNION ALL " + side("2", "obr_rob2") + " ORDER BY strana, roba";
-    d.columns = {col("strana", col_type::integer),
+    d.columns = {int_col("strana"),
                  text_col("dokument", 15),
-                 col("datum", col_type::date),
+                 date_col("datum"),
                  text_col("nalog", 20),
                  text_col("rj", 4),
                  text_col("rj_izl", 4),
                  text_col("roba", 6),
                  text_col("roba_naziv", 45),
                  text_col("konto", 8),
-                 col("kolicina", col_type::number, 0, 3),
-                 col("cena", col_type::number, 0, 3),
-                 col("vrednost", col_type::number, 0, 2)};
+                 num_col("kolicina", 3),
+                 num_col("cena", 3),
+                 num_col("vrednost", 2)};
 
     const rep::align R = rep::align::right;
-    const rep::font_def f = arial(9), b = arial(9, true);
-    rep::band group = band_of(rep::band_kind::group_header, 130,
-                              {computed_at("c_strana", 0, 10, 1200, 56,
-                                           [](const row_ctx& c) {
-                                               return value(c.get("strana").whole() == 1 ? "Izvorna roba"
-                                                                                         : "Dobijena roba");
-                                           },
-                                           b),
-                               text_at("Roba", 0, 70, 220, 52, b), text_at("Naziv", 230, 70, 1000, 52, b),
-                               text_at("Konto", 1240, 70, 260, 52, b), text_at("Količina", 1510, 70, 420, 52, b, R),
-                               text_at("Cena", 1940, 70, 420, 52, b, R), text_at("Vrednost", 2370, 70, 480, 52, b, R)});
+    const rep::font_def f = font(9), b = font(9, true);
+    rep::band group = band(
+        rep::band_kind::group_header, 130,
+        {computed(
+             "c_strana",
+             [](const row_ctx& c) { return value(c.get("strana").whole() == 1 ? "Izvorna roba" : "Dobijena roba"); }, 0,
+             10, 1200, 56, rep::align::left, {}, b),
+         text("Roba", 0, 70, 220, 52, rep::align::left, b), text("Naziv", 230, 70, 1000, 52, rep::align::left, b),
+         text("Konto", 1240, 70, 260, 52, rep::align::left, b), text("Količina", 1510, 70, 420, 52, R, b),
+         text("Cena", 1940, 70, 420, 52, R, b), text("Vrednost", 2370, 70, 480, 52, R, b)});
     group.level = 1;
     group.group_by = {"strana"};
-    rep::band trailer = band_of(
-        rep::band_kind::group_trailer, 76,
-        {rule(2370, 4, 2850), computed_at("c_ukupno", 2370, 16, 480, 52,
-                                          [](const row_ctx& c) { return value(c.group_sum("vrednost", 1)); }, b,
-                                          "#,##0.00", R)});
+    rep::band trailer =
+        band(rep::band_kind::group_trailer, 76,
+             {rule(2370, 4, 2850), computed(
+                                       "c_ukupno", [](const row_ctx& c) { return value(c.group_sum("vrednost", 1)); },
+                                       2370, 16, 480, 52, R, "#,##0.00", b)});
     trailer.level = 1;
     d.layout = std::make_shared<rep::layout>();
     d.layout->bands = {
-        band_of(rep::band_kind::header, 140,
-                {text_at("Dokument:", 0, 0, 300, 56, b), computed_at("c_dokument", 310, 0, 500, 56, argument_of("m_dokument"), f),
-                 text_at("Datum:", 900, 0, 220, 56, b),
-                 column_at("datum", 1130, 0, 330, 56, f, rep::align::left, "[SHORTDATE]"),
-                 text_at("Nalog:", 1550, 0, 220, 56, b), column_at("nalog", 1780, 0, 500, 56, f),
-                 text_at("Rj:", 0, 70, 300, 56, b), column_at("rj", 310, 70, 200, 56, f),
-                 text_at("Rj izlaza:", 900, 70, 300, 56, b), column_at("rj_izl", 1210, 70, 200, 56, f)}),
+        band(rep::band_kind::header, 140,
+             {text("Dokument:", 0, 0, 300, 56, rep::align::left, b),
+              computed("c_dokument", argument_of("m_dokument"), 310, 0, 500, 56, rep::align::left, {}, f),
+              text("Datum:", 900, 0, 220, 56, rep::align::left, b),
+              field("datum", 1130, 0, 330, 56, 0, rep::align::left, "[SHORTDATE]", f),
+              text("Nalog:", 1550, 0, 220, 56, rep::align::left, b),
+              field("nalog", 1780, 0, 500, 56, 0, rep::align::left, {}, f),
+              text("Rj:", 0, 70, 300, 56, rep::align::left, b),
+              field("rj", 310, 70, 200, 56, 0, rep::align::left, {}, f),
+              text("Rj izlaza:", 900, 70, 300, 56, rep::align::left, b),
+              field("rj_izl", 1210, 70, 200, 56, 0, rep::align::left, {}, f)}),
         group,
-        band_of(rep::band_kind::detail, 60,
-                {column_at("roba", 0, 0, 220, 52, f), column_at("roba_naziv", 230, 0, 1000, 52, f),
-                 column_at("konto", 1240, 0, 260, 52, f), column_at("kolicina", 1510, 0, 420, 52, f, R, "#,##0.000"),
-                 column_at("cena", 1940, 0, 420, 52, f, R, "#,##0.000"),
-                 column_at("vrednost", 2370, 0, 480, 52, f, R, "#,##0.00")}),
+        band(rep::band_kind::detail, 60,
+             {field("roba", 0, 0, 220, 52, 0, rep::align::left, {}, f),
+              field("roba_naziv", 230, 0, 1000, 52, 0, rep::align::left, {}, f),
+              field("konto", 1240, 0, 260, 52, 0, rep::align::left, {}, f),
+              field("kolicina", 1510, 0, 420, 52, 0, R, "#,##0.000", f),
+              field("cena", 1940, 0, 420, 52, 0, R, "#,##0.000", f),
+              field("vrednost", 2370, 0, 480, 52, 0, R, "#,##0.00", f)}),
         trailer,
     };
     return d;

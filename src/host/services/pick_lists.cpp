@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "host/dataview/data_view_def.h"
+#include "host/dataview/def_builder.h"
 #include "host/services/host_data_views.h"
 #include "host/ui/layout_units.h"
 #include "host/ui/w_help.h"
@@ -22,38 +23,34 @@ struct list_def {
     std::vector<column_def> columns;
 };
 
-column_def text_col(const char* name, int width, const char* header, int shown) {
-    column_def c;
-    c.name = name;
-    c.type = col_type::text;
-    c.width = width;
-    c.header = header;
-    c.display_width = shown;
-    return c;
+using namespace otkup::host::build;
+
+column_def listed(const char* name, int width, const char* header, int shown) {
+    return with_header(text_col(name, width), header, shown);
 }
 
 const std::vector<list_def>& lists() {
     static const std::vector<list_def> l = {
         {"w_kom_sifh", "Šifarnik komitenata", "komitent", "d_kom_sifh",
          "select komitent, naziv, mesto from public.kom_sif order by komitent",
-         {text_col("komitent", 6, "Komitent", 300), text_col("naziv", 35, "Naziv", 1100), text_col("mesto", 30, "Mesto", 700)}},
+         {listed("komitent", 6, "Komitent", 300), listed("naziv", 35, "Naziv", 1100), listed("mesto", 30, "Mesto", 700)}},
         {"w_rjh", "Šifarnik radnih jedinica", "rj", "d_rjh", "select rj, naziv_rj from public.rj order by rj",
-         {text_col("rj", 4, "Rj", 250), text_col("naziv_rj", 35, "Naziv", 1100)}},
+         {listed("rj", 4, "Rj", 250), listed("naziv_rj", 35, "Naziv", 1100)}},
         {"w_rob_sifh", "Šifarnik robe", "roba", "d_rob_sifh",
          "select roba, roba_naziv, jm from public.rob_sif order by roba",
-         {text_col("roba", 6, "Roba", 300), text_col("roba_naziv", 45, "Naziv robe", 1300), text_col("jm", 3, "Jm", 200)}},
+         {listed("roba", 6, "Roba", 300), listed("roba_naziv", 45, "Naziv robe", 1300), listed("jm", 3, "Jm", 200)}},
         {"w_kon_komh", "Konta komitenata", "konto", "d_kon_komh",
          "select konto, naziv from public.kon_plan where kom_konto order by konto",
-         {text_col("konto", 8, "Konto", 350), text_col("naziv", 60, "Naziv", 1500)}},
+         {listed("konto", 8, "Konto", 350), listed("naziv", 60, "Naziv", 1500)}},
         {"w_kon_robh", "Konta robe", "konto", "d_kon_robh",
          "select konto, naziv from public.kon_plan where rob_konto order by konto",
-         {text_col("konto", 8, "Konto", 350), text_col("naziv", 60, "Naziv", 1500)}},
+         {listed("konto", 8, "Konto", 350), listed("naziv", 60, "Naziv", 1500)}},
         {"w_tip_rjh", "Tipovi radnih jedinica", "tip_rj", "d_tip_rjh",
          "select tip_rj, naziv from public.tip_rj order by tip_rj",
-         {text_col("tip_rj", 30, "Tip Rj", 500), text_col("naziv", 35, "Naziv", 1100)}},
+         {listed("tip_rj", 30, "Tip Rj", 500), listed("naziv", 35, "Naziv", 1100)}},
         {"w_tip_robh", "Tipovi robe", "tip_rob", "d_tip_robh",
          "select tip_rob, naziv from public.tip_rob order by tip_rob",
-         {text_col("tip_rob", 4, "Tip robe", 300), text_col("naziv", 35, "Naziv", 1100)}},
+         {listed("tip_rob", 4, "Tip robe", 300), listed("naziv", 35, "Naziv", 1100)}},
     };
     return l;
 }
