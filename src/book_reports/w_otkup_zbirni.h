@@ -8,9 +8,9 @@
 
 #include "host/db/date.h"
 #include "host/db/decimal.h"
-#include "host/report/layout.h"
-#include "host/ui/user_objects.h"
-#include "host/ui/w_pregled.h"
+#include "host/dataview/layout.h"
+#include "host/ancestors/user_objects.h"
+#include "host/ancestors/w_pregled.h"
 
 namespace otkup {
 

@@ -2,7 +2,7 @@
 #include "host/db/parse.h"
 #include "host/db/transaction.h"
 #include "host/services/checks.h"
-#include "host/ui/w_azur1.h"
+#include "host/ancestors/w_azur1.h"
 #include "packaging/dv_build.h"
 #include "shell/checks.h"
 #include "shell/lookups.h"

@@ -3,7 +3,7 @@
 // header they take the document from and the row id a new line is given.
 #include <string>
 
-#include "host/ui/w_azur1.h"
+#include "host/ancestors/w_azur1.h"
 
 namespace otkup {
 

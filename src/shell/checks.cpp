@@ -5,7 +5,7 @@
 #include "host/db/parse.h"
 #include "host/db/transaction.h"
 #include "host/services/sql_text.h"
-#include "host/ui/window.h"
+#include "host/ui/frame/window.h"
 #include "shell/stru_azur_otkup_amb.h"
 
 namespace otkup {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "host/dataview/data_view.h"
-#include "host/report/layout.h"
+#include "host/dataview/layout.h"
 #include "host/report/page_model.h"
 
 namespace otkup::host::report {

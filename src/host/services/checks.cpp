@@ -2,9 +2,9 @@
 
 #include "host/db/parse.h"
 #include "host/db/transaction.h"
-#include "host/services/pick_lists.h"
-#include "host/ui/settings.h"
-#include "host/ui/window.h"
+#include "host/ancestors/pick_lists.h"
+#include "host/ui/frame/settings.h"
+#include "host/ui/frame/window.h"
 
 namespace otkup::host {
 

@@ -4,9 +4,9 @@
 
 #include "host/dataview/data_view.h"
 #include "host/services/messages.h"
-#include "host/ui/dw_control.h"
-#include "host/ui/w_azur1.h"
-#include "host/ui/w_azur_doc1.h"
+#include "host/ui/dw_control/dw_control.h"
+#include "host/ancestors/w_azur1.h"
+#include "host/ancestors/w_azur_doc1.h"
 
 namespace otkup::host {
 

@@ -8,7 +8,7 @@
 #include "host/dataview/sql_text.h"
 #include "host/db/parse.h"
 #include "host/db/transaction.h"
-#include "host/ui/settings.h"
+#include "host/ui/frame/settings.h"
 
 namespace otkup::host {
 
