@@ -95,4 +95,9 @@ void register_host_windows() {
     });
 }
 
+namespace {
+// The frame asks for them the first time a class it is to open is not registered.
+[[maybe_unused]] const bool registrar_set = (set_host_windows_registrar(&register_host_windows), true);
+}  // namespace
+
 }  // namespace otkup::host

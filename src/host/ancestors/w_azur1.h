@@ -32,6 +32,7 @@ public:
     QPointer<dw_control> dw1;
     stru_azur a_stru;
     std::string kljuc;            // key column of dw_1 and of the caller's grid
+    std::string* form_key() override { return &kljuc; }
     long red1 = 0;                // the row of dw_1 (inserted in mode 1, retrieved in mode 2)
     long reds = 0;
     std::string nas;              // title suffix

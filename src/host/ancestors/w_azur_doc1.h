@@ -62,6 +62,7 @@ public:
     int izbor = 0;
     long red1 = 0;                // the header row
     std::string kljuc;            // the list's key column ("auto_id")
+    std::string* form_key() override { return &kljuc; }
     std::string kljuc1;
     std::string s_azuriraj;
     std::string vrste_vrsta;

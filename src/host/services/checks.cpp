@@ -2,7 +2,6 @@
 
 #include "host/db/parse.h"
 #include "host/db/transaction.h"
-#include "host/ancestors/pick_lists.h"
 #include "host/ui/frame/settings.h"
 #include "host/ui/frame/window.h"
 
@@ -33,7 +32,6 @@ std::string run(const code_check& c, std::string_view typed) {
     } else if (r.rows() > 0) {
         return code;
     }
-    register_host_windows();
     open_modal(c.pick_list);
     return message.string_parm;
 }

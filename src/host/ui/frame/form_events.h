@@ -23,6 +23,9 @@ public:
     virtual int of_valid(dw_control& dw, const std::string& data, const std::string& dwo, long row);
     // Called from of_valid: the typed value is not taken, the previous one comes back.
     void reject_value() { rejected_ = true; }
+    // The key column the form reads its row by, when it has one; f_dodaj / f_izmeni fill it
+    // with the caller's when the form names none of its own.
+    virtual std::string* form_key() { return nullptr; }
 
 protected:
     // Points the control's item change (and what it needs to know the previous value) here;

@@ -14,7 +14,6 @@
 #include <cmath>
 #include <mutex>
 
-#include "host/ancestors/pick_lists.h"
 #include "host/ui/controls/controls.h"
 #include "host/ui/dw_control/dw_control.h"
 #include "host/ui/controls/layout_units.h"
@@ -311,6 +310,18 @@ void register_window(std::string class_name, window_factory make) {
     std::lock_guard lock(r.m);
     r.factories[std::move(class_name)] = std::move(make);
 }
+
+namespace {
+void (*&host_windows_registrar())() {
+    static void (*r)() = nullptr;
+    return r;
+}
+void register_host_windows() {
+    if (auto r = host_windows_registrar()) r();
+}
+}  // namespace
+
+void set_host_windows_registrar(void (*registrar)()) { host_windows_registrar() = registrar; }
 
 bool window_registered(std::string_view class_name) {
     auto& r = registry();

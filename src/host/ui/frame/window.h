@@ -171,6 +171,9 @@ void register_window(std::string class_name, window_factory make);
 bool window_registered(std::string_view class_name);
 // Every registered class with a factory, in order (the host's own windows included).
 std::vector<std::string> registered_windows();
+// The host's own windows (pick lists, the date dialog) are built on the ancestors, above the
+// frame, and registered on first use: their layer names the function that registers them.
+void set_host_windows_registrar(void (*registrar)());
 // A window of the class with its controls made (create ran) but not opened or shown, for
 // inspection; the caller disposes of it with discard_window. Null when the class is not registered.
 window* create_window(std::string_view class_name);
