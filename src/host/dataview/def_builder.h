@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "host/dataview/data_view.h"
-#include "host/report/engine.h"
 #include "host/dataview/layout.h"
 
 namespace otkup::host::build {

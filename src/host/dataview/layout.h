@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/db/value.h"
@@ -117,5 +118,8 @@ struct layout {
     const band* find(band_kind k, int level = 0) const;
     band* find(band_kind k, int level = 0);
 };
+
+// For item expressions: the retrieval argument `name` of the row's data view (null if none).
+value argument(const row_ctx& ctx, std::string_view name);
 
 }  // namespace otkup::host::report
