@@ -3,9 +3,9 @@
 
 #include "host/db/transaction.h"
 #include "host/services/messages.h"
-#include "host/services/startup.h"
-#include "host/ui/w_proba_frame.h"
-#include "host/ui/window.h"
+#include "host/ancestors/startup.h"
+#include "host/ui/frame/w_proba_frame.h"
+#include "host/ui/frame/window.h"
 
 using namespace otkup::host;
 

@@ -7,8 +7,8 @@
 
 #include <memory>
 
-#include "host/ui/dv_model.h"
-#include "host/ui/dw_control.h"
+#include "host/ui/dw_control/dv_model.h"
+#include "host/ui/dw_control/dw_control.h"
 
 using namespace otkup::host;
 

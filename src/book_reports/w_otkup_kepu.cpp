@@ -3,7 +3,7 @@
 #include "book_reports/book_build.h"
 #include "host/db/transaction.h"
 #include "host/report/engine.h"
-#include "host/ui/layout_units.h"
+#include "host/ui/controls/layout_units.h"
 
 namespace otkup {
 

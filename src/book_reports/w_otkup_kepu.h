@@ -4,8 +4,8 @@
 // "Obrazac KEPU" (amounts without VAT, with the payment column).
 #include <string>
 
-#include "host/ui/user_objects.h"
-#include "host/ui/w_azur.h"
+#include "host/ancestors/user_objects.h"
+#include "host/ancestors/w_azur.h"
 
 namespace otkup {
 

@@ -1,6 +1,6 @@
 // Net quantities bought per partner and goods over the posted purchases of a period.
 #include "book_reports/book_build.h"
-#include "host/ui/period_report_window.h"
+#include "host/ancestors/period_report_window.h"
 
 namespace otkup {
 namespace {

@@ -1,7 +1,7 @@
 // Net quantities bought per goods: the posted purchases of the intake unit and those from the
 // partners that are the purchasers of a unit.
 #include "book_reports/book_build.h"
-#include "host/ui/period_report_window.h"
+#include "host/ancestors/period_report_window.h"
 
 namespace otkup {
 namespace {

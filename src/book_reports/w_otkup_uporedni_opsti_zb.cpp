@@ -1,7 +1,7 @@
 // Producers against purchasers per goods over the whole period, documents in preparation
 // included, outside the intake unit.
 #include "book_reports/book_build.h"
-#include "host/ui/period_report_window.h"
+#include "host/ancestors/period_report_window.h"
 
 namespace otkup {
 namespace {

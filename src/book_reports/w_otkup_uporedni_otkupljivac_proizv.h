@@ -2,9 +2,9 @@
 // Purchasers and producers of one unit over a period: what each side sold per partner and
 // goods, the crates each side brought back, and per goods the two quantities and their
 // difference.
-#include "host/ui/d_grid.h"
-#include "host/ui/user_objects.h"
-#include "host/ui/w_pregled.h"
+#include "host/ui/dw_control/d_grid.h"
+#include "host/ancestors/user_objects.h"
+#include "host/ancestors/w_pregled.h"
 
 namespace otkup {
 

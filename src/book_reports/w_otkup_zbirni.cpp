@@ -4,7 +4,7 @@
 #include "host/db/transaction.h"
 #include "host/services/checks.h"
 #include "host/services/sql_text.h"
-#include "host/ui/layout_units.h"
+#include "host/ui/controls/layout_units.h"
 #include "shell/lookups.h"
 
 namespace otkup {

@@ -7,9 +7,9 @@
 #include <string_view>
 
 #include "book_reports/book_queries.h"
-#include "host/report/layout.h"
-#include "host/ui/user_objects.h"
-#include "host/ui/w_pregled.h"
+#include "host/dataview/layout.h"
+#include "host/ancestors/user_objects.h"
+#include "host/ancestors/w_pregled.h"
 
 namespace otkup {
 

@@ -1,7 +1,7 @@
 // Purchases from producers at the units of type "20", per unit, partner and goods, documents in
 // preparation included.
 #include "book_reports/book_build.h"
-#include "host/ui/period_report_window.h"
+#include "host/ancestors/period_report_window.h"
 
 namespace otkup {
 namespace {

@@ -7,7 +7,7 @@
 #include "host/services/checks.h"
 #include "host/services/messages.h"
 #include "host/services/records.h"
-#include "host/ui/layout_units.h"
+#include "host/ui/controls/layout_units.h"
 #include "host/dataview/def_builder.h"
 #include "lines/lines_actions.h"
 #include "shell/checks.h"

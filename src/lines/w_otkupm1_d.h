@@ -9,8 +9,8 @@
 
 #include <QPointer>
 
-#include "host/ui/d_grid.h"
-#include "host/ui/w_azur1.h"
+#include "host/ui/dw_control/d_grid.h"
+#include "host/ancestors/w_azur1.h"
 #include "lines/otkupm1_recompute.h"
 #include "shell/stru_azur_otkup_amb.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "host/dataview/data_view_def.h"
-#include "host/ui/period_report_window.h"
+#include "host/ancestors/period_report_window.h"
 
 namespace otkup {
 

@@ -1,6 +1,6 @@
 // Crate movements: the list of every movement and the receipt of one movement.
 #include "host/db/transaction.h"
-#include "host/ui/w_azur.h"
+#include "host/ancestors/w_azur.h"
 #include "host/dataview/def_builder.h"
 #include "shell/company_heading.h"
 

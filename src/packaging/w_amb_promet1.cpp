@@ -2,7 +2,7 @@
 #include "host/db/parse.h"
 #include "host/db/transaction.h"
 #include "host/services/checks.h"
-#include "host/ui/w_azur1.h"
+#include "host/ancestors/w_azur1.h"
 #include "host/dataview/def_builder.h"
 #include "packaging/packaging_actions.h"
 #include "shell/checks.h"

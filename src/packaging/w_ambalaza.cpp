@@ -1,5 +1,5 @@
 // The register of crate kinds: the list.
-#include "host/ui/w_azur.h"
+#include "host/ancestors/w_azur.h"
 
 namespace otkup {
 namespace {

@@ -1,7 +1,7 @@
 // The register of crate kinds: the edit form of one kind.
 #include "host/services/records.h"
 #include "host/services/sql_text.h"
-#include "host/ui/w_azur1.h"
+#include "host/ancestors/w_azur1.h"
 #include "host/dataview/def_builder.h"
 
 namespace otkup {

@@ -3,7 +3,7 @@
 #include "host/db/parse.h"
 #include "host/db/transaction.h"
 #include "host/services/messages.h"
-#include "host/ui/layout_units.h"
+#include "host/ui/controls/layout_units.h"
 #include "host/dataview/def_builder.h"
 #include "packaging/packaging_actions.h"
 #include "shell/checks.h"

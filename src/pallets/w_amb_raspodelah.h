@@ -4,7 +4,7 @@
 // the chosen kind and that number filled in (message.object_parm).
 #include <string>
 
-#include "host/ui/w_help.h"
+#include "host/ancestors/w_help.h"
 #include "shell/stru_azur_otkup_amb.h"
 
 namespace otkup {

@@ -1,7 +1,7 @@
 // The pallet allocations of one purchase line in a list of their own.
 #include "host/db/transaction.h"
 #include "host/services/records.h"
-#include "host/ui/w_azur.h"
+#include "host/ancestors/w_azur.h"
 #include "shell/stru_azur_otkup_amb.h"
 
 namespace otkup {

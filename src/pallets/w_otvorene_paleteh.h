@@ -4,9 +4,9 @@
 // pallet list was offered for printing; both commit at once.
 #include <string>
 
-#include "host/ui/controls.h"
-#include "host/ui/dw_control.h"
-#include "host/ui/w_help.h"
+#include "host/ui/controls/controls.h"
+#include "host/ui/dw_control/dw_control.h"
+#include "host/ancestors/w_help.h"
 #include "shell/stru_azur_otkup_amb.h"
 
 namespace otkup {

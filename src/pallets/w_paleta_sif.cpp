@@ -1,5 +1,5 @@
 // The pallet register: the list.
-#include "host/ui/w_azur.h"
+#include "host/ancestors/w_azur.h"
 
 namespace otkup {
 namespace {

@@ -5,7 +5,7 @@
 #include "host/services/messages.h"
 #include "host/services/records.h"
 #include "host/services/sql_text.h"
-#include "host/ui/w_azur1.h"
+#include "host/ancestors/w_azur1.h"
 #include "host/dataview/def_builder.h"
 #include "pallets/pallet_actions.h"
 

@@ -2,7 +2,7 @@
 #include "host/db/transaction.h"
 #include "host/services/checks.h"
 #include "host/services/records.h"
-#include "host/ui/w_pregled.h"
+#include "host/ancestors/w_pregled.h"
 #include "host/dataview/def_builder.h"
 
 namespace otkup {

@@ -2,8 +2,8 @@
 // its producers and of the list itself.
 #include "host/db/transaction.h"
 #include "host/services/records.h"
-#include "host/ui/layout_units.h"
-#include "host/ui/w_pregled.h"
+#include "host/ui/controls/layout_units.h"
+#include "host/ancestors/w_pregled.h"
 #include "host/dataview/def_builder.h"
 
 namespace otkup {

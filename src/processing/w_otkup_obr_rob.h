@@ -1,8 +1,8 @@
 #pragma once
 // The list of processing documents: "&Dodaj" and "I&zmeni" open w_otkup_obr_robd, "&Briši"
 // deletes a document in preparation, "&Storno" reverses a posted one.
-#include "host/ui/structures.h"
-#include "host/ui/w_azur_doc.h"
+#include "host/ui/frame/structures.h"
+#include "host/ancestors/w_azur_doc.h"
 
 namespace otkup {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The processed-goods report: every obtained-goods line of every processing document, with the
 // total quantity. The period fields take no part in it.
-#include "host/ui/w_pregled.h"
+#include "host/ancestors/w_pregled.h"
 
 namespace otkup {
 

@@ -8,7 +8,7 @@
 #include "host/services/messages.h"
 #include "host/services/records.h"
 #include "host/services/sql_text.h"
-#include "host/ui/layout_units.h"
+#include "host/ui/controls/layout_units.h"
 #include "host/dataview/def_builder.h"
 #include "processing/processing_actions.h"
 #include "shell/lookups.h"

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "host/db/date.h"
-#include "host/ui/d_grid.h"
-#include "host/ui/structures.h"
-#include "host/ui/w_azur_doc1.h"
+#include "host/ui/dw_control/d_grid.h"
+#include "host/ui/frame/structures.h"
+#include "host/ancestors/w_azur_doc1.h"
 
 namespace otkup {
 

@@ -1,7 +1,7 @@
 #include "processing/w_otkup_obr_stavka_d.h"
 
 #include "host/db/transaction.h"
-#include "host/ui/layout_units.h"
+#include "host/ui/controls/layout_units.h"
 #include "shell/lookups.h"
 
 namespace otkup {

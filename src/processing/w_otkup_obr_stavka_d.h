@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/ui/w_azur1.h"
+#include "host/ancestors/w_azur1.h"
 
 namespace otkup {
 

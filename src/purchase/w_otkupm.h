@@ -1,7 +1,7 @@
 #pragma once
 // The list of purchase documents: "&Dodaj" and "I&zmeni" open w_otkupm_d, "&Briši" deletes a
 // document in preparation with its crate movements and pallet allocations.
-#include "host/ui/w_azur_doc.h"
+#include "host/ancestors/w_azur_doc.h"
 
 namespace otkup {
 

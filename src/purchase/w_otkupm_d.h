@@ -6,8 +6,8 @@
 #include <string>
 
 #include "host/db/date.h"
-#include "host/ui/structures.h"
-#include "host/ui/w_azur_doc1.h"
+#include "host/ui/frame/structures.h"
+#include "host/ancestors/w_azur_doc1.h"
 #include "purchase/purchase_rules.h"
 #include "shell/vat_book.h"
 

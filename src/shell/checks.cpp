@@ -5,7 +5,7 @@
 #include "host/db/parse.h"
 #include "host/db/transaction.h"
 #include "host/services/sql_text.h"
-#include "host/ui/window.h"
+#include "host/ui/frame/window.h"
 #include "shell/stru_azur_otkup_amb.h"
 
 namespace otkup {
@@ -33,6 +33,13 @@ int64_t count(std::string_view sql, const std::vector<value>& params) {
     }
     return n.whole(0);
 }
+
+// The tables the code checks look a code up in.
+const seek_registrar seek_pallets("sif_pal", "paleta_sif");
+const seek_registrar seek_open_pallets("sif_pal", "otvorene_palete");
+const seek_registrar seek_morning_goods("roba", "rob_sif_prepodne");
+const seek_registrar seek_afternoon_goods("roba", "rob_sif_poslepodne");
+const seek_registrar seek_crates("sif_amb", "ambalaza");
 
 // The code as typed when f_seek finds it trimmed, else the pick list's answer. A failed
 // lookup is reported by f_seek and does not pass.

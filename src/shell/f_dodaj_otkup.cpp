@@ -2,8 +2,8 @@
 
 #include <QApplication>
 
-#include "host/ui/controls.h"
-#include "host/ui/dw_control.h"
+#include "host/ui/controls/controls.h"
+#include "host/ui/dw_control/dw_control.h"
 
 namespace otkup {
 

@@ -11,8 +11,8 @@
 #include "host/services/checks.h"
 #include "host/services/messages.h"
 #include "host/services/records.h"
-#include "host/ui/layout_units.h"
-#include "host/ui/settings.h"
+#include "host/ui/controls/layout_units.h"
+#include "host/ui/frame/settings.h"
 #include "shell/shell_queries.h"
 
 namespace otkup {

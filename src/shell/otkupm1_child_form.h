@@ -14,7 +14,7 @@
 #include <QPointer>
 
 #include "host/dataview/data_view_def.h"
-#include "host/ui/w_azur1.h"
+#include "host/ancestors/w_azur1.h"
 #include "shell/stru_azur_otkup_amb.h"
 
 namespace otkup {

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "host/ui/period_report_window.h"
-#include "host/ui/user_objects.h"
+#include "host/ancestors/period_report_window.h"
+#include "host/ancestors/user_objects.h"
 
 namespace otkup {
 

@@ -1,6 +1,6 @@
 #include "shell/pick_list.h"
 
-#include "host/ui/layout_units.h"
+#include "host/ui/controls/layout_units.h"
 
 namespace otkup::shell_detail {
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "host/ui/w_help.h"
+#include "host/ancestors/w_help.h"
 #include "shell/stru_azur_otkup_amb.h"
 
 namespace otkup::shell_detail {

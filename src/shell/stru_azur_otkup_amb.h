@@ -10,7 +10,7 @@
 #include "host/db/date.h"
 #include "host/db/decimal.h"
 #include "host/db/value.h"
-#include "host/ui/window.h"
+#include "host/ui/frame/window.h"
 
 namespace otkup {
 

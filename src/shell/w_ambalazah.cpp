@@ -1,5 +1,5 @@
 // Crate-kind pick list of check_ambalaza.
-#include "host/ui/w_help.h"
+#include "host/ancestors/w_help.h"
 #include "shell/pick_list.h"
 
 namespace otkup {

@@ -5,8 +5,8 @@
 #include <string_view>
 #include <utility>
 
-#include "host/ui/controls.h"
-#include "host/ui/w_dijalog.h"
+#include "host/ui/controls/controls.h"
+#include "host/ancestors/w_dijalog.h"
 
 namespace otkup {
 

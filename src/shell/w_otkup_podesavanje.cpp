@@ -5,7 +5,7 @@
 #include "host/dataview/data_view_def.h"
 #include "host/dataview/def_builder.h"
 #include "host/services/checks.h"
-#include "host/ui/layout_units.h"
+#include "host/ui/controls/layout_units.h"
 
 namespace otkup {
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 // The settings window: the one row of sistem, each code column checked by its host check.
-#include "host/ui/controls.h"
-#include "host/ui/w_azur1_slog.h"
+#include "host/ui/controls/controls.h"
+#include "host/ancestors/w_azur1_slog.h"
 
 namespace otkup {
 

@@ -1,5 +1,5 @@
 // Pallet-register pick list of check_sif_pal.
-#include "host/ui/w_help.h"
+#include "host/ancestors/w_help.h"
 #include "shell/pick_list.h"
 
 namespace otkup {

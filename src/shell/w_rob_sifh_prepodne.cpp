@@ -1,7 +1,7 @@
 // Goods pick list of the morning shift (check_roba_otkup) and its data view.
 #include "host/dataview/data_view_def.h"
 #include "host/dataview/def_builder.h"
-#include "host/ui/w_help.h"
+#include "host/ancestors/w_help.h"
 #include "shell/pick_list.h"
 
 namespace otkup {

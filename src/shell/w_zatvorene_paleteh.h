@@ -2,7 +2,7 @@
 // Pick list of the closed single-goods pallets (check_zatvorene_palete).
 #include <string>
 
-#include "host/ui/w_help.h"
+#include "host/ancestors/w_help.h"
 #include "shell/stru_azur_otkup_amb.h"
 
 namespace otkup {

@@ -5,7 +5,7 @@
 
 #include "book_fixture.h"
 #include "book_reports/w_otkup_uporedni_otkupljivac_proizv.h"
-#include "host/ui/w_pregled.h"
+#include "host/ancestors/w_pregled.h"
 #include "support/scripted_user.h"
 
 namespace otkup::testing::book {

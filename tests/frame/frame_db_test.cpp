@@ -9,10 +9,10 @@
 #include <QTest>
 
 #include "host/db/transaction.h"
-#include "host/services/startup.h"
-#include "host/ui/layout_units.h"
-#include "host/ui/settings.h"
-#include "host/ui/w_proba_frame.h"
+#include "host/ancestors/startup.h"
+#include "host/ui/controls/layout_units.h"
+#include "host/ui/frame/settings.h"
+#include "host/ui/frame/w_proba_frame.h"
 #include "lines/w_otkupm1_d.h"
 #include "purchase/w_otkupm.h"
 #include "purchase/w_otkupm_d.h"

@@ -2,8 +2,8 @@
 // unit and partner, leaving with and without a distribution, saving, and a save that fails.
 #include "line_fixture.h"
 
-#include "host/ui/controls.h"
-#include "host/ui/w_proba_frame.h"
+#include "host/ui/controls/controls.h"
+#include "host/ui/frame/w_proba_frame.h"
 #include "support/crate_invariants.h"
 
 namespace otkup::testing {

@@ -2,8 +2,8 @@
 // "Snimi" shows in the line at once, and the line's "Snimi" and "Izlaz" read the panels again.
 #include "line_fixture.h"
 
-#include "host/ui/controls.h"
-#include "host/ui/w_azur1.h"
+#include "host/ui/controls/controls.h"
+#include "host/ancestors/w_azur1.h"
 #include "support/crate_invariants.h"
 
 namespace otkup::testing {

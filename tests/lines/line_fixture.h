@@ -15,8 +15,8 @@
 
 #include "host/dataview/data_view.h"
 #include "host/services/records.h"
-#include "host/ui/dw_control.h"
-#include "host/ui/window.h"
+#include "host/ui/dw_control/dw_control.h"
+#include "host/ui/frame/window.h"
 #include "lines/w_otkupm1_d.h"
 #include "support/builders.h"
 #include "support/qt_db_test.h"

@@ -9,11 +9,11 @@
 #include <set>
 
 #include "host/dataview/data_view.h"
-#include "host/ui/dw_control.h"
-#include "host/ui/w_azur.h"
-#include "host/ui/w_azur_doc1.h"
-#include "host/ui/w_help.h"
-#include "host/ui/window.h"
+#include "host/ui/dw_control/dw_control.h"
+#include "host/ancestors/w_azur.h"
+#include "host/ancestors/w_azur_doc1.h"
+#include "host/ancestors/w_help.h"
+#include "host/ui/frame/window.h"
 #include "support/qt_app.h"
 
 namespace otkup::testing {

@@ -5,7 +5,7 @@
 
 #include "form_support.h"
 #include "host/services/checks.h"
-#include "host/ui/settings.h"
+#include "host/ui/frame/settings.h"
 #include "packaging/w_otkup_amb_d.h"
 #include "shell/otkupm1_child_form.h"
 

@@ -11,8 +11,8 @@
 #include <string>
 
 #include "fixture.h"
-#include "host/ui/dw_control.h"
-#include "host/ui/window.h"
+#include "host/ui/dw_control/dw_control.h"
+#include "host/ui/frame/window.h"
 #include "shell/stru_azur_otkup_amb.h"
 #include "support/qt_app.h"
 #include "support/scripted_user.h"

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "form_support.h"
-#include "host/ui/w_azur.h"
-#include "host/ui/w_azur1.h"
+#include "host/ancestors/w_azur.h"
+#include "host/ancestors/w_azur1.h"
 
 namespace otkup::testing::packaging {
 namespace {

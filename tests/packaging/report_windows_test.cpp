@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "form_support.h"
-#include "host/ui/w_pregled.h"
+#include "host/ancestors/w_pregled.h"
 #include "packaging/w_amb_po_komitentu_detail.h"
 
 namespace otkup::testing::packaging {

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "fixture.h"
-#include "host/ui/w_azur.h"
-#include "host/ui/w_azur1.h"
+#include "host/ancestors/w_azur.h"
+#include "host/ancestors/w_azur1.h"
 #include "pallets/w_otkupm1_palete_d.h"
 #include "shell/stru_azur_otkup_amb.h"
 

@@ -17,8 +17,8 @@
 #include "host/db/transaction.h"
 #include "host/report/engine.h"
 #include "host/report/page_model.h"
-#include "host/ui/dw_control.h"
-#include "host/ui/window.h"
+#include "host/ui/dw_control/dw_control.h"
+#include "host/ui/frame/window.h"
 #include "support/qt_db_test.h"
 #include "support/scripted_user.h"
 

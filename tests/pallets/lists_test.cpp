@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "fixture.h"
-#include "host/ui/user_objects.h"
-#include "host/ui/w_azur.h"
-#include "host/ui/w_pregled.h"
+#include "host/ancestors/user_objects.h"
+#include "host/ancestors/w_azur.h"
+#include "host/ancestors/w_pregled.h"
 #include "pallets/w_otkupm1_palete_d.h"
 #include "shell/stru_azur_otkup_amb.h"
 

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "fixture.h"
-#include "host/ui/w_azur.h"
-#include "host/ui/w_azur1.h"
+#include "host/ancestors/w_azur.h"
+#include "host/ancestors/w_azur1.h"
 
 namespace otkup::testing::pallets {
 namespace {

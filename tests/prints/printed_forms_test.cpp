@@ -16,7 +16,7 @@
 #include "host/report/engine.h"
 #include "host/report/paint.h"
 #include "host/services/host_data_views.h"
-#include "host/ui/settings.h"
+#include "host/ui/frame/settings.h"
 #include "support/page_checks.h"
 #include "support/qt_db_test.h"
 

@@ -8,7 +8,7 @@
 #include "host/dataview/data_view.h"
 #include "host/db/transaction.h"
 #include "host/report/engine.h"
-#include "host/ui/settings.h"
+#include "host/ui/frame/settings.h"
 #include "support/qt_db_test.h"
 
 using namespace otkup;

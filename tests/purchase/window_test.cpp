@@ -9,9 +9,9 @@
 #include <libpq-fe.h>
 
 #include "host/db/transaction.h"
-#include "host/services/startup.h"
-#include "host/ui/layout_units.h"
-#include "host/ui/settings.h"
+#include "host/ancestors/startup.h"
+#include "host/ui/controls/layout_units.h"
+#include "host/ui/frame/settings.h"
 #include "purchase/w_otkupm.h"
 #include "purchase/w_otkupm_d.h"
 #include "support/builders.h"

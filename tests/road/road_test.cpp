@@ -9,9 +9,9 @@
 #include <QLineEdit>
 
 #include "host/db/transaction.h"
-#include "host/services/startup.h"
-#include "host/ui/layout_units.h"
-#include "host/ui/settings.h"
+#include "host/ancestors/startup.h"
+#include "host/ui/controls/layout_units.h"
+#include "host/ui/frame/settings.h"
 #include "lines/w_otkupm1_d.h"
 #include "packaging/w_otkup_amb_d.h"
 #include "pallets/w_otkupm1_palete_d.h"

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "host/dataview/data_view_def.h"
-#include "host/ui/w_help.h"
-#include "host/ui/window.h"
+#include "host/ancestors/w_help.h"
+#include "host/ui/frame/window.h"
 #include "shell/checks.h"
 #include "shell/stru_azur_otkup_amb.h"
 #include "shell_fixture.h"

@@ -8,9 +8,9 @@
 #include <optional>
 
 #include "host/dataview/data_view_def.h"
-#include "host/ui/controls.h"
-#include "host/ui/dw_control.h"
-#include "host/ui/window.h"
+#include "host/ui/controls/controls.h"
+#include "host/ui/dw_control/dw_control.h"
+#include "host/ui/frame/window.h"
 #include "shell/stru_azur_otkup_amb.h"
 #include "support/qt_app.h"
 #include "support/scripted_user.h"

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "host/dataview/data_view_def.h"
-#include "host/ui/w_help.h"
-#include "host/ui/window.h"
+#include "host/ancestors/w_help.h"
+#include "host/ui/frame/window.h"
 #include "shell/stru_azur_otkup_amb.h"
 #include "shell/w_miks_paleteh.h"
 #include "shell/w_zatvorene_paleteh.h"

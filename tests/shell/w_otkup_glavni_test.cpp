@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "host/services/startup.h"
-#include "host/ui/w_proba_frame.h"
-#include "host/ui/window.h"
+#include "host/ancestors/startup.h"
+#include "host/ui/frame/w_proba_frame.h"
+#include "host/ui/frame/window.h"
 #include "shell/w_otkup_glavni.h"
 #include "support/qt_app.h"
 #include "support/scripted_user.h"

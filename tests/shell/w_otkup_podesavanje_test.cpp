@@ -6,8 +6,8 @@
 #include <string>
 
 #include "host/db/transaction.h"
-#include "host/ui/dw_control.h"
-#include "host/ui/window.h"
+#include "host/ui/dw_control/dw_control.h"
+#include "host/ui/frame/window.h"
 #include "shell/w_otkup_podesavanje.h"
 #include "support/qt_db_test.h"
 #include "support/scripted_user.h"

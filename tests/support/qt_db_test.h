@@ -1,9 +1,9 @@
 #pragma once
 // Base for suites that open windows over their own database: the one QApplication first, then
 // the suite's database.
-#include "host/services/startup.h"
-#include "host/ui/layout_units.h"
-#include "host/ui/settings.h"
+#include "host/ancestors/startup.h"
+#include "host/ui/controls/layout_units.h"
+#include "host/ui/frame/settings.h"
 #include "support/qt_app.h"
 #include "support/test_db.h"
 

@@ -8,10 +8,10 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 
-#include "host/ui/dw_control.h"
-#include "host/ui/w_help.h"
-#include "host/ui/w_mat_uldat.h"
-#include "host/ui/window.h"
+#include "host/ui/dw_control/dw_control.h"
+#include "host/ancestors/w_help.h"
+#include "host/ancestors/w_mat_uldat.h"
+#include "host/ui/frame/window.h"
 
 namespace otkup::testing {
 

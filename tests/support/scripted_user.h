@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "host/db/date.h"
-#include "host/ui/user_interface.h"
+#include "host/ui/frame/user_interface.h"
 
 namespace otkup::host {
 class dw_control;

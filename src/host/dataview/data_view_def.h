@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "host/db/value.h"
-#include "host/report/layout.h"
+#include "host/dataview/layout.h"
 
 namespace otkup::host {
 

@@ -12,8 +12,7 @@
 #include <vector>
 
 #include "host/dataview/data_view.h"
-#include "host/report/engine.h"
-#include "host/report/layout.h"
+#include "host/dataview/layout.h"
 
 namespace otkup::host::build {
 

@@ -978,15 +978,6 @@ block layouter::nested_block(const item& it, const report_ctx& ctx, const page_i
 
 std::string format_item(const value& v, col_type type, std::string_view format) { return format_value(v, type, format); }
 
-value argument(const row_ctx& ctx, std::string_view name) {
-    const data_view& dv = ctx.dv();
-    const auto& args = dv.def().arguments;
-    const auto& vals = dv.last_arguments();
-    for (size_t i = 0; i < args.size(); ++i)
-        if (args[i].name == name) return i < vals.size() ? vals[i] : value();
-    return value();
-}
-
 long first_row_on_page(const row_ctx& ctx) {
     if (auto r = dynamic_cast<const report_ctx*>(&ctx)) return r->first_on_page();
     return ctx.row();

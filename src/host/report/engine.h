@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "host/dataview/data_view.h"
-#include "host/report/layout.h"
+#include "host/dataview/layout.h"
 #include "host/report/page_model.h"
 
 namespace otkup::host::report {
@@ -57,8 +57,6 @@ std::shared_ptr<const layout> layout_for(const data_view_def& def);
 // visible columns, an empty summary; landscape when the columns do not fit across portrait A4.
 std::shared_ptr<layout> generated_layout(const data_view_def& def);
 
-// For item expressions: the retrieval argument `name` of the row's data view (null if none).
-value argument(const row_ctx& ctx, std::string_view name);
 // The first and last detail rows of the page being printed (the row itself outside reports).
 long first_row_on_page(const row_ctx& ctx);
 long last_row_on_page(const row_ctx& ctx);

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/report/layout.h"
+#include "host/dataview/layout.h"
 
 namespace otkup::host::report {
 

@@ -2,9 +2,8 @@
 
 #include "host/db/parse.h"
 #include "host/db/transaction.h"
-#include "host/services/pick_lists.h"
-#include "host/ui/settings.h"
-#include "host/ui/window.h"
+#include "host/ui/frame/settings.h"
+#include "host/ui/frame/window.h"
 
 namespace otkup::host {
 
@@ -33,7 +32,6 @@ std::string run(const code_check& c, std::string_view typed) {
     } else if (r.rows() > 0) {
         return code;
     }
-    register_host_windows();
     open_modal(c.pick_list);
     return message.string_parm;
 }

@@ -10,7 +10,7 @@
 #include "host/dataview/def_builder.h"
 #include "host/db/parse.h"
 #include "host/report/engine.h"
-#include "host/report/layout.h"
+#include "host/dataview/layout.h"
 
 namespace otkup::host {
 

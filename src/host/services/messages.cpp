@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "host/ui/user_interface.h"
+#include "host/ui/frame/user_interface.h"
 
 namespace otkup::host {
 

@@ -4,9 +4,8 @@
 
 #include "host/dataview/data_view.h"
 #include "host/services/messages.h"
-#include "host/ui/dw_control.h"
-#include "host/ui/w_azur1.h"
-#include "host/ui/w_azur_doc1.h"
+#include "host/ui/dw_control/dw_control.h"
+#include "host/ui/frame/form_events.h"
 
 namespace otkup::host {
 
@@ -25,8 +24,8 @@ int open_form(stru_azur s, int izbor, std::string_view kljuc, std::string_view f
     s.izbor = izbor;
     std::string key(kljuc);
     window* w = open_sheet(form, s, 2, [key](window& opened) {
-        if (auto* f = dynamic_cast<w_azur1*>(&opened); f && f->kljuc.empty()) f->kljuc = key;
-        if (auto* f = dynamic_cast<w_azur_doc1*>(&opened); f && f->kljuc.empty()) f->kljuc = key;
+        if (auto* f = dynamic_cast<form_events*>(&opened))
+            if (std::string* k = f->form_key(); k && k->empty()) *k = key;
     });
     if (!w) return -1;
     into = w;

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "host/db/value.h"
-#include "host/ui/structures.h"
-#include "host/ui/window.h"
+#include "host/ui/frame/structures.h"
+#include "host/ui/frame/window.h"
 
 namespace otkup::host {
 

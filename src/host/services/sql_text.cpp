@@ -3,12 +3,14 @@
 #include <QtGlobal>
 
 #include <cctype>
+#include <map>
+#include <mutex>
 #include <stdexcept>
 
 #include "host/dataview/sql_text.h"
 #include "host/db/parse.h"
 #include "host/db/transaction.h"
-#include "host/ui/settings.h"
+#include "host/ui/frame/settings.h"
 
 namespace otkup::host {
 
@@ -137,29 +139,53 @@ std::optional<date> date_bez_sep(std::string_view text) {
     return date::from_ymd(y, m, d);
 }
 
+namespace {
+
+// The registered pairs and their statements; nothing of f_seek's arguments enters the SQL.
+struct seek_pairs {
+    std::mutex m;
+    std::map<std::pair<std::string, std::string>, std::string, std::less<>> sql;
+};
+
+seek_pairs& seeks() {
+    static seek_pairs s;
+    return s;
+}
+
+}  // namespace
+
+bool register_seek(std::string_view column, std::string_view table) {
+    if (!is_plain_identifier(column) || !is_plain_identifier(table)) {
+        qWarning("register_seek: column %.*s of %.*s is not a plain name", int(column.size()), column.data(),
+                 int(table.size()), table.data());
+        return false;
+    }
+    std::string sql = "select 1 from public." + sql_identifier(table) + " where " + sql_identifier(column) +
+                      " = $1 limit 1";
+    auto& s = seeks();
+    std::lock_guard lock(s.m);
+    s.sql.try_emplace({std::string(column), std::string(table)}, std::move(sql));
+    return true;
+}
+
+seek_registrar::seek_registrar(std::string_view column, std::string_view table) { register_seek(column, table); }
+
 bool f_seek(const value& v, std::string_view column, std::string_view table) {
-    // The statements of the pairs the module passes; nothing of the arguments enters the SQL.
-    struct known {
-        std::string_view column, table, sql;
-    };
-    static constexpr known pairs[] = {
-        {"sif_amb", "ambalaza", "select 1 from public.ambalaza where sif_amb = $1 limit 1"},
-        {"sif_pal", "paleta_sif", "select 1 from public.paleta_sif where sif_pal = $1 limit 1"},
-        {"sif_pal", "otvorene_palete", "select 1 from public.otvorene_palete where sif_pal = $1 limit 1"},
-        {"roba", "rob_sif_prepodne", "select 1 from public.rob_sif_prepodne where roba = $1 limit 1"},
-        {"roba", "rob_sif_poslepodne", "select 1 from public.rob_sif_poslepodne where roba = $1 limit 1"},
-    };
-    const known* k = nullptr;
-    for (const known& p : pairs)
-        if (p.column == column && p.table == table) k = &p;
-    if (!k) {
+    std::string sql;
+    {
+        auto& s = seeks();
+        std::lock_guard lock(s.m);
+        auto it = s.sql.find(std::pair<std::string, std::string>(column, table));
+        if (it != s.sql.end()) sql = it->second;
+    }
+    if (sql.empty()) {
         qWarning("f_seek: column %.*s of %.*s is not one f_seek knows", int(column.size()), column.data(),
                  int(table.size()), table.data());
         return false;
     }
     if (v.is_null()) return false;
     transaction& t = sqlca();
-    result r = t.exec(k->sql, {v});
+    result r = t.exec(sql, {v});
     if (t.sqlcode == sql_error) {
         t.of_check();
         return false;

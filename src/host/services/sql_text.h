@@ -35,9 +35,16 @@ std::string f_dat_bez_sep(const std::optional<date>& d);
 std::optional<date> date_bez_sep(std::string_view text);
 
 // True when a row of `table` has `v` in `column`; the value is bound. Only the pairs the
-// module passes are known (sif_amb of ambalaza; sif_pal of paleta_sif and otvorene_palete;
-// roba of rob_sif_prepodne and rob_sif_poslepodne): any other pair is refused (false, and a
-// message for the developer). A null value and a database error (reported) answer false.
+// modules registered are known: any other pair is refused (false, and a message for the
+// developer). A null value and a database error (reported) answer false.
 bool f_seek(const value& v, std::string_view column, std::string_view table);
+// Makes (column, table) a pair f_seek knows, with its own fixed statement on public.table.
+// Both must be plain identifiers; anything else is refused (false, and a message for the
+// developer). Registering a pair again changes nothing.
+bool register_seek(std::string_view column, std::string_view table);
+// A module registers its pairs at start-up with a static one of these.
+struct seek_registrar {
+    seek_registrar(std::string_view column, std::string_view table);
+};
 
 }  // namespace otkup::host

@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "host/db/transaction.h"
-#include "host/services/startup.h"
+#include "host/ancestors/startup.h"
 #include "support/test_db.h"
 
 using namespace otkup::host;

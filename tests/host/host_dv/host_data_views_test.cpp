@@ -10,10 +10,10 @@
 
 #include "host/dataview/data_view.h"
 #include "host/report/engine.h"
-#include "host/services/pick_lists.h"
+#include "host/ancestors/pick_lists.h"
 #include "host/services/sql_text.h"
-#include "host/ui/dw_control.h"
-#include "host/ui/layout_units.h"
+#include "host/ui/dw_control/dw_control.h"
+#include "host/ui/controls/layout_units.h"
 #include "purchase/purchase_rules.h"
 #include "support/qt_db_test.h"
 

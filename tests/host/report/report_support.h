@@ -9,7 +9,7 @@
 
 #include "host/dataview/data_view.h"
 #include "host/report/engine.h"
-#include "host/report/layout.h"
+#include "host/dataview/layout.h"
 #include "host/report/page_model.h"
 
 namespace otkup::testing::report {

@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "host/db/transaction.h"
-#include "host/services/startup.h"
-#include "host/ui/settings.h"
-#include "host/ui/w_mat_uldat.h"
+#include "host/ancestors/startup.h"
+#include "host/ui/frame/settings.h"
+#include "host/ancestors/w_mat_uldat.h"
 #include "support/qt_db_test.h"
 #include "support/scripted_user.h"
 #include "ui_samples.h"

@@ -8,8 +8,8 @@
 
 #include <cstdlib>
 
-#include "host/ui/layout_units.h"
-#include "host/ui/settings.h"
+#include "host/ui/controls/layout_units.h"
+#include "host/ui/frame/settings.h"
 #include "support/qt_app.h"
 #include "support/scripted_user.h"
 #include "ui_samples.h"

@@ -1,14 +1,15 @@
-// Host services against the database: f_seek and its fixed list, f_snimi and f_brisi when the
-// database says no, the host code checks with their pick lists, narrowing with literals.
+// Host services against the database: f_seek and the pairs registered with it, f_snimi and
+// f_brisi when the database says no, the host code checks with their pick lists, narrowing with
+// literals.
 #include <gtest/gtest.h>
 
 #include "host/db/transaction.h"
 #include "host/services/checks.h"
 #include "host/services/records.h"
 #include "host/services/sql_text.h"
-#include "host/services/startup.h"
-#include "host/ui/settings.h"
-#include "host/ui/user_objects.h"
+#include "host/ancestors/startup.h"
+#include "host/ui/frame/settings.h"
+#include "host/ancestors/user_objects.h"
 #include "support/qt_db_test.h"
 #include "support/scripted_user.h"
 #include "ui_samples.h"
@@ -71,6 +72,25 @@ TEST_F(services_test, f_seek_binds_the_value_and_knows_only_the_pairs_the_module
     EXPECT_FALSE(f_seek(value("A1"), "naziv", "ambalaza"));
     EXPECT_FALSE(f_seek(value("A1"), "sif_amb; drop table ambalaza", "ambalaza"));
     EXPECT_EQ(sqlca().counters.statements, before) << "a pair it does not know sends nothing";
+}
+
+TEST_F(services_test, f_seek_knows_a_pair_once_registered_and_refuses_names_that_are_not_plain) {
+    auto before = sqlca().counters.statements;
+    EXPECT_FALSE(f_seek(value("A1"), "sif", "t_ui_sif"));
+    EXPECT_EQ(sqlca().counters.statements, before) << "not registered yet: nothing is sent";
+
+    for (auto [column, table] : {std::pair{"sif; drop table t_ui_sif", "t_ui_sif"}, {"sif", "t_ui_sif x"},
+                                 {"sif", "public.t_ui_sif"}, {"", "t_ui_sif"}, {"sif", ""}}) {
+        EXPECT_FALSE(register_seek(column, table)) << column << " of " << table;
+        EXPECT_FALSE(f_seek(value("A1"), column, table)) << column << " of " << table;
+    }
+    EXPECT_EQ(sqlca().counters.statements, before);
+
+    ASSERT_TRUE(register_seek("sif", "t_ui_sif"));
+    ASSERT_TRUE(register_seek("sif", "t_ui_sif"));  // again: still the one statement
+    EXPECT_TRUE(f_seek(value("B2"), "sif", "t_ui_sif"));
+    EXPECT_FALSE(f_seek(value("x' or '1'='1"), "sif", "t_ui_sif"));
+    EXPECT_FALSE(f_seek(value("A1"), "naziv", "t_ui_sif")) << "only the registered column";
 }
 
 TEST_F(services_test, a_database_error_in_f_seek_is_reported_and_is_not_a_found) {

@@ -4,7 +4,7 @@
 #include <QApplication>
 #include <QBrush>
 
-#include "host/ui/dv_model.h"
+#include "host/ui/dw_control/dv_model.h"
 #include "sample_views.h"
 #include "support/qt_app.h"
 

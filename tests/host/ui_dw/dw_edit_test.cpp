@@ -12,8 +12,8 @@
 #include <QStyleOptionComboBox>
 #include <QTimer>
 
-#include "host/ui/dw_control.h"
-#include "host/ui/layout_units.h"
+#include "host/ui/dw_control/dw_control.h"
+#include "host/ui/controls/layout_units.h"
 #include "sample_views.h"
 #include "support/qt_app.h"
 

@@ -10,8 +10,8 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include "host/ui/dw_control.h"
-#include "host/ui/layout_units.h"
+#include "host/ui/dw_control/dw_control.h"
+#include "host/ui/controls/layout_units.h"
 #include "sample_views.h"
 #include "support/qt_app.h"
 
