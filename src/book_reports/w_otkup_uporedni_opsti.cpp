@@ -33,19 +33,14 @@ data_view_def make_d_otkup_uporedni_opsti() {
                         text("Neto razlika", x_raz, 200, w, 52, R, font(9, true))})
         head.push_back(std::move(i));
     head.push_back(rule(0, 264, x_raz + w));
+    std::vector<rep::item> detail{field("datum", 0, 0, 380, 52, 0, rep::align::left, g, font(9)),
+                                  field("rj", x_rj, 0, 230, 52, 0, rep::align::left, g, font(9)),
+                                  field("roba", x_rob, 0, 320, 52, 0, rep::align::left, g, font(9))};
+    for (rep::item& i : comparison_fields(x_ne, x_da, x_raz, w, n)) detail.push_back(std::move(i));
     d.layout = bands({
         band(rep::band_kind::page_header, 280, std::move(head)),
-        band(rep::band_kind::detail, 56,
-             {field("datum", 0, 0, 380, 52, 0, rep::align::left, g, font(9)),
-              field("rj", x_rj, 0, 230, 52, 0, rep::align::left, g, font(9)),
-              field("roba", x_rob, 0, 320, 52, 0, rep::align::left, g, font(9)),
-              field("ne_otk", x_ne, 0, w, 52, 0, R, n, font(9)), field("da_otk", x_da, 0, w, 52, 0, R, n, font(9)),
-              field("razlika", x_raz, 0, w, 52, 0, R, n, font(9))}),
-        band(rep::band_kind::summary, 80,
-             {rule(x_ne, 4, x_raz + w),
-              computed("c_ne_otk", sum_all("ne_otk"), x_ne, 16, w, 52, rep::align::right, n, font(9)),
-              computed("c_da_otk", sum_all("da_otk"), x_da, 16, w, 52, rep::align::right, n, font(9)),
-              computed("c_razlika", sum_all("razlika"), x_raz, 16, w, 52, rep::align::right, n, font(9))}),
+        band(rep::band_kind::detail, 56, std::move(detail)),
+        comparison_summary(x_ne, x_da, x_raz, w, n),
     });
     return d;
 }
