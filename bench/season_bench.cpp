@@ -259,7 +259,11 @@ struct road {
         errors.clear();
         the_clerk().messages.clear();
         if (!list) {
-            timed("open the document list", [&] { list = dynamic_cast<w_otkupm*>(open_sheet("w_otkupm")); });
+            // to its last row: the rest would otherwise be read by the next step's first statement
+            timed("open the document list", [&] {
+                list = dynamic_cast<w_otkupm*>(open_sheet("w_otkupm"));
+                while (list && list->dw_browse->dv().fetching()) QCoreApplication::processEvents();
+            });
             if (!list) return false;
             opened.push_back(list);
             settle();

@@ -15,7 +15,7 @@ namespace {
 // A screen's worth and more, read with the cursor's opening.
 constexpr long k_first_piece = 256;
 // Later pieces are sized to take about this long, so the window answers between them.
-constexpr double k_piece_ms = 12;
+constexpr double k_piece_ms = 20;
 constexpr long k_min_piece = 256;
 constexpr long k_max_piece = 65536;
 
@@ -27,6 +27,7 @@ long piece_for(double rows) {
 }
 
 // Appends a piece's stores to the buffers' stores; the piece's slot 0 becomes slot `base`.
+// (No reserve of the exact new size: that would copy every column at every piece.)
 void append_stores(std::vector<column_store>& into, std::vector<column_store>& piece, uint32_t base) {
     for (size_t c = 0; c < into.size(); ++c) {
         auto& a = into[c];
@@ -34,7 +35,6 @@ void append_stores(std::vector<column_store>& into, std::vector<column_store>& p
         const size_t off = a.chars.size();
         if (off + b.chars.size() > std::numeric_limits<uint32_t>::max()) throw std::length_error("text arena");
         a.chars.insert(a.chars.end(), b.chars.begin(), b.chars.end());
-        a.t.reserve(a.t.size() + b.t.size());
         for (const auto& span : b.t) a.t.push_back({uint32_t(span.off + off), span.len});
         a.n.insert(a.n.end(), b.n.begin(), b.n.end());
         a.null.insert(a.null.end(), b.null.begin(), b.null.end());
@@ -171,7 +171,6 @@ bool data_view::next_piece(long rows) {
     const uint32_t base = uint32_t(p_->status.size());
     append_stores(p_->cols, fresh, base);
     p_->status.insert(p_->status.end(), size_t(n), row_status::not_modified);
-    p_->rows.reserve(p_->rows.size() + size_t(n));
     for (long i = 0; i < n; ++i) p_->rows.push_back(base + uint32_t(i));
     p_->running.clear();
     f->arrived += n;

@@ -52,6 +52,8 @@ protected:
         auto& t = sqlca();
         t.exec("CREATE TABLE IF NOT EXISTS fetch_probe (id integer PRIMARY KEY, naziv varchar(30), oznaka char(4), "
                "kol numeric(12,3), velik numeric(40,2), datum date, aktivan boolean)");
+        // the cursor, asking for its first rows fast, reads this index; the whole select sorts
+        t.exec("CREATE INDEX IF NOT EXISTS fetch_probe_naziv_idx ON fetch_probe (naziv, id)");
         t.exec("TRUNCATE fetch_probe");
         t.exec("INSERT INTO fetch_probe SELECT i,"
                " CASE WHEN i % 97 = 0 THEN NULL"
@@ -65,6 +67,7 @@ protected:
                " FROM generate_series(1, $1) i",
                {value(int64_t(k_rows))});
         ASSERT_EQ(t.sqlcode, 0) << t.sqlerrtext;
+        t.exec("ANALYZE fetch_probe");
         ASSERT_EQ(t.f_commit(), 0);
     }
 
