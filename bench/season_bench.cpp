@@ -3,6 +3,7 @@
 // season_gen), with its round trips, statements and the plan of its slowest statement.
 //
 //   OTKUP_SEASON_FULL=<conninfo> OTKUP_SEASON_TENTH=<conninfo> season_bench [--table FILE]
+//   ... season_bench --only "pallet"   (only the actions whose names hold it; "road" for the road)
 //   OTKUP_SEASON_FULL=<conninfo> season_bench --peak 20 --seconds 30 [--think MS] [--table FILE]
 //
 // --only SUBSTRING runs the road of a purchase and only the other actions whose name holds it.
@@ -147,6 +148,8 @@ struct action {
     std::function<void()> act;
     std::function<void()> teardown;
     int repeats = 5;
+    bool settle_after = true;           // false: the time ends where the action ends
+    std::function<double()> measured;   // set: the time reported is this, not the action's
 };
 
 sample run_once(action& a) {
@@ -158,9 +161,9 @@ sample run_once(action& a) {
     auto rt = t.counters.round_trips, st = t.counters.statements;
     auto t0 = clk::now();
     a.act();
-    settle();
+    if (a.settle_after) settle();
     sample s;
-    s.ms = ms_since(t0);
+    s.ms = a.measured ? a.measured() : ms_since(t0);
     s.round_trips = t.counters.round_trips - rt;
     s.statements = t.counters.statements - st;
     t.trace = nullptr;
@@ -257,7 +260,11 @@ struct road {
         errors.clear();
         the_clerk().messages.clear();
         if (!list) {
-            timed("open the document list", [&] { list = dynamic_cast<w_otkupm*>(open_sheet("w_otkupm")); });
+            // to its last row: the rest would otherwise be read by the next step's first statement
+            timed("open the document list", [&] {
+                list = dynamic_cast<w_otkupm*>(open_sheet("w_otkupm"));
+                while (list && list->dw_browse->dv().fetching()) QCoreApplication::processEvents();
+            });
             if (!list) return false;
             opened.push_back(list);
             settle();
@@ -410,22 +417,51 @@ std::vector<action> actions(std::vector<window_ref>& keep) {
         v.push_back(std::move(a));
     }
 
-    // the whole-table lists
+    // the whole-table lists: the first screen (the window laid out and painted, the first piece
+    // of its rows in), the last row (every piece appended by the event loop), and the longest
+    // the clerk waits for the window to answer while the rest arrives
     for (auto [title, cls] : std::vector<std::pair<std::string, std::string>>{
              {"purchase document list", "w_otkupm"}, {"crate movement list", "w_amb_promet"},
              {"pallet register", "w_paleta_sif"}, {"processing document list", "w_otkup_obr_rob"}}) {
         auto opened = std::make_shared<window_ref>();
-        action a{title + " (last row)", "list"};
-        a.repeats = 1;
+        auto longest_turn = std::make_shared<double>(0);
         std::string c = cls;
-        a.act = [=] {
-            *opened = open_sheet(c);
-            settle();
-        };
-        a.teardown = [=] {
+        auto teardown = [=] {
             if (*opened && !(*opened)->is_closed()) (*opened)->close_window();
         };
-        v.push_back(std::move(a));
+        auto rows_of = [=]() -> data_view* {
+            auto* w = dynamic_cast<w_azur*>(opened->data());
+            return w ? &w->dw_browse->dv() : nullptr;
+        };
+        {
+            action a{title + " (first screen)", "list"};
+            a.settle_after = false;
+            a.act = [=] {
+                *opened = open_sheet(c);
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+                if (*opened) (*opened)->widget()->repaint();
+            };
+            a.teardown = teardown;
+            v.push_back(std::move(a));
+        }
+        for (bool turn : {false, true}) {
+            action a{title + (turn ? " (longest turn while the rest arrives)" : " (last row)"), turn ? "action" : "list_all"};
+            a.repeats = turn ? 3 : 1;
+            a.act = [=] {
+                *opened = open_sheet(c);
+                *longest_turn = 0;
+                while (data_view* d = rows_of()) {
+                    if (!d->fetching()) break;
+                    auto t0 = clk::now();
+                    QCoreApplication::processEvents();
+                    *longest_turn = std::max(*longest_turn, ms_since(t0));
+                }
+            };
+            if (turn) a.measured = [=] { return *longest_turn; };
+            a.teardown = teardown;
+            v.push_back(std::move(a));
+        }
     }
 
     // open a document and its line form, from the list kept open
@@ -549,6 +585,7 @@ double goal_of(const std::string& kind) {
     if (kind == "month") return 300;
     if (kind == "season" || kind == "whole") return 2000;
     if (kind == "list") return 100;
+    if (kind == "list_all") return 0;  // reported, no goal
     if (kind == "numbering") return 1;
     return 0;
 }
@@ -576,14 +613,13 @@ void start_app() {
 }
 
 std::ofstream table_out;
+std::string only_filter;  // --only: the actions whose names hold it (the road's steps: "road")
 void table(const std::string& measure, const std::string& goal, double value, double ratio) {
     if (!table_out.is_open()) return;
     char b[64];
     std::snprintf(b, sizeof b, "%.2f\t%.2f", value, ratio);
     table_out << measure << '\t' << goal << '\t' << b << '\n';
 }
-
-std::string only_actions;  // --only: the other actions whose name holds this
 
 int season(const std::string& full, const std::string& tenth) {
     std::map<std::string, result_row> rows;
@@ -594,12 +630,12 @@ int season(const std::string& full, const std::string& tenth) {
         if (!connect_to(ci)) return 1;
         std::vector<window_ref> keep;
         auto acts = actions(keep);
-        if (!only_actions.empty())
+        if (!only_filter.empty())
             acts.erase(std::remove_if(acts.begin(), acts.end(),
-                                      [](const action& a) { return a.name.find(only_actions) == std::string::npos; }),
+                                      [](const action& a) { return a.name.find(only_filter) == std::string::npos; }),
                        acts.end());
         // the road's steps, three purchases
-        {
+        if (only_filter.empty() || std::string("the road of a purchase").find(only_filter) != std::string::npos) {
             road r;
             std::map<std::string, std::vector<sample>> steps;
             std::vector<std::string> step_order;
@@ -660,8 +696,12 @@ int season(const std::string& full, const std::string& tenth) {
         double goal = goal_of(r.kind);
         std::printf("%-58s %10.2f %10.2f %6.2f %6lld %6lld %8.0f%s\n", name.c_str(), r.full.ms, r.tenth.ms, ratio,
                     (long long)r.full.round_trips, (long long)r.full.statements, goal,
-                    r.full.ms > goal ? "  OVER" : "");
+                    goal > 0 && r.full.ms > goal ? "  OVER" : "");
         for (auto& m : r.full.messages) std::printf("    message: %s\n", m.c_str());
+        if (goal <= 0) {
+            table("season: " + name, "(reported)", r.full.ms, 0);
+            continue;
+        }
         std::string g = (r.kind == "list" ? "first screen <= " : "<= ") + std::to_string(int(goal)) + " ms";
         if (r.kind == "numbering") g = "<= 1 ms";
         table("season: " + name, g, r.full.ms, r.full.ms / goal);
@@ -865,7 +905,7 @@ int main(int argc, char** argv) {
         else if (a == "--seconds") seconds = std::atof(argv[i + 1]);
         else if (a == "--workstation") ws = std::atoi(argv[i + 1]);
         else if (a == "--think") think_ms = std::atoi(argv[i + 1]);
-        else if (a == "--only") only_actions = argv[i + 1];
+        else if (a == "--only") only_filter = argv[i + 1];
     }
     if (!table_file.empty()) table_out.open(table_file, std::ios::app);
     const char* f = std::getenv("OTKUP_SEASON_FULL");

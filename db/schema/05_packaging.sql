@@ -26,6 +26,8 @@ CREATE INDEX amb_promet_nalog_idx ON public.amb_promet (nalog, vrsta, datum);
 CREATE INDEX amb_promet_otkupm1_idx ON public.amb_promet (otkupm1_auto_id, sif_amb);
 CREATE INDEX amb_promet_komitent_idx ON public.amb_promet (komitent, sif_amb);
 CREATE INDEX amb_promet_datum_idx ON public.amb_promet (datum);
+-- the movement list's order: its first rows come without sorting a day's movements first
+CREATE INDEX amb_promet_lista_idx ON public.amb_promet (datum, komitent, sif_amb);
 
 -- A partner's balance per crate kind over all movements; a missing count
 -- counts as 0.

@@ -26,8 +26,8 @@ void open_pallet_list(host::w_help& w, stru_azur_otkup_amb& pal_stru, std::strin
         host::message.object_parm.reset();
     }
     w.dw_browse->set_transaction(host::sqlca());
-    w.dw_browse->retrieve();
-    if (w.dw_browse->dv().row_count() > 0) w.dw_browse->set_row(1);
+    w.dw_browse->retrieve_in_pieces();
+    if (w.dw_browse->dv().rows_arrived() > 0) w.dw_browse->set_row(1);
 }
 
 }  // namespace otkup::shell_detail

@@ -24,11 +24,14 @@ void install_host_services() {
 
 void end_reads_between_actions() {
     // The event loop is about to wait for the user: a transaction that only read ends here.
+    // While a list reads its rows in pieces the loop is busy with them, not waiting.
     static bool connected = false;
     auto* d = QCoreApplication::instance() ? QAbstractEventDispatcher::instance() : nullptr;
     if (connected || !d) return;
     connected = true;
-    QObject::connect(d, &QAbstractEventDispatcher::aboutToBlock, [] { sqlca().end_read_only(); });
+    QObject::connect(d, &QAbstractEventDispatcher::aboutToBlock, [] {
+        if (!sqlca().fetching()) sqlca().end_read_only();
+    });
 }
 
 bool connect_database(const std::string& conninfo) {

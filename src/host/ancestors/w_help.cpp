@@ -32,8 +32,9 @@ void w_help::create() {
 void w_help::open() {
     window::open();
     dw_browse->set_transaction(sqlca());
-    retrieve_reported(*dw_browse);
-    if (dw_browse->dv().row_count() > 0) dw_browse->set_row(1);
+    // the whole table: the first screen shows while the rest arrives
+    if (dw_browse->retrieve_in_pieces() < 0) sqlca().of_check();
+    if (dw_browse->dv().rows_arrived() > 0) dw_browse->set_row(1);
 }
 
 void w_help::cb_izlaz_clicked() { leave(); }

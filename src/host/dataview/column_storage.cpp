@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "host/dataview/conversion.h"
+#include "host/dataview/data_view_fetch.h"
 
 namespace otkup::host {
 
@@ -131,6 +132,7 @@ uint32_t data_view::impl::add_slot() {
 }
 
 void data_view::impl::clear() {
+    fetch.reset();
     for (auto& cs : cols) cs.clear();
     rows.clear();
     deleted.clear();

@@ -14,6 +14,7 @@
 #include "host/dataview/column_storage.h"
 #include "host/dataview/conversion.h"
 #include "host/dataview/data_view_impl.h"
+#include "host/dataview/data_view_fetch.h"
 #include "host/dataview/format.h"
 #include "host/dataview/sql_text.h"
 #include "host/db/parse.h"
@@ -100,6 +101,41 @@ bool parse_result(const PGresult* res, const std::vector<int>& src, std::vector<
 
 }  // namespace
 
+// Where each definition column comes from in a result: the k-th column of a name takes the
+// k-th result column of that name (two columns may share a name through a join).
+bool result_columns(const data_view_def& def, const PGresult* res, std::vector<int>& src, std::string& missing) {
+    const int nf = PQnfields(res);
+    const auto& cols = def.columns;
+    src.assign(cols.size(), -1);
+    std::map<std::string, int> seen;
+    for (size_t i = 0; i < cols.size(); ++i) {
+        std::string name = lower(cols[i].name);
+        int k = seen[name]++;
+        int first = -1;
+        for (int f = 0; f < nf; ++f) {
+            if (lower(PQfname(res, f)) != name) continue;
+            if (first < 0) first = f;
+            if (k-- == 0) { src[i] = f; break; }
+        }
+        if (src[i] < 0) src[i] = first;
+        if (src[i] < 0) {
+            missing = "Kolona " + cols[i].name + " nije u rezultatu upita " + def.name + ".";
+            return false;
+        }
+    }
+    return true;
+}
+
+bool parse_rows(const PGresult* res, const std::vector<int>& src, std::vector<column_store>& out, long& bad_row,
+                int& bad_column, std::string& bad_text) {
+    parse_error bad;
+    if (parse_result(res, src, out, bad)) return true;
+    bad_row = bad.row;
+    bad_column = bad.column;
+    bad_text = bad.text;
+    return false;
+}
+
 // ---- data_view ----
 
 namespace {
@@ -107,6 +143,8 @@ std::shared_ptr<const data_view_def> def_or_empty(std::shared_ptr<const data_vie
     return d ? d : std::make_shared<const data_view_def>();
 }
 }  // namespace
+
+std::vector<column_store> empty_stores(const data_view_def& def) { return stores_of(def); }
 
 data_view::data_view(std::shared_ptr<const data_view_def> def) : def_(def_or_empty(std::move(def))), p_(std::make_unique<impl>()) {
     p_->cols = stores_of(*def_);
@@ -130,12 +168,11 @@ void data_view::set_def(std::shared_ptr<const data_view_def> def) {
 
 const std::vector<value>& data_view::last_arguments() const { return p_->last_args; }
 
-long data_view::retrieve(const std::vector<value>& args) {
-    auto& t = tx();
+void data_view::bound_select(const std::vector<value>& args, std::string& sql, std::vector<value>& params) {
     if (!args.empty() || def_->arguments.empty()) p_->last_args = args;
     const auto& a = p_->last_args;
     rewritten_sql rw = rewrite_arguments(select_text(), def_->arguments);
-    std::vector<value> params;
+    params.clear();
     params.reserve(rw.params.size());
     for (int idx : rw.params) {
         value v = size_t(idx) < a.size() ? a[size_t(idx)] : value();
@@ -148,6 +185,15 @@ long data_view::retrieve(const std::vector<value>& args) {
         if (auto typed = to_column(as, v, why)) v = param_of(as.type, *typed);
         params.push_back(std::move(v));
     }
+    sql = std::move(rw.sql);
+}
+
+long data_view::retrieve(const std::vector<value>& args) {
+    auto& t = tx();
+    p_->fetch.reset();
+    std::string sql;
+    std::vector<value> params;
+    bound_select(args, sql, params);
 
     auto fail = [&](std::string text) {
         if (!text.empty()) t.set_error("XX000", std::move(text));
@@ -155,35 +201,21 @@ long data_view::retrieve(const std::vector<value>& args) {
         return -1L;
     };
 
-    result r = t.exec(rw.sql, params);
+    result r = t.exec(sql, params);
     if (!r.ok() || !r.handle()) return fail({});
     PGresult* res = r.handle();
-    const int nrows = PQntuples(res), nf = PQnfields(res);
+    const int nrows = PQntuples(res);
 
-    // result column of each definition column: the k-th column of a name takes the k-th
-    // result column of that name (two columns may share a name through a join)
-    const auto& cols = def_->columns;
-    std::vector<int> src(cols.size(), -1);
-    std::map<std::string, int> seen;
-    for (size_t i = 0; i < cols.size(); ++i) {
-        std::string name = lower(cols[i].name);
-        int k = seen[name]++;
-        int first = -1;
-        for (int f = 0; f < nf; ++f) {
-            if (lower(PQfname(res, f)) != name) continue;
-            if (first < 0) first = f;
-            if (k-- == 0) { src[i] = f; break; }
-        }
-        if (src[i] < 0) src[i] = first;
-        if (src[i] < 0) return fail("Kolona " + cols[i].name + " nije u rezultatu upita " + def_->name + ".");
-    }
+    std::vector<int> src;
+    std::string missing;
+    if (!result_columns(*def_, res, src, missing)) return fail(missing);
 
     std::vector<std::pair<unsigned, int>> types;
     for (int f : src) types.emplace_back(PQftype(res, f), PQfmod(res, f));
     std::vector<column_store> fresh = stores_of(*def_);
     parse_error bad;
     if (!parse_result(res, src, fresh, bad))
-        return fail("Vrednost \"" + bad.text + "\" kolone " + cols[size_t(bad.column)].name + " (red " +
+        return fail("Vrednost \"" + bad.text + "\" kolone " + def_->columns[size_t(bad.column)].name + " (red " +
                     std::to_string(bad.row + 1) + ") nije ispravna za tip kolone u " + def_->name + ".");
     r = result{};  // the libpq result is no longer needed
 
@@ -216,7 +248,10 @@ void data_view::reset() {
         for (auto* o : p_->observers) o->dv_current_row_changed(0);
 }
 
-long data_view::row_count() const { return long(p_->rows.size()); }
+long data_view::row_count() const {
+    if (p_->fetch) p_->finish_fetch();
+    return long(p_->rows.size());
+}
 long data_view::deleted_count() const { return long(p_->deleted.size()); }
 
 long data_view::modified_count() const {
@@ -495,7 +530,7 @@ std::string data_view::edit_text(long row, std::string_view column) const {
 
 void data_view::set_current_row(long row) {
     if (row < 0) row = 0;
-    if (row > row_count()) row = row_count();
+    if (row > rows_arrived() && row > row_count()) row = row_count();
     if (row == current_) return;
     current_ = row;
     for (auto* o : p_->observers) o->dv_current_row_changed(current_);
@@ -562,6 +597,7 @@ void data_view::sort_rows(const std::vector<std::pair<std::string, bool>>& keys)
 }
 
 void data_view::sort(const std::vector<std::pair<std::string, bool>>& keys) {
+    if (p_->fetch) p_->finish_fetch();
     long old = current_;
     sort_rows(keys);
     for (auto* o : p_->observers) o->dv_reset();
@@ -570,6 +606,7 @@ void data_view::sort(const std::vector<std::pair<std::string, bool>>& keys) {
 }
 
 decimal data_view::sum(std::string_view column) const {
+    if (p_->fetch) p_->finish_fetch();
     int c = def_->column_index(column);
     if (c >= 0) {
         const auto& cs = p_->cols[size_t(c)];
@@ -594,6 +631,7 @@ value extreme(const data_view& dv, std::string_view column, int sign) {
     value best;
     int c = dv.def().column_index(column);
     auto& in = dv.internals();
+    if (in.fetch) in.finish_fetch();
     if (c >= 0) {
         const auto& cs = in.cols[size_t(c)];
         bool have = false;

@@ -51,6 +51,17 @@ public:
     long retrieve(const std::vector<value>& args = {});
     const std::vector<value>& last_arguments() const;
     void reset();
+    // Retrieve for a whole-table list: reads a screen's worth now and the rest in pieces from
+    // the event loop, each appended where the grid shows it; the rows, their order and values
+    // are those retrieve gives. Answers the rows read so far, or -1. Whatever needs the whole
+    // set (row_count, find, sort, sum, describe, printing, another statement or a commit on the
+    // transaction) first reads the rest. A definition sorted on the client is read whole.
+    long retrieve_in_pieces(const std::vector<value>& args = {});
+    bool fetching() const;
+    // Rows in the primary buffer now, without waiting for the rest (the grid shows these).
+    long rows_arrived() const;
+    // Reads the rest now; false when a piece failed (the list keeps what arrived).
+    bool finish_fetch();
 
     long row_count() const;
     long deleted_count() const;
@@ -119,6 +130,10 @@ public:
     impl& internals() const { return *p_; }  // for the grid model and the report engine
 
 private:
+    friend struct fetch_state;
+    void bound_select(const std::vector<value>& args, std::string& sql, std::vector<value>& params);
+    bool next_piece(long rows);  // appends the next piece; false when it failed
+    void schedule_piece();
     bool store(long row, int column, const value& typed);
     bool fits_db_type(int column, value& v, std::string& why) const;
     void sort_rows(const std::vector<std::pair<std::string, bool>>& keys);

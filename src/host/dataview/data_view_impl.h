@@ -4,6 +4,7 @@
 // never moves, so sorting, inserting and deleting touch only the slot lists.
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -45,6 +46,8 @@ struct column_store {
     }
 };
 
+struct fetch_state;
+
 struct data_view::impl {
     std::vector<column_store> cols;
     std::vector<uint32_t> rows;     // primary buffer, in row order
@@ -67,8 +70,16 @@ struct data_view::impl {
     // Running sums by column for row_ctx::cumulative_sum; dropped on every change.
     mutable std::unordered_map<std::string, std::vector<decimal>> running;
 
+    // The pieces of a retrieve still to come (data_view_fetch.cpp); destroyed first.
+    std::unique_ptr<fetch_state> fetch;
+
     uint32_t slot(long row) const { return rows[size_t(row - 1)]; }
-    bool valid_row(long row) const { return row >= 1 && row <= long(rows.size()); }
+    // A row beyond those that arrived waits for the rest.
+    bool valid_row(long row) const {
+        if (fetch && row > long(rows.size())) finish_fetch();
+        return row >= 1 && row <= long(rows.size());
+    }
+    void finish_fetch() const;  // reads the rest of a retrieve in pieces
     value get(uint32_t s, int c) const;
     // Stores a value already of the column's type (see conversion.h: to_column).
     void put(uint32_t s, int c, const value& v);

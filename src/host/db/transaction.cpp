@@ -3,6 +3,7 @@
 #include <libpq-fe.h>
 
 #include "host/db/parse.h"
+#include "host/db/row_stream.h"
 
 #include <algorithm>
 #include <chrono>
@@ -110,6 +111,18 @@ int64_t result::affected() const {
 transaction::transaction() = default;
 transaction::~transaction() { disconnect(); }
 
+void transaction::drain_streams() {
+    if (streaming_) return;
+    while (!streams_.empty()) {
+        row_stream* s = streams_.front();
+        // a copy: the owner may let the stream (and its callback) go while it reads
+        auto drain = s->drain;
+        if (drain) drain();
+        // an owner that could not read the rest lets the stream go
+        if (!streams_.empty() && streams_.front() == s) s->detach();
+    }
+}
+
 namespace {
 transaction* g_workstation = nullptr;
 }
@@ -126,7 +139,8 @@ transaction* use_sqlca(transaction* t) {
 }
 
 void transaction::report(const std::string& msg) {
-    if (reporter_) reporter_(msg);
+    if (held_report_) *held_report_ = msg;
+    else if (reporter_) reporter_(msg);
     else std::cerr << msg << '\n';
 }
 
@@ -173,6 +187,7 @@ bool transaction::connect(const std::string& conninfo, password_prompt prompt) {
 }
 
 void transaction::disconnect() {
+    while (!streams_.empty()) streams_.front()->detach();
     if (conn_) PQfinish(conn_);
     conn_ = nullptr;
     prepared_.clear();
@@ -305,6 +320,7 @@ bool transaction::exec_batch(const std::vector<statement>& stmts, std::vector<re
                 return false;
             }
         }
+    drain_streams();
     if (!ensure_connection()) return false;
     // bound the server's prepared statements: start afresh when the new texts would overflow
     size_t fresh = 0;
@@ -545,6 +561,7 @@ int transaction::of_check() {
 }
 
 int transaction::f_commit(std::string_view) {
+    drain_streams();
     if (!conn_ || lost_ || PQstatus(conn_) != CONNECTION_OK) {
         if (conn_ && !lost_) lost_connection();
         else if (!conn_) set_error({"08003", k_no_connection, {}});
@@ -574,6 +591,7 @@ int transaction::f_commit(std::string_view) {
 }
 
 int transaction::rollback() {
+    drain_streams();
     if (!conn_ || lost_ || PQstatus(conn_) != CONNECTION_OK) return -1;
     if (PQtransactionStatus(conn_) == PQTRANS_IDLE) return 0;
     PGresult* r = PQexec(conn_, "ROLLBACK");
@@ -588,6 +606,7 @@ int transaction::rollback() {
 }
 
 bool transaction::end_read_only() {
+    drain_streams();
     if (!conn_ || lost_ || PQstatus(conn_) != CONNECTION_OK || PQtransactionStatus(conn_) != PQTRANS_INTRANS)
         return false;
     if (pending_seen_at_ == counters.statements) return false;

@@ -20,6 +20,8 @@ struct pg_result;
 
 namespace otkup::host {
 
+class row_stream;
+
 // sqlcode values, as handlers test them
 constexpr int sql_ok = 0;
 constexpr int sql_not_found = 100;
@@ -114,6 +116,8 @@ public:
     // no row locked), so that an open window holds no snapshot or lock while the user types.
     // A transaction with pending work stays open for its own commit. True when one was ended.
     bool end_read_only();
+    // A select is still being read in pieces (row_stream): the event loop is busy with it.
+    bool fetching() const { return !streams_.empty(); }
 
     // The outcome of the last statement, as handlers read it. Only the transaction writes it:
     // work of its own that fails without a statement says so through set_error.
@@ -146,6 +150,9 @@ public:
     size_t prepared_count() const { return prepared_.size(); }
 
 private:
+    friend class row_stream;
+    // Lets every open row stream read its rest before anything else uses the connection.
+    void drain_streams();
     bool ensure_connection();
     void lost_connection();
     void set_ok(int64_t rows, bool select);
@@ -167,6 +174,12 @@ private:
     // end_read_only found work pending after this many statements; nothing sent since: no need
     // to ask the server again each time the event loop waits
     int64_t pending_seen_at_ = -1;
+    // Row streams with rows still to read, and whether one of them is reading now (its own
+    // statements do not drain it).
+    std::vector<row_stream*> streams_;
+    bool streaming_ = false;
+    int cursors_in_transaction_ = 0;  // names cursors uniquely within one transaction
+    std::string* held_report_ = nullptr;  // while set, a report is kept here instead of shown
 };
 
 // Overwrites a secret's bytes (its whole capacity) before the string lets them go.

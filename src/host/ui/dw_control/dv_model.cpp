@@ -90,7 +90,7 @@ std::optional<report::rgb> header_color_over(const report::layout* l, int x, int
 
 dv_model::dv_model(data_view& dv, QObject* parent) : QAbstractTableModel(parent), dv_(dv) {
     build_columns();
-    rows_ = dv_.row_count();
+    rows_ = dv_.rows_arrived();
     dv_.add_observer(this);
 }
 
@@ -166,7 +166,7 @@ void dv_model::build_columns() {
 void dv_model::rebuild() {
     beginResetModel();
     build_columns();
-    rows_ = dv_.row_count();
+    rows_ = dv_.rows_arrived();
     endResetModel();
 }
 
@@ -194,7 +194,7 @@ QVariant dv_model::data(const QModelIndex& index, int role) const {
     ++data_calls;
     if (!index.isValid() || index.row() >= rows_ || index.column() >= int(cols_.size())) return {};
     const long row = long(index.row()) + 1;
-    if (row > dv_.row_count()) return {};
+    if (row > dv_.rows_arrived()) return {};
     const grid_column& g = cols_[size_t(index.column())];
     const column_def* c = g.column >= 0 ? &def_->columns[size_t(g.column)] : nullptr;
     const bool check = c && c->check_box && !c->codes.empty();
@@ -278,7 +278,7 @@ void dv_model::dv_reset() {
     if (about_to_reset) about_to_reset();
     beginResetModel();
     if (dv_.def_ptr() != def_) build_columns();
-    rows_ = dv_.row_count();
+    rows_ = dv_.rows_arrived();
     endResetModel();
     if (was_reset) was_reset();
     if (contents_changed) contents_changed();
@@ -286,7 +286,7 @@ void dv_model::dv_reset() {
 
 void dv_model::dv_rows_inserted(long first, long count) {
     if (count <= 0) return;
-    if (first < 1 || first - 1 > rows_ || rows_ + count != dv_.row_count()) {
+    if (first < 1 || first - 1 > rows_ || rows_ + count != dv_.rows_arrived()) {
         dv_reset();  // out of step with the buffers: start again rather than show wrong rows
         return;
     }
@@ -298,7 +298,7 @@ void dv_model::dv_rows_inserted(long first, long count) {
 
 void dv_model::dv_rows_deleted(long first, long count) {
     if (count <= 0) return;
-    if (first < 1 || first - 1 + count > rows_ || rows_ - count != dv_.row_count()) {
+    if (first < 1 || first - 1 + count > rows_ || rows_ - count != dv_.rows_arrived()) {
         dv_reset();
         return;
     }

@@ -781,10 +781,16 @@ long dw_control::retrieve(const std::vector<value>& args) {
     return dv_->retrieve(args);
 }
 
+long dw_control::retrieve_in_pieces(const std::vector<value>& args) {
+    p_->pending.reset();
+    return dv_->retrieve_in_pieces(args);
+}
+
 long dw_control::get_row() const { return dv_->current_row(); }
 
 bool dw_control::set_row(long row) {
-    if (row < 1 || row > dv_->row_count()) return false;
+    // a row that arrived needs no wait for the rest
+    if (row < 1 || (row > dv_->rows_arrived() && row > dv_->row_count())) return false;
     if (row != dv_->current_row()) dv_->set_current_row(row);
     return true;
 }
@@ -810,7 +816,7 @@ bool dw_control::set_column(std::string_view column) {
         int g = p_->model->column_of(column);
         if (g < 0) return false;
         long row = dv_->current_row();
-        if (row < 1) row = dv_->row_count() > 0 ? 1 : 0;
+        if (row < 1) row = dv_->rows_arrived() > 0 || dv_->row_count() > 0 ? 1 : 0;
         if (row == 0) return false;
         p_->grid->setCurrentIndex(p_->model->index(int(row - 1), g));
         return true;
@@ -830,7 +836,7 @@ std::string dw_control::get_text() const {
     } else if (p_->pending && p_->pending->row == row && p_->pending->column == c) {
         return p_->pending->text;
     }
-    if (c < 0 || row < 1 || row > dv_->row_count()) return {};
+    if (c < 0 || row < 1 || (row > dv_->rows_arrived() && row > dv_->row_count())) return {};
     return dv_->edit_text(row, dv_->def().columns[size_t(c)].name);
 }
 

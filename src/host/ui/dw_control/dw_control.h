@@ -28,6 +28,8 @@ public:
     const data_view& dv() const { return *dv_; }
     void set_transaction(transaction& t) { dv_->set_transaction(t); }
     long retrieve(const std::vector<value>& args = {});
+    // A whole-table list: the first screen now, the rest in pieces (data_view::retrieve_in_pieces).
+    long retrieve_in_pieces(const std::vector<value>& args = {});
 
     // Current row and column; the row is 1-based, 0 when there is none.
     long get_row() const;

@@ -1,0 +1,176 @@
+// Retrieve in pieces: a server cursor's first piece fills the first screen, and the event loop
+// appends the rest a piece a turn, each sized to take a few milliseconds.
+#include "host/dataview/data_view_fetch.h"
+
+#include <QObject>
+
+#include <chrono>
+#include <limits>
+#include <stdexcept>
+
+namespace otkup::host {
+
+namespace {
+
+// A screen's worth and more, read with the cursor's opening.
+constexpr long k_first_piece = 256;
+// Later pieces are sized to take about this long, so the window answers between them.
+constexpr double k_piece_ms = 20;
+constexpr long k_min_piece = 256;
+constexpr long k_max_piece = 65536;
+
+// Piece sizes are powers of two: few statement texts to prepare.
+long piece_for(double rows) {
+    long p = k_min_piece;
+    while (p < k_max_piece && double(p) * 2 <= rows) p *= 2;
+    return p;
+}
+
+// Appends a piece's stores to the buffers' stores; the piece's slot 0 becomes slot `base`.
+// (No reserve of the exact new size: that would copy every column at every piece.)
+void append_stores(std::vector<column_store>& into, std::vector<column_store>& piece, uint32_t base) {
+    for (size_t c = 0; c < into.size(); ++c) {
+        auto& a = into[c];
+        auto& b = piece[c];
+        const size_t off = a.chars.size();
+        if (off + b.chars.size() > std::numeric_limits<uint32_t>::max()) throw std::length_error("text arena");
+        a.chars.insert(a.chars.end(), b.chars.begin(), b.chars.end());
+        for (const auto& span : b.t) a.t.push_back({uint32_t(span.off + off), span.len});
+        a.n.insert(a.n.end(), b.n.begin(), b.n.end());
+        a.null.insert(a.null.end(), b.null.begin(), b.null.end());
+        for (auto& [k, v] : b.big) a.big[k + base] = v;
+    }
+}
+
+std::string bad_cell_text(const data_view_def& d, long row, int column, const std::string& text) {
+    return "Vrednost \"" + text + "\" kolone " + d.columns[size_t(column)].name + " (red " + std::to_string(row + 1) +
+           ") nije ispravna za tip kolone u " + d.name + ".";
+}
+
+}  // namespace
+
+fetch_state::fetch_state(transaction& t) : stream(t) {}
+fetch_state::~fetch_state() = default;
+
+void data_view::impl::finish_fetch() const {
+    if (fetch && fetch->dv) fetch->dv->finish_fetch();
+}
+
+bool data_view::fetching() const { return bool(p_->fetch); }
+
+long data_view::rows_arrived() const { return long(p_->rows.size()); }
+
+bool data_view::finish_fetch() {
+    if (!p_->fetch) return true;
+    return next_piece(0);
+}
+
+long data_view::retrieve_in_pieces(const std::vector<value>& args) {
+    if (!def_->sort.empty()) return retrieve(args);
+    auto& t = tx();
+    p_->fetch.reset();
+    std::string sql;
+    std::vector<value> params;
+    bound_select(args, sql, params);
+    auto fail = [&](std::string text) {
+        if (!text.empty()) t.set_error("XX000", std::move(text));
+        reset();
+        return -1L;
+    };
+
+    auto f = std::make_unique<fetch_state>(t);
+    f->dv = this;
+    result r = f->stream.open(sql, params, k_first_piece);
+    if (!r.ok() || !r.handle()) return fail({});
+    const PGresult* res = r.handle();
+    std::string missing;
+    if (!result_columns(*def_, res, f->src, missing)) return fail(missing);
+    std::vector<std::pair<unsigned, int>> types;
+    for (int c : f->src) types.emplace_back(PQftype(res, c), PQfmod(res, c));
+    std::vector<column_store> fresh = empty_stores(*def_);
+    long bad_row = 0;
+    int bad_column = 0;
+    std::string bad_text;
+    if (!parse_rows(res, f->src, fresh, bad_row, bad_column, bad_text))
+        return fail(bad_cell_text(*def_, bad_row, bad_column, bad_text));
+    const long nrows = PQntuples(res);
+    r = result{};
+
+    p_->clear();
+    p_->cols = std::move(fresh);
+    p_->db_types = std::move(types);
+    p_->status.assign(size_t(nrows), row_status::not_modified);
+    p_->rows.resize(size_t(nrows));
+    for (long i = 0; i < nrows; ++i) p_->rows[size_t(i)] = uint32_t(i);
+    if (!f->stream.done()) {
+        f->arrived = nrows;
+        f->piece = k_first_piece * 4;
+        f->stream.drain = [this] { finish_fetch(); };
+        p_->fetch = std::move(f);
+        schedule_piece();
+    }
+    long old = current_;
+    current_ = nrows > 0 ? 1 : 0;
+    for (auto* o : p_->observers) o->dv_reset();
+    if (old != current_)
+        for (auto* o : p_->observers) o->dv_current_row_changed(current_);
+    return nrows;
+}
+
+void data_view::schedule_piece() {
+    fetch_state* f = p_->fetch.get();
+    if (!f) return;
+    f->turn = std::make_unique<QObject>();
+    QMetaObject::invokeMethod(
+        f->turn.get(),
+        [this] {
+            fetch_state* f = p_->fetch.get();
+            if (!f || !f->turn) return;
+            // the object this call came through goes later: it must outlive the call
+            f->turn.release()->deleteLater();
+            next_piece(f->piece);
+        },
+        Qt::QueuedConnection);
+}
+
+bool data_view::next_piece(long rows) {
+    fetch_state* f = p_->fetch.get();
+    if (!f) return true;
+    auto& t = tx();
+    const auto t0 = std::chrono::steady_clock::now();
+    result r = f->stream.next(rows);
+    auto failed = [&](std::string text) {
+        if (!text.empty()) t.set_error("XX000", std::move(text));
+        std::string message = f->stream.failure_text("Lista nije učitana do kraja: prikazani su samo redovi koji su stigli do greške.");
+        // the fetch goes before the message: while it shows, the window may close
+        p_->fetch.reset();
+        row_stream::tell(t, message);
+        return false;
+    };
+    if (!r.ok() || !r.handle()) return failed({});
+    std::vector<column_store> fresh = empty_stores(*def_);
+    long bad_row = 0;
+    int bad_column = 0;
+    std::string bad_text;
+    if (!parse_rows(r.handle(), f->src, fresh, bad_row, bad_column, bad_text))
+        return failed(bad_cell_text(*def_, f->arrived + bad_row, bad_column, bad_text));
+    const long n = PQntuples(r.handle());
+    r = result{};
+
+    const long first = long(p_->rows.size()) + 1;
+    const uint32_t base = uint32_t(p_->status.size());
+    append_stores(p_->cols, fresh, base);
+    p_->status.insert(p_->status.end(), size_t(n), row_status::not_modified);
+    for (long i = 0; i < n; ++i) p_->rows.push_back(base + uint32_t(i));
+    p_->running.clear();
+    f->arrived += n;
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    if (rows > 0 && n > 0) f->piece = piece_for(double(n) * k_piece_ms / std::max(ms, 0.01));
+    if (f->stream.done()) p_->fetch.reset();
+    else if (rows > 0) schedule_piece();
+    if (n > 0)
+        for (auto* o : p_->observers) o->dv_rows_inserted(first, n);
+    return true;
+}
+
+}  // namespace otkup::host

@@ -1,0 +1,36 @@
+#pragma once
+// Inside a data view read in pieces (no Qt header here: data_view.cpp names things `slots`): the pieces still to come, and the decoding the whole
+// retrieve shares with it.
+#include <libpq-fe.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/dataview/data_view_impl.h"
+#include "host/db/row_stream.h"
+
+class QObject;
+
+namespace otkup::host {
+
+// Where each definition column comes from in a result; false with the message when one is missing.
+bool result_columns(const data_view_def& def, const PGresult* res, std::vector<int>& src, std::string& missing);
+// Decodes a result's rows into fresh stores (one per definition column); false at a bad cell.
+bool parse_rows(const PGresult* res, const std::vector<int>& src, std::vector<column_store>& out, long& bad_row,
+                int& bad_column, std::string& bad_text);
+// Empty stores of a definition's columns.
+std::vector<column_store> empty_stores(const data_view_def& def);
+
+struct fetch_state {
+    data_view* dv = nullptr;
+    row_stream stream;
+    std::vector<int> src;   // result column of each definition column
+    long piece = 0;         // rows asked of the next piece
+    long arrived = 0;       // rows read so far (the first piece included)
+    std::unique_ptr<QObject> turn;  // the event loop's next piece; going with it cancels it
+    explicit fetch_state(transaction& t);
+    ~fetch_state();
+};
+
+}  // namespace otkup::host
