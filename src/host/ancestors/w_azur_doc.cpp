@@ -43,10 +43,9 @@ bool w_azur_doc::show_saved_row(const value& key) {
         return false;
     }
     if (one.retrieve(list.last_arguments()) != 1) return false;
-    // from the last row back (a row just saved is mostly among the last; the key is unique), the
-    // key read by its index: a new row is looked for through every row of a season's list
-    long row = list.find([&](const row_ctx& c) { return compare(list.get_item(c.row(), kc), key) == 0; },
-                         list.row_count(), 1);
+    // from the last row back (a row just saved is mostly among the last; the key is unique), in
+    // the key's storage: a new row is looked for through every row of a season's list
+    long row = list.find_equal(kc, key, list.row_count(), 1);
     const long current = list.current_row();
     if (row == 0) row = list.insert_row(0);
     for (size_t c = 0; c < d.columns.size(); ++c) list.set_item(row, d.columns[c].name, one.get_item(1, int(c)));

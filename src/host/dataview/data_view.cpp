@@ -552,6 +552,30 @@ long data_view::find(const std::function<bool(const row_ctx&)>& pred, long start
     return 0;
 }
 
+long data_view::find_equal(int column, const value& v, long start, long end) const {
+    const long n = row_count();  // the whole set first
+    const column_store* cs = column >= 0 && size_t(column) < p_->cols.size() ? &p_->cols[size_t(column)] : nullptr;
+    const std::optional<int64_t> want =
+        cs && cs->type == col_type::integer && v.integer() && *v.integer() != k_big_number ? v.integer() : std::nullopt;
+    if (!want) return find([&](const row_ctx& c) { return compare(get_item(c.row(), column), v) == 0; }, start, end);
+    if (end < 0 || end > n) end = n;
+    if (start < 1) start = 1;
+    if (start > n) start = n;
+    if (n == 0) return 0;
+    auto hit = [&](long r) {
+        const uint32_t s = p_->rows[size_t(r - 1)];
+        return !cs->is_null(s) && cs->n[s] == *want;
+    };
+    if (start <= end) {
+        for (long r = start; r <= end; ++r)
+            if (hit(r)) return r;
+    } else {
+        for (long r = start; r >= end && r >= 1; --r)
+            if (hit(r)) return r;
+    }
+    return 0;
+}
+
 void data_view::sort_rows(const std::vector<std::pair<std::string, bool>>& keys) {
     struct key {
         int col = -1;                   // stored column

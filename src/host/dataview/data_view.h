@@ -97,6 +97,9 @@ public:
 
     // First row in [start, end] for which pred holds, or 0.
     long find(const std::function<bool(const row_ctx&)>& pred, long start = 1, long end = -1) const;
+    // The same for "column `column` equals `v`" (compare() == 0); an integer column is scanned in
+    // its storage, without building a value per row.
+    long find_equal(int column, const value& v, long start = 1, long end = -1) const;
     void sort(const std::vector<std::pair<std::string, bool>>& keys);  // (column, ascending)
     decimal sum(std::string_view column) const;  // nulls count as nothing
     value max(std::string_view column) const;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "host/dataview/data_view.h"
 #include "host/dataview/data_view_impl.h"
 #include "host/dataview/sql_text.h"
@@ -753,6 +755,42 @@ TEST_F(data_view_test, columns_sharing_a_name_take_their_own_result_column) {
     ASSERT_EQ(dv.update(), 1) << sqlca().sqlerrtext;  // one assignment, not two
     ASSERT_EQ(sqlca().f_commit(), 0);
     EXPECT_EQ(db("SELECT trim(sifra) FROM dv_probe WHERE auto_id = 1"), "AA");
+}
+
+// find_equal scans an integer column's storage; it must find what the generic comparison finds,
+// in either direction, past nulls and the largest numbers, and fall back for the rest.
+TEST(data_view_find_equal, finds_what_a_comparison_of_values_finds) {
+    auto d = std::make_shared<data_view_def>();
+    d->name = "d_dv_find_equal";
+    d->columns = {col("id", col_type::integer), col("t", col_type::text, 30)};
+    data_view dv(d);
+    const std::vector<value> ids = {value(5), value(), value(7), value(5), value(std::numeric_limits<int64_t>::max()),
+                                    value(-3), value(0)};
+    for (const value& v : ids) {
+        long r = dv.insert_row(0);
+        ASSERT_TRUE(dv.set_item(r, "id", v)) << v.display();
+        ASSERT_TRUE(dv.set_item(r, "t", value(v.is_null() ? std::string("null") : v.display())));
+    }
+    auto oracle = [&](int c, const value& v, long from, long to) {
+        return dv.find([&](const row_ctx& x) { return compare(dv.get_item(x.row(), c), v) == 0; }, from, to);
+    };
+    struct c {
+        int column;
+        value v;
+    } cases[] = {
+        {0, value(5)}, {0, value(7)}, {0, value(-3)}, {0, value(0)}, {0, value(8)}, {0, value()},
+        {0, value(decimal::of("99999999999999999999"))}, {0, value(std::numeric_limits<int64_t>::max())},
+        {0, value(std::numeric_limits<int64_t>::min())}, {0, value(decimal::of("7"))}, {1, value("7")},
+        {1, value("null")}, {5, value(5)},
+    };
+    const std::pair<long, long> ranges[] = {{1, -1}, {7, 1}, {2, 4}, {4, 2}, {5, 5}, {0, 100}, {100, 0}};
+    for (const auto& x : cases)
+        for (auto [from, to] : ranges)
+            EXPECT_EQ(dv.find_equal(x.column, x.v, from, to), oracle(x.column, x.v, from, to))
+                << "column " << x.column << " value " << x.v.display() << " rows " << from << ".." << to;
+    EXPECT_EQ(dv.find_equal(0, value(5), 7, 1), 4) << "the last of two equal keys, searching back";
+    data_view empty(d);
+    EXPECT_EQ(empty.find_equal(0, value(5), 1, -1), 0);
 }
 
 TEST(data_view_registry, names_are_unique) {
