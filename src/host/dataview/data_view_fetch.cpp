@@ -4,6 +4,7 @@
 
 #include <QObject>
 
+#include <algorithm>
 #include <chrono>
 #include <limits>
 #include <stdexcept>
@@ -26,12 +27,27 @@ long piece_for(double rows) {
     return p;
 }
 
+// Grows a vector that will soon be full to twice its room. The fill at which it grows differs by
+// `turn` (0..1): the columns of a long list, all of one length, would otherwise all move to new
+// memory in the same piece, and that piece would hold the window for the copy of the whole list.
+template <class V>
+void grow_ahead(V& v, size_t adding, double turn) {
+    const size_t cap = v.capacity();
+    if (cap < 4096) return;
+    if (double(v.size() + adding) > double(cap) * (0.75 + 0.25 * turn)) v.reserve(std::max(2 * cap, v.size() + adding));
+}
+
 // Appends a piece's stores to the buffers' stores; the piece's slot 0 becomes slot `base`.
 // (No reserve of the exact new size: that would copy every column at every piece.)
 void append_stores(std::vector<column_store>& into, std::vector<column_store>& piece, uint32_t base) {
     for (size_t c = 0; c < into.size(); ++c) {
         auto& a = into[c];
         auto& b = piece[c];
+        const double turn = double(c) / double(into.size());
+        grow_ahead(a.chars, b.chars.size(), turn);
+        grow_ahead(a.t, b.t.size(), turn);
+        grow_ahead(a.n, b.n.size(), turn);
+        grow_ahead(a.null, b.null.size(), turn);
         const size_t off = a.chars.size();
         if (off + b.chars.size() > std::numeric_limits<uint32_t>::max()) throw std::length_error("text arena");
         a.chars.insert(a.chars.end(), b.chars.begin(), b.chars.end());
@@ -160,6 +176,8 @@ bool data_view::next_piece(long rows) {
     const long first = long(p_->rows.size()) + 1;
     const uint32_t base = uint32_t(p_->status.size());
     append_stores(p_->cols, fresh, base);
+    grow_ahead(p_->status, size_t(n), 0.5);
+    grow_ahead(p_->rows, size_t(n), 0.9);
     p_->status.insert(p_->status.end(), size_t(n), row_status::not_modified);
     for (long i = 0; i < n; ++i) p_->rows.push_back(base + uint32_t(i));
     p_->running.clear();
