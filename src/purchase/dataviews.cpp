@@ -118,16 +118,21 @@ data_view_def make_d_palete_otkupljivac_print() {
     return d;
 }
 
+// The purchase form's arguments, which its nested crate print shares.
+std::vector<argument_def> print_arguments() {
+    return {{"m_nalog", col_type::text},
+            {"m_datum", col_type::date},
+            {"m_vrsta", col_type::text},
+            {"saldo_ambalaze_u_otkupnom_listu", col_type::number}};
+}
+
 // ---- d_otkupm_amb_print: the crates of the document per partner and kind ---------------------
 
 data_view_def make_d_otkupm_amb_print() {
     data_view_def d;
     d.name = "d_otkupm_amb_print";
     d.presentation = presentation_kind::report;
-    d.arguments = {{"m_nalog", col_type::text},
-                   {"m_datum", col_type::date},
-                   {"m_vrsta", col_type::text},
-                   {"saldo_ambalaze_u_otkupnom_listu", col_type::number}};
+    d.arguments = print_arguments();
     d.select =
         "SELECT amb_promet.nalog, amb_promet.datum, amb_promet.vrsta, amb_promet.komitent, amb_promet.sif_amb, "
         "ambalaza.naz_amb AS ambalaza_naz_amb, sum(amb_promet.zaduzenje) AS zaduzeno, "
@@ -362,10 +367,7 @@ data_view_def make_d_otkupm_print() {
     data_view_def d;
     d.name = "d_otkupm_print";
     d.presentation = presentation_kind::report;
-    d.arguments = {{"m_nalog", col_type::text},
-                   {"m_datum", col_type::date},
-                   {"m_vrsta", col_type::text},
-                   {"saldo_ambalaze_u_otkupnom_listu", col_type::number}};
+    d.arguments = print_arguments();
     // One company row and the settings row: a second company row must not print every line
     // twice, and a missing one must not hide the document.
     d.select =

@@ -126,14 +126,13 @@ bool result_columns(const data_view_def& def, const PGresult* res, std::vector<i
     return true;
 }
 
-bool parse_rows(const PGresult* res, const std::vector<int>& src, std::vector<column_store>& out, long& bad_row,
-                int& bad_column, std::string& bad_text) {
+std::string read_rows(const data_view_def& def, const PGresult* res, const std::vector<int>& src,
+                      std::vector<column_store>& out, long first_row) {
+    out = stores_of(def);
     parse_error bad;
-    if (parse_result(res, src, out, bad)) return true;
-    bad_row = bad.row;
-    bad_column = bad.column;
-    bad_text = bad.text;
-    return false;
+    if (parse_result(res, src, out, bad)) return {};
+    return "Vrednost \"" + bad.text + "\" kolone " + def.columns[size_t(bad.column)].name + " (red " +
+           std::to_string(first_row + bad.row + 1) + ") nije ispravna za tip kolone u " + def.name + ".";
 }
 
 // ---- data_view ----
@@ -143,8 +142,6 @@ std::shared_ptr<const data_view_def> def_or_empty(std::shared_ptr<const data_vie
     return d ? d : std::make_shared<const data_view_def>();
 }
 }  // namespace
-
-std::vector<column_store> empty_stores(const data_view_def& def) { return stores_of(def); }
 
 data_view::data_view(std::shared_ptr<const data_view_def> def) : def_(def_or_empty(std::move(def))), p_(std::make_unique<impl>()) {
     p_->cols = stores_of(*def_);
@@ -212,25 +209,30 @@ long data_view::retrieve(const std::vector<value>& args) {
 
     std::vector<std::pair<unsigned, int>> types;
     for (int f : src) types.emplace_back(PQftype(res, f), PQfmod(res, f));
-    std::vector<column_store> fresh = stores_of(*def_);
-    parse_error bad;
-    if (!parse_result(res, src, fresh, bad))
-        return fail("Vrednost \"" + bad.text + "\" kolone " + def_->columns[size_t(bad.column)].name + " (red " +
-                    std::to_string(bad.row + 1) + ") nije ispravna za tip kolone u " + def_->name + ".");
+    std::vector<column_store> fresh;
+    if (std::string bad = read_rows(*def_, res, src, fresh); !bad.empty()) return fail(bad);
     r = result{};  // the libpq result is no longer needed
 
-    p_->clear();
-    p_->cols = std::move(fresh);
-    p_->db_types = std::move(types);
-    p_->status.assign(size_t(nrows), row_status::not_modified);
-    p_->rows.resize(size_t(nrows));
-    for (int i = 0; i < nrows; ++i) p_->rows[size_t(i)] = uint32_t(i);
+    take_rows(std::move(fresh), std::move(types), nrows);
     if (!def_->sort.empty()) {
         long keep = current_;
         current_ = 0;
         sort_rows(def_->sort);
         current_ = keep;
     }
+    return show_rows(nrows);
+}
+
+void data_view::take_rows(std::vector<column_store> fresh, std::vector<std::pair<unsigned, int>> types, long nrows) {
+    p_->clear();
+    p_->cols = std::move(fresh);
+    p_->db_types = std::move(types);
+    p_->status.assign(size_t(nrows), row_status::not_modified);
+    p_->rows.resize(size_t(nrows));
+    for (long i = 0; i < nrows; ++i) p_->rows[size_t(i)] = uint32_t(i);
+}
+
+long data_view::show_rows(long nrows) {
     long old = current_;
     current_ = nrows > 0 ? 1 : 0;
     for (auto* o : p_->observers) o->dv_reset();

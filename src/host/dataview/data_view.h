@@ -12,6 +12,8 @@
 
 namespace otkup::host {
 
+struct column_store;
+
 enum class row_status { not_modified, data_modified, new_row, new_modified };
 
 // The outcome of typing text into a cell.
@@ -135,6 +137,9 @@ public:
 private:
     friend struct fetch_state;
     void bound_select(const std::vector<value>& args, std::string& sql, std::vector<value>& params);
+    // A first result's rows become the buffers; then the observers hear of them, on row 1.
+    void take_rows(std::vector<column_store> fresh, std::vector<std::pair<unsigned, int>> types, long nrows);
+    long show_rows(long nrows);
     bool next_piece(long rows);  // appends the next piece; false when it failed
     void schedule_piece();
     bool store(long row, int column, const value& typed);

@@ -58,11 +58,6 @@ void append_stores(std::vector<column_store>& into, std::vector<column_store>& p
     }
 }
 
-std::string bad_cell_text(const data_view_def& d, long row, int column, const std::string& text) {
-    return "Vrednost \"" + text + "\" kolone " + d.columns[size_t(column)].name + " (red " + std::to_string(row + 1) +
-           ") nije ispravna za tip kolone u " + d.name + ".";
-}
-
 }  // namespace
 
 fetch_state::fetch_state(transaction& t) : stream(t) {}
@@ -103,21 +98,12 @@ long data_view::retrieve_in_pieces(const std::vector<value>& args) {
     if (!result_columns(*def_, res, f->src, missing)) return fail(missing);
     std::vector<std::pair<unsigned, int>> types;
     for (int c : f->src) types.emplace_back(PQftype(res, c), PQfmod(res, c));
-    std::vector<column_store> fresh = empty_stores(*def_);
-    long bad_row = 0;
-    int bad_column = 0;
-    std::string bad_text;
-    if (!parse_rows(res, f->src, fresh, bad_row, bad_column, bad_text))
-        return fail(bad_cell_text(*def_, bad_row, bad_column, bad_text));
+    std::vector<column_store> fresh;
+    if (std::string bad = read_rows(*def_, res, f->src, fresh, 0); !bad.empty()) return fail(bad);
     const long nrows = PQntuples(res);
     r = result{};
 
-    p_->clear();
-    p_->cols = std::move(fresh);
-    p_->db_types = std::move(types);
-    p_->status.assign(size_t(nrows), row_status::not_modified);
-    p_->rows.resize(size_t(nrows));
-    for (long i = 0; i < nrows; ++i) p_->rows[size_t(i)] = uint32_t(i);
+    take_rows(std::move(fresh), std::move(types), nrows);
     if (!f->stream.done()) {
         f->arrived = nrows;
         f->piece = k_first_piece * 4;
@@ -125,12 +111,7 @@ long data_view::retrieve_in_pieces(const std::vector<value>& args) {
         p_->fetch = std::move(f);
         schedule_piece();
     }
-    long old = current_;
-    current_ = nrows > 0 ? 1 : 0;
-    for (auto* o : p_->observers) o->dv_reset();
-    if (old != current_)
-        for (auto* o : p_->observers) o->dv_current_row_changed(current_);
-    return nrows;
+    return show_rows(nrows);
 }
 
 void data_view::schedule_piece() {
@@ -164,12 +145,8 @@ bool data_view::next_piece(long rows) {
         return false;
     };
     if (!r.ok() || !r.handle()) return failed({});
-    std::vector<column_store> fresh = empty_stores(*def_);
-    long bad_row = 0;
-    int bad_column = 0;
-    std::string bad_text;
-    if (!parse_rows(r.handle(), f->src, fresh, bad_row, bad_column, bad_text))
-        return failed(bad_cell_text(*def_, f->arrived + bad_row, bad_column, bad_text));
+    std::vector<column_store> fresh;
+    if (std::string bad = read_rows(*def_, r.handle(), f->src, fresh, f->arrived); !bad.empty()) return failed(bad);
     const long n = PQntuples(r.handle());
     r = result{};
 
