@@ -8,10 +8,9 @@
 #   PEAK_SECONDS=60 WORKSTATIONS=20 scripts/bench.sh
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 install_packages
-OTKUP_BUILD_DIR=${OTKUP_BUILD_DIR:-$ROOT/build-bench}
-BUILD=$OTKUP_BUILD_DIR
+BUILD=${OTKUP_BENCH_BUILD_DIR:-$ROOT/build-bench}
 SEASON=${SEASON:-full}
-build -DCMAKE_BUILD_TYPE=Release -DOTKUP_BUILD_TESTS=OFF
+build_in "$BUILD" -DCMAKE_BUILD_TYPE=Release -DOTKUP_BUILD_TESTS=OFF -DOTKUP_BUILD_BENCH=ON -DOTKUP_SANITIZE=OFF
 TMP=$(mktemp -d /tmp/otkup-bench.XXXXXX)
 chmod 700 "$TMP"
 if [ "$(id -u)" = 0 ]; then chown postgres "$TMP"; fi

@@ -1,7 +1,10 @@
 # Shared by run.sh and test.sh: packages, build, and a private PostgreSQL cluster.
 set -euo pipefail
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-BUILD=${OTKUP_BUILD_DIR:-$ROOT/build}
+# Each script has a build folder of its own and passes every option each time, so one script's
+# configuration never leaks into another's (a cached "tests off" once made the tests vanish).
+RUN_BUILD=${OTKUP_RUN_BUILD_DIR:-$ROOT/build-run}
+TEST_BUILD=${OTKUP_BUILD_DIR:-$ROOT/build}
 PGBIN=${PGBIN:-/usr/lib/postgresql/15/bin}
 ICU_LOCALE=sr-Latn-RS
 PACKAGES="build-essential g++ cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
@@ -22,15 +25,25 @@ install_packages() {
   fi
 }
 
-build() { build_in "$BUILD" "$@"; }
-
-# build_in DIR [cmake args]: configures and builds in DIR (the compiler launcher, e.g. ccache,
-# comes from CMAKE_CXX_COMPILER_LAUNCHER when it is set).
-build_in() {
+# configure_in DIR [cmake args]: configures DIR (the compiler launcher, e.g. ccache, comes from
+# CMAKE_CXX_COMPILER_LAUNCHER when it is set).
+configure_in() {
   local dir=$1; shift
   cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-  cmake --build "$dir" -j"${OTKUP_JOBS:-$(nproc)}"
 }
+
+# build_in DIR [cmake args]: configures and builds in DIR.
+build_in() {
+  configure_in "$@"
+  cmake --build "$1" -j"${OTKUP_JOBS:-$(nproc)}"
+}
+
+# The options of each script's build, spelled out in full every time.
+RUN_OPTIONS="-DOTKUP_BUILD_TESTS=OFF -DOTKUP_BUILD_BENCH=OFF -DOTKUP_SANITIZE=OFF"
+# The benchmarks are built by CI (their smoke test) and by bench.sh only.
+if [ -n "${CI:-}" ]; then TEST_BENCH=ON; else TEST_BENCH=${OTKUP_TEST_BENCH:-OFF}; fi
+TEST_OPTIONS="-DOTKUP_BUILD_TESTS=ON -DOTKUP_BUILD_BENCH=$TEST_BENCH -DOTKUP_SANITIZE=OFF"
+ASAN_OPTIONS_CMAKE="-DOTKUP_BUILD_TESTS=ON -DOTKUP_BUILD_BENCH=OFF -DOTKUP_SANITIZE=ON"
 
 # The server refuses to run as root: then it runs as postgres.
 pg_user() { if [ "$(id -u)" = 0 ]; then echo postgres; else id -un; fi; }

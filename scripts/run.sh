@@ -3,7 +3,8 @@
 # demo company. Later runs reuse the data.
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 install_packages
-build -DOTKUP_BUILD_TESTS=OFF -DOTKUP_BUILD_BENCH=OFF
+# shellcheck disable=SC2086
+build_in "$RUN_BUILD" $RUN_OPTIONS
 if [ "$(id -u)" = 0 ]; then
   HOME_DATA=${OTKUP_DATA:-/var/lib/otkup}   # root's home is closed to the postgres user
 else
@@ -18,4 +19,4 @@ if ! psql -h "$HOME_DATA" -U "$(pg_user)" -d postgres -X -At \
      -c "SELECT 1 FROM pg_database WHERE datname = 'otkup'" | grep -q 1; then
   create_db "$HOME_DATA" otkup
 fi
-"$BUILD/app/otkup" "host=$HOME_DATA user=$(pg_user) dbname=otkup" "$@"
+"$RUN_BUILD/app/otkup" "host=$HOME_DATA user=$(pg_user) dbname=otkup" "$@"

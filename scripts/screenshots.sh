@@ -5,7 +5,8 @@
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 PACKAGES="$PACKAGES xvfb xdotool netpbm"
 install_packages
-build -DOTKUP_BUILD_TESTS=OFF -DOTKUP_BUILD_BENCH=OFF
+# shellcheck disable=SC2086
+build_in "$RUN_BUILD" $RUN_OPTIONS
 OUT=$ROOT/docs/img
 mkdir -p "$OUT"
 TMP=$(mktemp -d /tmp/otkup-shots.XXXXXX)
@@ -30,7 +31,7 @@ XPID=$!
 export DISPLAY=":$DISPLAY_NO"
 for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
 export QT_QPA_PLATFORM=xcb
-"$BUILD/app/otkup" "host=$TMP user=$(pg_user) dbname=otkup" &
+"$RUN_BUILD/app/otkup" "host=$TMP user=$(pg_user) dbname=otkup" &
 APID=$!
 
 frame() {
