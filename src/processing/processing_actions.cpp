@@ -58,10 +58,6 @@ std::string kpdvu_izrazi(knjiga_pdv knjiga) {
 
 }  // namespace
 
-std::string nalog_obrade(std::string_view dokument, std::string_view vrsta) {
-    return trim(dokument) + "/" + trim(vrsta);
-}
-
 value vrsta_obrade(transaction& t) { return t.select_value("SELECT vrsta FROM public.vrste WHERE sifra = '605'"); }
 
 std::string novi_broj_obrade(transaction& t, const std::string& vrsta) {
@@ -177,7 +173,7 @@ storno_ishod storniraj(transaction& t, const obr_kljuc& k, const date& datum) {
         if (t.sqlcode == sql_not_found) t.set_error("", "");
         return out;
     }
-    const std::string nalog = nalog_obrade(out.dokument, k.vrsta);
+    const std::string nalog = nalog_od(out.dokument, k.vrsta);
     const value novi(out.dokument), dan(datum), god(static_cast<long long>(datum.year()));
     const std::string gde = " WHERE dokument = $1 AND vrsta = $2 AND godina = $3";
     std::vector<statement> s;

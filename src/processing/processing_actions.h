@@ -15,6 +15,7 @@
 #include "host/db/decimal.h"
 #include "host/db/transaction.h"
 #include "host/db/value.h"
+#include "shell/nalog.h"
 #include "shell/vat_book.h"
 
 namespace otkup {
@@ -26,8 +27,6 @@ struct obr_kljuc {
     int64_t godina = 0;
 };
 
-// `dokument` and `vrsta`, each without leading and trailing blanks, joined by "/".
-std::string nalog_obrade(std::string_view dokument, std::string_view vrsta);
 
 enum class ishod {
     uradjeno,     // written and committed

@@ -324,7 +324,7 @@ void w_otkup_obr_robd::open() {
         if (t.sqlcode == sql_error) t.of_check();
         h.set_item(r, "dokument", value(dokument));
         // the journal number goes with the number proposed, as with one typed
-        h.set_item(r, "nalog", value(nalog_obrade(dokument, vrste_vrsta)));
+        h.set_item(r, "nalog", value(nalog_od(dokument, vrste_vrsta)));
         value id = novi_auto_id(t, "otkup_obr_rob");
         if (t.sqlcode == sql_error) t.of_check();
         h.set_item(red1, "auto_id", id.is_null() ? value(0) : id);
@@ -362,7 +362,7 @@ int w_otkup_obr_robd::of_valid(dw_control& /*dw*/, const std::string& data, cons
     const long r = row >= 1 && row <= h.row_count() ? row : dw_1->get_row();
     if (r < 1) return 0;
     if (dwo == "dokument") {
-        h.set_item(r, "nalog", value(nalog_obrade(data, h.get_item_string(r, "vrsta"))));
+        h.set_item(r, "nalog", value(nalog_od(data, h.get_item_string(r, "vrsta"))));
     } else if (dwo == "rj" || dwo == "rj_izl") {
         const std::string kod = check_rj(data);
         h.set_item(r, dwo, value(kod));

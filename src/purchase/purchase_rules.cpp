@@ -7,10 +7,6 @@ namespace otkup {
 
 using namespace otkup::host;
 
-std::string nalog_od(std::string_view dokument, std::string_view vrsta) {
-    return trim(dokument) + "/" + trim(vrsta);
-}
-
 namespace {
 // Both there and the same without surrounding blanks; a blank text names nothing.
 bool isti(const std::optional<std::string>& a, const std::optional<std::string>& b) {

@@ -9,11 +9,9 @@
 
 #include "host/db/date.h"
 #include "host/db/transaction.h"
+#include "shell/nalog.h"
 
 namespace otkup {
-
-// `dokument` and `vrsta`, each without leading and trailing blanks, joined by "/".
-std::string nalog_od(std::string_view dokument, std::string_view vrsta);
 
 // What the purchaser rule reads. A missing row gives empty texts; a null column nullopt.
 struct otkupljivac_ulaz {

@@ -4,9 +4,13 @@
 
 #include <QWidget>
 
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
+#include <regex>
 #include <set>
+#include <sstream>
 
 #include "host/dataview/data_view.h"
 #include "host/ui/dw_control/dw_control.h"
@@ -112,6 +116,68 @@ TEST(names, every_column_a_definition_names_is_one_of_its_own) {
         for (auto& m : missing) s += m + "\n";
         return s;
     }();
+}
+
+// A subsystem names another's data view only where that subsystem gives it as a service; the
+// include roots cannot see a name in a string.
+const std::set<std::pair<std::string, std::string>> given_across = {
+    {"shell", "d_firma_zg_otkup_2"},    // purchase's company heading, nested by shared prints
+    {"shell", "d_ambalaza"},            // packaging's crate kinds, in the crate pick list
+    {"shell", "d_paleta_sif"},          // pallets' register, in the pallet pick list
+    {"pallets", "d_otkupm1_palete"},    // the line's allocations, listed by the allocation list
+    {"purchase", "d_amb_promet"},       // packaging's crate movements, on the document's crate tab
+    {"processing", "d_amb_po_komitentu"},  // packaging's balance, in the processing report's dw_2
+};
+
+// The folder under src/ that holds a source file ("" outside src/).
+std::string folder_of(const std::string& file) {
+    auto at = file.rfind("src/");
+    if (at == std::string::npos) return "";
+    auto rest = file.substr(at + 4);
+    return rest.substr(0, rest.find('/'));
+}
+
+TEST(names, a_data_view_is_named_outside_its_subsystem_only_where_given) {
+    qt_app();
+    registered_windows();
+    std::set<std::string> known;
+    for (const std::string& n : registered_data_views()) {
+        known.insert(n);
+        EXPECT_FALSE(folder_of(registered_in(n)).empty()) << n << " registered in " << registered_in(n);
+    }
+    const std::regex literal("\"(d_[a-z0-9_]+)\"");
+    std::vector<std::string> crossings;
+    std::set<std::pair<std::string, std::string>> seen;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(OTKUP_SOURCE_DIR)) {
+        if (!e.is_regular_file()) continue;
+        auto ext = e.path().extension();
+        if (ext != ".cpp" && ext != ".h") continue;
+        std::ifstream in(e.path());
+        std::stringstream text;
+        text << in.rdbuf();
+        const std::string body = text.str();
+        const std::string user = folder_of(e.path().generic_string());
+        for (std::sregex_iterator m(body.begin(), body.end(), literal), end; m != end; ++m) {
+            const std::string n = (*m)[1];
+            if (!known.count(n)) continue;  // a control class or a name told by the tests above
+            const std::string owner = folder_of(registered_in(n));
+            if (user == owner || owner == "host") continue;
+            if (user != "host" && owner == "shell") continue;  // the shell serves every subsystem
+            if (given_across.count({user, n})) {
+                seen.insert({user, n});
+                continue;
+            }
+            crossings.push_back(e.path().lexically_relative(OTKUP_SOURCE_DIR).generic_string() + " names " + n +
+                                " of " + owner);
+        }
+    }
+    EXPECT_TRUE(crossings.empty()) << [&] {
+        std::string s;
+        for (auto& c : crossings) s += c + "\n";
+        return s;
+    }();
+    // the list holds only crossings that are still there
+    for (const auto& g : given_across) EXPECT_TRUE(seen.count(g)) << g.first << " no longer names " << g.second;
 }
 
 TEST(names, an_unknown_data_object_is_told) {

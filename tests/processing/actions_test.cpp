@@ -318,8 +318,8 @@ TEST_F(actions, the_stored_status_is_read_by_key_or_row_id_and_a_failed_read_say
 }
 
 TEST(processing_rules, the_journal_number_is_the_trimmed_number_and_kind) {
-    EXPECT_EQ(nalog_obrade(" 12 ", " 605 "), "12/605");
-    EXPECT_EQ(nalog_obrade("12", ""), "12/");
+    EXPECT_EQ(nalog_od(" 12 ", " 605 "), "12/605");
+    EXPECT_EQ(nalog_od("12", ""), "12/");
 }
 
 }  // namespace

@@ -27,6 +27,7 @@ namespace {
 struct registry {
     std::mutex m;
     std::map<std::string, std::shared_ptr<const data_view_def>, std::less<>> defs;
+    std::map<std::string, std::string, std::less<>> files;
 };
 // Function-local static: registrations run from other translation units' static initialisers.
 registry& reg() {
@@ -35,12 +36,20 @@ registry& reg() {
 }
 }  // namespace
 
-void register_data_view(std::shared_ptr<const data_view_def> def) {
+void register_data_view(std::shared_ptr<const data_view_def> def, std::source_location where) {
     if (!def || def->name.empty()) throw std::invalid_argument("data view without a name");
     auto& r = reg();
     std::lock_guard lock(r.m);
     auto [it, fresh] = r.defs.emplace(def->name, def);
     if (!fresh) throw std::logic_error("data view registered twice: " + def->name);
+    r.files.emplace(def->name, where.file_name());
+}
+
+std::string registered_in(std::string_view name) {
+    auto& r = reg();
+    std::lock_guard lock(r.m);
+    auto it = r.files.find(name);
+    return it == r.files.end() ? std::string() : it->second;
 }
 
 std::vector<std::string> registered_data_views() {
@@ -58,8 +67,8 @@ std::shared_ptr<const data_view_def> find_data_view(std::string_view name) {
     return it == r.defs.end() ? nullptr : it->second;
 }
 
-data_view_registrar::data_view_registrar(std::function<data_view_def()> make) {
-    register_data_view(std::make_shared<const data_view_def>(make()));
+data_view_registrar::data_view_registrar(std::function<data_view_def()> make, std::source_location where) {
+    register_data_view(std::make_shared<const data_view_def>(make()), where);
 }
 
 }  // namespace otkup::host

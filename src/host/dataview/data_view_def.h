@@ -3,6 +3,7 @@
 // update table and key, and presentation. Definitions are built once in C++ and registered by name.
 #include <functional>
 #include <memory>
+#include <source_location>
 #include <string>
 #include <vector>
 
@@ -91,14 +92,20 @@ struct data_view_def {
 
 // The registry of definitions, filled at start-up by each subsystem. A name registered twice
 // throws std::logic_error (at start-up, so the clash is seen at once).
-void register_data_view(std::shared_ptr<const data_view_def> def);
+// The source file that registered it is kept: a data view belongs to the subsystem whose folder
+// registers it.
+void register_data_view(std::shared_ptr<const data_view_def> def,
+                        std::source_location where = std::source_location::current());
 std::shared_ptr<const data_view_def> find_data_view(std::string_view name);
 // Every registered name, in order.
 std::vector<std::string> registered_data_views();
+// The source file that registered `name` ("" when none did).
+std::string registered_in(std::string_view name);
 
 // Registers a definition from a static initialiser: `static data_view_registrar r{make_d_x};`
 struct data_view_registrar {
-    explicit data_view_registrar(std::function<data_view_def()> make);
+    explicit data_view_registrar(std::function<data_view_def()> make,
+                                 std::source_location where = std::source_location::current());
 };
 
 }  // namespace otkup::host
