@@ -79,22 +79,22 @@ bool nula(const value& v) { return !v.is_null() && v.num().is_zero(); }
 
 }  // namespace
 
-w_otkup_obr_rob2_d::w_otkup_obr_rob2_d() : w_otkup_obr_stavka_d("w_otkup_obr_rob2_d") {}
+w_otkup_obr_rob2_d::w_otkup_obr_rob2_d() : processing_line_form("w_otkup_obr_rob2_d") {}
 
 void w_otkup_obr_rob2_d::create() {
     w_azur1::create();
-    f_rasporedi("d_otkup_obr_rob2_d", 1120);
+    lay_out("d_otkup_obr_rob2_d", 1120);
 }
 
 void w_otkup_obr_rob2_d::open() {
     w_azur1::open();
-    f_zaglavlje();
+    take_header();
     transaction& t = sqlca();
     value konto = sistem_vrednost(t, "otkupm_konto_rob");
     t.of_check();
     if (red1 >= 1 && !read_only) dw_1->dv().set_item(red1, "konto", value(konto.str()));
     f_disable(*dw_1, "konto");
-    f_nova_stavka("otkup_obr_rob2");
+    start_new_line("otkup_obr_rob2");
 }
 
 void w_otkup_obr_rob2_d::vrednost(long row) {

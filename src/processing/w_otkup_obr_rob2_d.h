@@ -6,11 +6,11 @@
 #include <string>
 
 #include "host/db/decimal.h"
-#include "processing/w_otkup_obr_stavka_d.h"
+#include "processing/processing_line_form.h"
 
 namespace otkup {
 
-class w_otkup_obr_rob2_d : public w_otkup_obr_stavka_d {
+class w_otkup_obr_rob2_d : public processing_line_form {
     Q_OBJECT
 public:
     w_otkup_obr_rob2_d();

@@ -47,17 +47,17 @@ window_registrar reg{"w_otkup_obr_rob_palete_d", [] { return new w_otkup_obr_rob
 
 }  // namespace
 
-w_otkup_obr_rob_palete_d::w_otkup_obr_rob_palete_d() : w_otkup_obr_stavka_d("w_otkup_obr_rob_palete_d") {}
+w_otkup_obr_rob_palete_d::w_otkup_obr_rob_palete_d() : processing_line_form("w_otkup_obr_rob_palete_d") {}
 
 void w_otkup_obr_rob_palete_d::create() {
     w_azur1::create();
-    f_rasporedi("d_otkup_obr_rob_palete_d", 800);
+    lay_out("d_otkup_obr_rob_palete_d", 800);
 }
 
 void w_otkup_obr_rob_palete_d::open() {
     w_azur1::open();
-    f_zaglavlje();
-    f_nova_stavka("otkup_obr_rob_palete");
+    take_header();
+    start_new_line("otkup_obr_rob_palete");
 }
 
 int w_otkup_obr_rob_palete_d::of_valid(dw_control& dw, const std::string& data, const std::string& dwo, long row) {

@@ -4,11 +4,11 @@
 // pallets and dw1 = its header.
 #include <string>
 
-#include "processing/w_otkup_obr_stavka_d.h"
+#include "processing/processing_line_form.h"
 
 namespace otkup {
 
-class w_otkup_obr_rob_palete_d : public w_otkup_obr_stavka_d {
+class w_otkup_obr_rob_palete_d : public processing_line_form {
     Q_OBJECT
 public:
     w_otkup_obr_rob_palete_d();

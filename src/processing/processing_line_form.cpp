@@ -1,4 +1,4 @@
-#include "processing/w_otkup_obr_stavka_d.h"
+#include "processing/processing_line_form.h"
 
 #include "host/db/transaction.h"
 #include "host/ui/controls/layout_units.h"
@@ -8,11 +8,11 @@ namespace otkup {
 
 using namespace otkup::host;
 
-w_otkup_obr_stavka_d::w_otkup_obr_stavka_d(std::string class_name) : w_azur1(std::move(class_name)) {
+processing_line_form::processing_line_form(std::string class_name) : w_azur1(std::move(class_name)) {
     kljuc = "auto_id";
 }
 
-void w_otkup_obr_stavka_d::f_rasporedi(const char* data_object, int visina) {
+void processing_line_form::lay_out(const char* data_object, int visina) {
     resize_to(2400, visina);
     dw_1->set_data_object(data_object);
     dw_1->setGeometry(units::rect_px(60, 60, 2260, visina - 340));
@@ -24,7 +24,7 @@ void w_otkup_obr_stavka_d::f_rasporedi(const char* data_object, int visina) {
     gb_1->lower();
 }
 
-void w_otkup_obr_stavka_d::f_zaglavlje() {
+void processing_line_form::take_header() {
     const long h = dw1 ? dw1->get_row() : 0;
     if (dw1 && h >= 1 && h <= dw1->dv().row_count()) {
         const data_view& z = dw1->dv();
@@ -36,7 +36,7 @@ void w_otkup_obr_stavka_d::f_zaglavlje() {
     }
 }
 
-void w_otkup_obr_stavka_d::f_nova_stavka(std::string_view tabela) {
+void processing_line_form::start_new_line(std::string_view tabela) {
     if (izbor == 1 && red1 >= 1 && !read_only) {
         transaction& t = sqlca();
         data_view& v = dw_1->dv();

@@ -8,10 +8,10 @@
 
 namespace otkup {
 
-class w_otkup_obr_stavka_d : public host::w_azur1 {
+class processing_line_form : public host::w_azur1 {
     Q_OBJECT
 public:
-    explicit w_otkup_obr_stavka_d(std::string class_name);
+    explicit processing_line_form(std::string class_name);
 
     host::group_box* gb_1 = nullptr;
 
@@ -23,11 +23,11 @@ public:
 
 protected:
     // Sizes the form to `visina`, with dw_1 showing `data_object` and the buttons under it.
-    void f_rasporedi(const char* data_object, int visina);
+    void lay_out(const char* data_object, int visina);
     // Takes the document from the caller's header row; a posted document's line is read only.
-    void f_zaglavlje();
+    void take_header();
     // A new line gets the document and the next row id of `tabela`; a read only line is locked.
-    void f_nova_stavka(std::string_view tabela);
+    void start_new_line(std::string_view tabela);
 };
 
 }  // namespace otkup
