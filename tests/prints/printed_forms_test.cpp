@@ -2,7 +2,9 @@
 // the company heading where the form nests one, no two texts overlapping or touching, none off
 // the sheet, no double rules, and totals equal to what the database sums over the form's own joins.
 //
-// With OTKUP_PRINT_DIR set, each form is also written there as a PDF to look at.
+// With OTKUP_PRINT_DIR set, each form is also written there as a PDF to look at; with
+// OTKUP_PAGE_DUMP set, every primitive of its pages and each page's picture hash go there as
+// text, so two builds can be compared page for page.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -18,6 +20,7 @@
 #include "host/services/host_data_views.h"
 #include "host/ui/frame/settings.h"
 #include "support/page_checks.h"
+#include "support/page_dump.h"
 #include "support/qt_db_test.h"
 
 using namespace otkup;
@@ -108,6 +111,7 @@ bool nests_company_heading(const data_view_def& d) {
 
 TEST_F(printed_forms, each_form_shows_its_heading_keeps_its_texts_apart_and_sums_as_the_database) {
     const char* out_dir = std::getenv("OTKUP_PRINT_DIR");
+    const char* dump_dir = std::getenv("OTKUP_PAGE_DUMP");
     const std::string company = sqlca().select_value("SELECT trim(naziv) FROM public.firma").str();
     ASSERT_FALSE(company.empty());
     const std::vector<form> forms = {
@@ -187,6 +191,13 @@ TEST_F(printed_forms, each_form_shows_its_heading_keeps_its_texts_apart_and_sums
             EXPECT_TRUE(rep::write_pdf(pages, std::string(out_dir) + "/" + (f.label ? f.label : f.name) + ".pdf",
                                        f.name, &err))
                 << err;
+        }
+        if (dump_dir) {
+            const std::string path = std::string(dump_dir) + "/" + (f.label ? f.label : f.name) + ".txt";
+            if (FILE* out = std::fopen(path.c_str(), "w")) {
+                dump_pages(out, pages, 1000);
+                std::fclose(out);
+            }
         }
         if (nests_company_heading(*def)) {
             bool named = false;
