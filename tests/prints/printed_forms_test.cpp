@@ -5,6 +5,8 @@
 // With OTKUP_PRINT_DIR set, each form is also written there as a PDF to look at; with
 // OTKUP_PAGE_DUMP set, every primitive of its pages and each page's picture hash go there as
 // text, so two builds can be compared page for page.
+#include <QCoreApplication>
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -17,6 +19,7 @@
 #include "host/db/transaction.h"
 #include "host/report/engine.h"
 #include "host/report/paint.h"
+#include "host/report/print.h"
 #include "host/services/host_data_views.h"
 #include "host/ui/frame/settings.h"
 #include "support/page_checks.h"
@@ -186,6 +189,12 @@ TEST_F(printed_forms, each_form_shows_its_heading_keeps_its_texts_apart_and_sums
         ASSERT_GE(dv.retrieve(args), 0) << sqlca().sqlerrtext;
         const std::vector<rep::page> pages = rep::lay_out(dv);
         ASSERT_FALSE(pages.empty());
+        {
+            // the print preview, laid out from the event loop, ends with the same pages
+            rep::w_print_dialog d(dv, 1, nullptr);
+            while (!d.layout_done()) QCoreApplication::processEvents();
+            EXPECT_EQ(dump_text(d.pages()), dump_text(pages));
+        }
         if (out_dir) {
             std::string err;
             EXPECT_TRUE(rep::write_pdf(pages, std::string(out_dir) + "/" + (f.label ? f.label : f.name) + ".pdf",
@@ -195,7 +204,9 @@ TEST_F(printed_forms, each_form_shows_its_heading_keeps_its_texts_apart_and_sums
         if (dump_dir) {
             const std::string path = std::string(dump_dir) + "/" + (f.label ? f.label : f.name) + ".txt";
             if (FILE* out = std::fopen(path.c_str(), "w")) {
-                dump_pages(out, pages, 1000);
+                rep::w_print_dialog d(dv, 1, nullptr);
+                d.finish_layout();
+                dump_pages(out, d.pages(), 1000);
                 std::fclose(out);
             }
         }

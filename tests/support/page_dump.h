@@ -6,6 +6,7 @@
 #include <QPainter>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,19 @@ inline void dump_pages(FILE* f, const std::vector<host::report::page>& pages, in
                          int(p.border), p.pen_width, p.corner, p.name.c_str(), int(p.band), p.row);
         }
     }
+}
+
+// The dump as one text, to compare two layouts in a test.
+inline std::string dump_text(const std::vector<host::report::page>& pages, int images = 0) {
+    char* buf = nullptr;
+    size_t len = 0;
+    FILE* f = open_memstream(&buf, &len);
+    if (!f) return {};
+    dump_pages(f, pages, images);
+    std::fclose(f);
+    std::string out(buf, len);
+    std::free(buf);
+    return out;
 }
 
 }  // namespace otkup::testing

@@ -138,17 +138,6 @@ TEST(report_output, print_dialog_previews_every_page_and_saves_pdf) {
     EXPECT_EQ(e.pages().size(), 1u);
 }
 
-std::string dump_of(const std::vector<page>& pages) {
-    char* buf = nullptr;
-    size_t len = 0;
-    FILE* f = open_memstream(&buf, &len);
-    otkup::testing::dump_pages(f, pages);
-    std::fclose(f);
-    std::string out(buf, len);
-    std::free(buf);
-    return out;
-}
-
 // Thousands of pages, each with its page sum and "Strana n od m" in the footer.
 std::shared_ptr<data_view_def> long_print_def() {
     return make_def("d_dugacak", {col("naziv"), col("iznos", col_type::number, 2)},
@@ -199,7 +188,7 @@ TEST(report_output, preview_shows_page_one_first_and_ends_with_the_pages_of_a_wh
     ASSERT_TRUE(wait_for([&] { return finished == 1; }));
     EXPECT_TRUE(d.layout_done());
     ASSERT_EQ(d.pages().size(), whole.size());
-    EXPECT_EQ(dump_of(d.pages()), dump_of(whole));
+    EXPECT_EQ(otkup::testing::dump_text(d.pages()), otkup::testing::dump_text(whole));
     const std::string count = " od " + std::to_string(whole.size());
     for (size_t i = 0; i < d.pages().size(); i += 97) {
         const primitive* s = d.pages()[i].find("c_strana");
@@ -216,7 +205,7 @@ TEST(report_output, preview_shows_page_one_first_and_ends_with_the_pages_of_a_wh
     // Laid out in one go (printing, saving) the pages are the same again.
     w_print_dialog e(dv, 1, nullptr);
     e.finish_layout();
-    EXPECT_EQ(dump_of(e.pages()), dump_of(whole));
+    EXPECT_EQ(otkup::testing::dump_text(e.pages()), otkup::testing::dump_text(whole));
 }
 
 TEST(report_output, a_cancelled_save_or_print_stops_says_so_and_leaves_no_file) {
