@@ -41,10 +41,17 @@ inline std::vector<print_case> print_cases() {
             {"KEP", "d_otkup_kepu2p", {host::value(0), host::value(0), host::value("20")}}};
 }
 
-// The crate cards' statement alone (what the server and the decoding of its rows take).
+// The crate cards' statement alone: from sending it to its last row in (the decoding of the
+// rows into the data view is not counted).
 inline action crate_card_statement(host::date d1, host::date d2, const std::string& span) {
     action a{"crate cards statement (" + span + ")", span == "month" ? "statement_month" : "statement_season"};
     a.repeats = 3;
+    a.measured = [] {
+        double ms = 0;
+        for (const traced& t : trace_log())
+            if (t.sql.find("amb_promet") != std::string::npos) ms = std::max(ms, t.ms);
+        return ms;
+    };
     a.act = [=] {
         host::data_view dv(host::find_data_view("d_otkup_kartice_ambalaze"));
         dv.set_transaction(host::sqlca());
