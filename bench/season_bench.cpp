@@ -588,6 +588,7 @@ std::vector<action> actions(std::vector<window_ref>& keep) {
     }
     v.push_back(season_prints::crate_card_statement(m1, m2, "month"));
     v.push_back(season_prints::crate_card_statement(s1, s2, "season"));
+    v.push_back(season_prints::preview_longest_turn(m1, m2));
     v.push_back(report_action("processed goods", "w_otkup_obr_rob_izv", std::nullopt, std::nullopt));
     v.push_back(report_action("closed pallets", "w_palete_zatvorene_koriscene", std::nullopt, std::nullopt));
     return v;
@@ -600,6 +601,7 @@ double goal_of(const std::string& kind) {
     if (kind == "list") return 100;
     if (kind == "list_all") return 0;  // reported, no goal
     if (kind == "numbering") return 1;
+    if (kind == "turn") return 50;
     if (kind == "statement_month") return 150;
     if (kind == "statement_season") return 2000;
     return 0;

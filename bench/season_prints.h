@@ -61,6 +61,33 @@ inline action crate_card_statement(host::date d1, host::date d2, const std::stri
     return a;
 }
 
+// While the preview lays out the rest of a month's crate cards, the longest the event loop
+// (a key press) waits for it.
+inline action preview_longest_turn(host::date d1, host::date d2) {
+    auto dv = std::make_shared<std::unique_ptr<host::data_view>>();
+    auto longest = std::make_shared<double>(0);
+    action a{"crate cards preview (month): longest turn while the rest is laid out", "turn"};
+    a.repeats = 1;
+    a.setup = [=] {
+        *dv = std::make_unique<host::data_view>(host::find_data_view("d_otkup_kartice_ambalaze"));
+        (*dv)->set_transaction(host::sqlca());
+        (*dv)->retrieve({host::value(d1), host::value(d2)});
+        host::sqlca().rollback();
+    };
+    a.act = [=] {
+        *longest = 0;
+        host::report::w_print_dialog d(**dv, 1, nullptr);
+        while (!d.layout_done()) {
+            auto t0 = clk::now();
+            QCoreApplication::processEvents();
+            *longest = std::max(*longest, ms_since(t0));
+        }
+    };
+    a.measured = [=] { return *longest; };
+    a.teardown = [=] { dv->reset(); };
+    return a;
+}
+
 inline int dump(const std::string& dir, host::date m1, host::date m2, host::date s1, host::date s2) {
     for (auto [d1, d2, span] : std::vector<std::tuple<host::date, host::date, std::string>>{{m1, m2, "month"},
                                                                                              {s1, s2, "season"}}) {
