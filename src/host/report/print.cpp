@@ -31,7 +31,7 @@ namespace otkup::host::report {
 namespace {
 // The preview's first look may lay out this long beyond page 1 (a short print opens whole);
 // afterwards the layout goes in slices that a key press does not notice.
-constexpr int first_slice_ms = 40;
+constexpr int first_slice_ms = 25;
 constexpr int slice_ms = 20;
 // A print or a save shows its progress once it takes longer than this.
 constexpr int progress_after_ms = 300;
