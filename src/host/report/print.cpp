@@ -376,6 +376,15 @@ void w_print_dialog::set_copies(int n) { copies_->setValue(n); }
 std::string w_print_dialog::printer() const { return printers_->currentText().toStdString(); }
 
 namespace {
+// Over the print dialog, shown once the work takes a while, kept open from one phase to the next.
+void progress_setup(QProgressDialog& progress, const QString& title) {
+    progress.setWindowTitle(title);
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(progress_after_ms);
+    progress.setAutoClose(false);
+    progress.setAutoReset(false);
+}
+
 // Page n of m painted so far, in the progress dialog; false once the user cancelled.
 page_progress painting(QProgressDialog& progress, const QString& what,
                        const std::function<void(QProgressDialog&)>& seen) {
@@ -402,11 +411,7 @@ bool w_print_dialog::print(std::string* error) {
     }
     pr->setDocName(QString::fromStdString(title_));
     QProgressDialog progress(QStringLiteral("Štampa..."), QStringLiteral("Otkaži"), 0, 0, this);
-    progress.setWindowTitle(QStringLiteral("Štampa"));
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(progress_after_ms);
-    progress.setAutoClose(false);
-    progress.setAutoReset(false);
+    progress_setup(progress, QStringLiteral("Štampa"));
     if (!complete_layout(progress)) {
         if (error) *error = print_cancelled;
         return false;
@@ -417,11 +422,7 @@ bool w_print_dialog::print(std::string* error) {
 
 bool w_print_dialog::save_pdf(const std::string& path, std::string* error) {
     QProgressDialog progress(QStringLiteral("Čuvanje PDF-a..."), QStringLiteral("Otkaži"), 0, 0, this);
-    progress.setWindowTitle(QStringLiteral("Sačuvaj PDF"));
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(progress_after_ms);
-    progress.setAutoClose(false);
-    progress.setAutoReset(false);
+    progress_setup(progress, QStringLiteral("Sačuvaj PDF"));
     if (!complete_layout(progress)) {
         if (error) *error = pdf_cancelled;
         return false;
