@@ -35,6 +35,8 @@
 
 #include "host/db/transaction.h"
 #include "host/report/engine.h"
+#include "host/report/print.h"
+#include "../tests/support/page_dump.h"
 #include "host/ancestors/startup.h"
 #include "host/ui/dw_control/dw_control.h"
 #include "host/ui/controls/layout_units.h"
@@ -98,13 +100,7 @@ struct clerk : user_interface {
         }
         if (!w.is_closed()) w.close_window();
     }
-    void print(dw_control& dw, int, QWidget*) override {
-        if (!lay_out_prints) return;
-        auto t0 = clk::now();
-        auto p = report::lay_out(dw.dv());
-        print_ms += ms_since(t0);
-        pages += p.size();
-    }
+    void print(dw_control& dw, int copies, QWidget*) override;
     std::optional<std::string> password(const std::string&) override { return std::nullopt; }
 };
 
@@ -363,6 +359,15 @@ struct result_row {
     std::string plan;
 };
 
+#include "season_prints.h"
+
+void clerk::print(dw_control& dw, int copies, QWidget*) {
+    if (!lay_out_prints) return;
+    auto t0 = clk::now();
+    pages += season_prints::preview(dw.dv(), std::max(1, copies));
+    print_ms += ms_since(t0);
+}
+
 // A report window: the period into dat1 / dat2 (every period field starts there), "Obradi",
 // then its print laid out.
 action report_action(std::string title, std::string cls, std::optional<date> d1, std::optional<date> d2,
@@ -372,12 +377,18 @@ action report_action(std::string title, std::string cls, std::optional<date> d1,
     a.name = title;
     a.kind = !d1 ? "whole" : (d2->days() - d1->days() > 40 ? "season" : "month");
     a.repeats = a.kind == "month" ? 3 : 1;
+    auto started = std::make_shared<clk::time_point>();
     a.setup = [=] {
         dat1 = d1;
         dat2 = d2;
         the_clerk().print_ms = 0;
     };
+    // to the print preview's first page: what it lays out after that the clerk does not wait for
+    a.settle_after = false;
+    a.measured = [=] { return ms_since(*started) - season_prints::background_ms(); };
     a.act = [=] {
+        *started = clk::now();
+        season_prints::background_ms() = 0;
         window* w = open_sheet(cls);
         *opened = w;
         if (!w) {
@@ -575,6 +586,9 @@ std::vector<action> actions(std::vector<window_ref>& keep) {
             k->cb_2->press();
         }));
     }
+    v.push_back(season_prints::crate_card_statement(m1, m2, "month"));
+    v.push_back(season_prints::crate_card_statement(s1, s2, "season"));
+    v.push_back(season_prints::preview_longest_turn(m1, m2));
     v.push_back(report_action("processed goods", "w_otkup_obr_rob_izv", std::nullopt, std::nullopt));
     v.push_back(report_action("closed pallets", "w_palete_zatvorene_koriscene", std::nullopt, std::nullopt));
     return v;
@@ -587,6 +601,9 @@ double goal_of(const std::string& kind) {
     if (kind == "list") return 100;
     if (kind == "list_all") return 0;  // reported, no goal
     if (kind == "numbering") return 1;
+    if (kind == "turn") return 50;
+    if (kind == "statement_month") return 150;
+    if (kind == "statement_season") return 2000;
     return 0;
 }
 
@@ -895,7 +912,7 @@ int peak(const std::string& conninfo, int n, double seconds, const char* self, c
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string table_file;
+    std::string table_file, dump_dir;
     int peak_n = 0, ws = -1;
     double seconds = 30;
     for (int i = 1; i + 1 < argc; i += 2) {
@@ -906,6 +923,7 @@ int main(int argc, char** argv) {
         else if (a == "--workstation") ws = std::atoi(argv[i + 1]);
         else if (a == "--think") think_ms = std::atoi(argv[i + 1]);
         else if (a == "--only") only_filter = argv[i + 1];
+        else if (a == "--dump-prints") dump_dir = argv[i + 1];
     }
     if (!table_file.empty()) table_out.open(table_file, std::ios::app);
     const char* f = std::getenv("OTKUP_SEASON_FULL");
@@ -918,5 +936,10 @@ int main(int argc, char** argv) {
     if (peak_n > 0) return peak(full, peak_n, seconds, "/proc/self/exe", table_file);
     start_app();
     if (ws >= 0) return workstation(full, ws, seconds);
+    if (!dump_dir.empty()) {
+        if (!connect_to(full)) return 1;
+        return season_prints::dump(dump_dir, *date::from_ymd(2026, 7, 1), *date::from_ymd(2026, 7, 31),
+                                   *date::from_ymd(2026, 6, 1), *date::from_ymd(2026, 8, 29));
+    }
     return season(full, tenth);
 }

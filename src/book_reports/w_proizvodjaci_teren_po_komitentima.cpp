@@ -16,15 +16,17 @@ data_view_def make_d_proizvodjaci_teren_po_komitentu() {
                    {"dat2", col_type::date},
                    {"otkupljivac", col_type::number},
                    {"tip_rj", col_type::text}};
-    d.select = std::string("SELECT h.rj, h.komitent, kom_sif.naziv, l.roba, rob_sif.roba_naziv,"
-                           " sum(l.kolicina) AS neto") +
+    // Summed per unit, partner and goods code first, the names joined by their keys afterwards:
+    // the same groups, but the grouping does not carry the names of a month's lines.
+    d.select = std::string("SELECT a.rj, a.komitent, kom_sif.naziv, a.roba, rob_sif.roba_naziv, a.neto"
+                           " FROM (SELECT h.rj, h.komitent, l.roba, sum(l.kolicina) AS neto") +
                purchase_lines +
                " JOIN public.rj ON rj.rj = h.rj"
-               " JOIN public.kom_sif ON kom_sif.komitent = h.komitent"
-               " JOIN public.rob_sif ON rob_sif.roba = l.roba"
                " WHERE h.datum BETWEEN :dat1 AND :dat2 AND h.otkupljivac = :otkupljivac AND rj.tip_rj = :tip_rj"
-               " GROUP BY h.rj, h.komitent, kom_sif.naziv, l.roba, rob_sif.roba_naziv"
-               " ORDER BY h.rj, h.komitent, l.roba";
+               " GROUP BY h.rj, h.komitent, l.roba) a"
+               " JOIN public.kom_sif ON kom_sif.komitent = a.komitent"
+               " JOIN public.rob_sif ON rob_sif.roba = a.roba"
+               " ORDER BY a.rj, a.komitent, a.roba";
     d.columns = {text_col("rj", 4),   text_col("komitent", 6),    text_col("naziv", 35),
                  text_col("roba", 6), text_col("roba_naziv", 45), num_col("neto", 3)};
 

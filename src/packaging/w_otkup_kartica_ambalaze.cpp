@@ -18,6 +18,10 @@ data_view_def make_d_otkup_kartice_ambalaze() {
         " FROM public.amb_promet"
         " JOIN public.ambalaza ON ambalaza.sif_amb = amb_promet.sif_amb"
         " WHERE amb_promet.datum BETWEEN :d1 AND :d2"
+        // The same rows as the join alone: it lets the server read the movements kind by kind
+        // in the order printed, from the index alone, and join the kinds as they come, with no
+        // sort of a month's movements by their texts.
+        " AND amb_promet.sif_amb = ANY (ARRAY(SELECT ambalaza.sif_amb FROM public.ambalaza))"
         " ORDER BY amb_promet.sif_amb, amb_promet.datum, amb_promet.nalog";
     d.columns = {text_col("sif_amb", 10),
                  text_col("naz_amb", 35),

@@ -101,6 +101,63 @@ TEST_F(crate_reports, crate_card_lists_movements_by_kind_with_rounded_sums) {
     EXPECT_EQ(texts(pages, "c_od"), (std::vector<std::string>{"01.06.2024"}));
 }
 
+// The card's statement reads the movements kind by kind through an index of its own; its rows
+// and their order are those of the plain join of the movements with the crate kinds.
+TEST_F(crate_reports, crate_card_rows_and_order_are_those_of_the_plain_join) {
+    // kinds whose codes sort by the Serbian alphabet, ties of kind, date and journal, an empty
+    // journal number, a kind not in the register and counts left empty
+    for (const char* sql : {
+             "INSERT INTO public.ambalaza VALUES ('Č1', 'Čabar', 1), ('C2', 'Ceger', 1), ('Ć3', 'Ćup', 1),"
+             " ('D', 'Drvena', 1), ('Dž', 'Džak', 1)",
+             "INSERT INTO public.amb_promet (datum, komitent, sif_amb, zaduzenje, razduzenje, nalog)"
+             " SELECT date '2024-06-01' + i % 30, 'P' || (1 + i % 4), (ARRAY['Č1', 'C2', 'Ć3', 'D', 'Dž', 'A1', 'ZZ'])[1 + i % 7],"
+             " CASE WHEN i % 11 = 0 THEN NULL ELSE i % 5 END, i % 3,"
+             " CASE WHEN i % 13 = 0 THEN NULL ELSE 'N' || (i % 4) END FROM generate_series(1, 600) AS i",
+         }) {
+        sqlca().exec(sql);
+        ASSERT_NE(sqlca().sqlcode, sql_error) << sql << ": " << sqlca().sqlerrtext;
+    }
+    ASSERT_EQ(sqlca().f_commit(), 0);
+    // read through the index in the kinds' order, as at a season's size
+    sqlca().exec("SET enable_seqscan = off");
+    sqlca().exec("SET enable_sort = off");
+    run("d_otkup_kartice_ambalaze");
+    sqlca().exec("RESET enable_seqscan");
+    sqlca().exec("RESET enable_sort");
+    const std::vector<std::string> cols{"sif_amb", "naz_amb", "datum", "nalog", "komitent", "razduzenje", "zaduzenje"};
+    const std::vector<std::string> got = rows(cols), keys = rows({"sif_amb", "datum", "nalog"});
+
+    data_view plain(std::string_view("d_otkup_kartice_ambalaze"));
+    plain.set_select(
+        "SELECT amb_promet.sif_amb, ambalaza.naz_amb, amb_promet.datum, amb_promet.nalog, amb_promet.komitent,"
+        " amb_promet.razduzenje, amb_promet.zaduzenje FROM public.amb_promet"
+        " JOIN public.ambalaza ON ambalaza.sif_amb = amb_promet.sif_amb"
+        " WHERE amb_promet.datum BETWEEN :d1 AND :d2 ORDER BY amb_promet.sif_amb, amb_promet.datum, amb_promet.nalog");
+    ASSERT_GE(plain.retrieve({value(day(2024, 6, 1)), value(day(2024, 6, 30))}), 0) << sqlca().sqlerrtext;
+    std::vector<std::string> want, want_keys;
+    for (long r = 1; r <= plain.row_count(); ++r) {
+        std::string line, key;
+        for (const auto& c : cols) line += (line.empty() ? "" : "|") + plain.get_item(r, c).display();
+        for (const char* c : {"sif_amb", "datum", "nalog"}) key += (key.empty() ? "" : "|") + plain.get_item(r, c).display();
+        want.push_back(line);
+        want_keys.push_back(key);
+    }
+    ASSERT_GT(want.size(), 500u);
+    // the same sequence of kind, date and journal; within a tie the database's order
+    EXPECT_EQ(keys, want_keys);
+    std::vector<std::string> a = got, b = want;
+    std::sort(a.begin(), a.end());
+    std::sort(b.begin(), b.end());
+    EXPECT_EQ(a, b);
+    // Č after C, Ć after Č, Dž after D; the unregistered kind is left out
+    std::vector<std::string> kinds;
+    for (long r = 1; r <= dv->row_count(); ++r) {
+        std::string k = dv->get_item(r, "sif_amb").str();
+        if (kinds.empty() || kinds.back() != k) kinds.push_back(k);
+    }
+    EXPECT_EQ(kinds, (std::vector<std::string>{"A1", "A2", "C2", "Č1", "Ć3", "D", "Dž"}));
+}
+
 TEST_F(crate_reports, period_bounds_and_missing_settings) {
     // only the movements dated on the bounds
     run("d_otkup_kartice_ambalaze", {value(day(2024, 6, 30)), value(day(2024, 6, 30))});

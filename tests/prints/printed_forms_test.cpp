@@ -2,7 +2,11 @@
 // the company heading where the form nests one, no two texts overlapping or touching, none off
 // the sheet, no double rules, and totals equal to what the database sums over the form's own joins.
 //
-// With OTKUP_PRINT_DIR set, each form is also written there as a PDF to look at.
+// With OTKUP_PRINT_DIR set, each form is also written there as a PDF to look at; with
+// OTKUP_PAGE_DUMP set, every primitive of its pages and each page's picture hash go there as
+// text, so two builds can be compared page for page.
+#include <QCoreApplication>
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -15,9 +19,11 @@
 #include "host/db/transaction.h"
 #include "host/report/engine.h"
 #include "host/report/paint.h"
+#include "host/report/print.h"
 #include "host/services/host_data_views.h"
 #include "host/ui/frame/settings.h"
 #include "support/page_checks.h"
+#include "support/page_dump.h"
 #include "support/qt_db_test.h"
 
 using namespace otkup;
@@ -108,6 +114,7 @@ bool nests_company_heading(const data_view_def& d) {
 
 TEST_F(printed_forms, each_form_shows_its_heading_keeps_its_texts_apart_and_sums_as_the_database) {
     const char* out_dir = std::getenv("OTKUP_PRINT_DIR");
+    const char* dump_dir = std::getenv("OTKUP_PAGE_DUMP");
     const std::string company = sqlca().select_value("SELECT trim(naziv) FROM public.firma").str();
     ASSERT_FALSE(company.empty());
     const std::vector<form> forms = {
@@ -182,11 +189,26 @@ TEST_F(printed_forms, each_form_shows_its_heading_keeps_its_texts_apart_and_sums
         ASSERT_GE(dv.retrieve(args), 0) << sqlca().sqlerrtext;
         const std::vector<rep::page> pages = rep::lay_out(dv);
         ASSERT_FALSE(pages.empty());
+        {
+            // the print preview, laid out from the event loop, ends with the same pages
+            rep::w_print_dialog d(dv, 1, nullptr);
+            while (!d.layout_done()) QCoreApplication::processEvents();
+            EXPECT_EQ(dump_text(d.pages()), dump_text(pages));
+        }
         if (out_dir) {
             std::string err;
             EXPECT_TRUE(rep::write_pdf(pages, std::string(out_dir) + "/" + (f.label ? f.label : f.name) + ".pdf",
                                        f.name, &err))
                 << err;
+        }
+        if (dump_dir) {
+            const std::string path = std::string(dump_dir) + "/" + (f.label ? f.label : f.name) + ".txt";
+            if (FILE* out = std::fopen(path.c_str(), "w")) {
+                rep::w_print_dialog d(dv, 1, nullptr);
+                d.finish_layout();
+                dump_pages(out, d.pages(), 1000);
+                std::fclose(out);
+            }
         }
         if (nests_company_heading(*def)) {
             bool named = false;

@@ -1081,23 +1081,40 @@ struct report_engine::impl {
         return v;
     }
 
-    // Evaluates the noted band instances again now that every page is known.
-    void second_pass() {
+    // The second pass: the noted band instances evaluated again now that every page is known,
+    // a number of them at a time.
+    struct second_state {
+        std::vector<int> number, count;
+        std::vector<long> rows_before;
+        size_t next = 0;
+    } sp;
+    bool paginated = false;
+
+    void start_second_pass() {
         std::vector<page>& pages = pag->pages();
         const auto& seg = pag->segment_starts();
-        std::vector<int> number(pages.size()), count(pages.size());
+        sp.number.assign(pages.size(), 0);
+        sp.count.assign(pages.size(), 0);
         for (size_t i = 0; i < pages.size();) {
             size_t j = i + 1;
             while (j < pages.size() && !seg[j]) ++j;
             for (size_t k = i; k < j; ++k) {
-                number[k] = int(k - i) + 1;
-                count[k] = int(j - i);
+                sp.number[k] = int(k - i) + 1;
+                sp.count[k] = int(j - i);
             }
             i = j;
         }
-        std::vector<long> rows_before(pages.size(), 0);
-        for (size_t i = 1; i < pages.size(); ++i) rows_before[i] = std::max(rows_before[i - 1], pages[i - 1].last_row);
-        // a page's items grow once by all its deferred blocks, not item by item
+        sp.rows_before.assign(pages.size(), 0);
+        for (size_t i = 1; i < pages.size(); ++i)
+            sp.rows_before[i] = std::max(sp.rows_before[i - 1], pages[i - 1].last_row);
+        sp.next = 0;
+    }
+
+    // Up to `limit` more of the noted instances; true once all are placed.
+    bool second_pass(long limit) {
+        std::vector<page>& pages = pag->pages();
+        const auto& placements = pag->placements();
+        // a page's items grow once by its deferred blocks of this call, not item by item
         std::vector<std::pair<block, int>> ready;
         int ready_page = -1;
         auto append = [&] {
@@ -1115,7 +1132,9 @@ struct report_engine::impl {
             }
             ready.clear();
         };
-        for (const placement& pl : pag->placements()) {
+        const size_t stop = std::min(placements.size(), sp.next + size_t(std::max(1L, limit)));
+        for (; sp.next < stop; ++sp.next) {
+            const placement& pl = placements[sp.next];
             if (pl.page_index != ready_page) {
                 append();
                 ready_page = pl.page_index;
@@ -1124,14 +1143,14 @@ struct report_engine::impl {
             page& p = pages[size_t(pl.page_index)];
             page_info pi;
             pi.owner = src.get();
-            pi.number = number[size_t(pl.page_index)];
-            pi.count = count[size_t(pl.page_index)];
+            pi.number = sp.number[size_t(pl.page_index)];
+            pi.count = sp.count[size_t(pl.page_index)];
             long top_row = pi.first_row = p.first_row, bottom_row = pi.last_row = p.last_row;
             if (p.first_row <= 0) {
                 // No row starts on this page (a summary or the rest of a tall row spilled onto
                 // it): its rows are the empty range after the rows of the pages before, so page
                 // sums are 0 and the running sums stand where the previous page left them.
-                const long before = rows_before[size_t(pl.page_index)];
+                const long before = sp.rows_before[size_t(pl.page_index)];
                 pi.first_row = before + 1;
                 pi.last_row = before;
                 top_row = std::max(before, pag->top_row(pl.page_index));
@@ -1145,15 +1164,25 @@ struct report_engine::impl {
             if (b) ready.emplace_back(std::move(*b), pl.y);
         }
         append();
+        return sp.next >= placements.size();
     }
 
+    // `rows` more rows laid out, or, once every page is broken, `rows` more noted instances.
     bool step(long rows) {
         if (finished) return true;
-        if (fl->step(rows)) {
+        if (!paginated) {
+            if (!fl->step(rows)) return false;
             pag->finish();
-            if (!continuous) second_pass();
-            finished = true;
+            paginated = true;
+            if (continuous) {
+                finished = true;
+                return true;
+            }
+            start_second_pass();
+            if (pag->placements().empty()) finished = true;
+            return finished;
         }
+        finished = second_pass(rows);
         return finished;
     }
 };
@@ -1162,6 +1191,11 @@ report_engine::report_engine(data_view& dv, layout_options opts) : p_(std::make_
 report_engine::~report_engine() = default;
 bool report_engine::step(long rows) { return p_->step(std::max(1L, rows)); }
 bool report_engine::done() const { return p_->finished; }
+bool report_engine::paginated() const { return p_->paginated; }
+int report_engine::pages_complete() const {
+    const int n = int(p_->pag->pages().size());
+    return p_->paginated ? n : std::max(0, n - 1);
+}
 const std::vector<page>& report_engine::pages() const { return p_->pag->pages(); }
 std::vector<page> report_engine::take_pages() { return std::move(p_->pag->pages()); }
 long report_engine::rows_done() const { return std::min(p_->src->n, p_->fl->next_row() - 1); }

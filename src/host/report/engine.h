@@ -4,7 +4,7 @@
 // One pass breaks the pages; band instances whose items read page(), page_count(), the page's
 // sums or its first and last rows are noted while they are evaluated and evaluated again once
 // the page count and every page's rows are known, so "Strana 3 od 7" and per-page carry-overs
-// come out right. On screen (continuous) the report is one long page, laid out a step at a time.
+// come out right. Both passes go a step at a time, so a preview can show the pages done so far. On screen (continuous) the report is one long page, laid out a step at a time.
 #include <functional>
 #include <memory>
 #include <string_view>
@@ -31,9 +31,14 @@ public:
     report_engine(const report_engine&) = delete;
     report_engine& operator=(const report_engine&) = delete;
 
-    // Lays out up to `rows` more rows; true once the whole report is laid out.
+    // Lays out up to `rows` more rows; once every page is broken, evaluates up to `rows` more of
+    // the items that read page values. True once the whole report is laid out.
     bool step(long rows);
     bool done() const;
+    // Every page is broken (page values may still be missing until done()).
+    bool paginated() const;
+    // Pages that take no more rows: all but the one being filled, every page once paginated().
+    int pages_complete() const;
     // The pages so far; final once done(). Continuous: one page that grows.
     const std::vector<page>& pages() const;
     std::vector<page> take_pages();

@@ -1,5 +1,6 @@
 #include "host/report/paint.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QPageLayout>
@@ -90,7 +91,8 @@ void paint_page(QPainter& p, const page& pg, double dpi_x, double dpi_y, double 
     p.restore();
 }
 
-bool write_pdf(const std::vector<page>& pages, const std::string& path, const std::string& title, std::string* error) {
+bool write_pdf(const std::vector<page>& pages, const std::string& path, const std::string& title, std::string* error,
+               const page_progress& progress) {
     QString file = QString::fromStdString(path);
     if (file.isEmpty()) {
         if (error) *error = "Nije zadat naziv datoteke.";
@@ -108,6 +110,12 @@ bool write_pdf(const std::vector<page>& pages, const std::string& path, const st
         return false;
     }
     for (size_t i = 0; i < pages.size(); ++i) {
+        if (progress && !progress(int(i), int(pages.size()))) {
+            p.end();
+            QFile::remove(file);
+            if (error) *error = pdf_cancelled;
+            return false;
+        }
         if (i > 0) {
             w.setPageOrientation(orientation_of(pages[i]));
             w.newPage();
@@ -115,6 +123,7 @@ bool write_pdf(const std::vector<page>& pages, const std::string& path, const st
         paint_page(p, pages[i], w.resolution(), w.resolution());
     }
     p.end();
+    if (progress) progress(int(pages.size()), int(pages.size()));
     if (!QFileInfo(file).exists() || QFileInfo(file).size() == 0) {
         if (error) *error = "Datoteka " + path + " ne može da se upiše.";
         return false;
@@ -122,7 +131,8 @@ bool write_pdf(const std::vector<page>& pages, const std::string& path, const st
     return true;
 }
 
-bool print_pages(const std::vector<page>& pages, QPrinter& printer, int copies, std::string* error) {
+bool print_pages(const std::vector<page>& pages, QPrinter& printer, int copies, std::string* error,
+                 const page_progress& progress) {
     copies = std::clamp(copies, 1, 999);
     printer.setFullPage(true);
     printer.setCopyCount(1);  // copies are sent as pages, so every driver prints them
@@ -134,10 +144,19 @@ bool print_pages(const std::vector<page>& pages, QPrinter& printer, int copies, 
         return false;
     }
     bool firstpage = true;
+    const int total = int(pages.size()) * copies;
+    int done = 0;
     for (int c = 0; c < copies; ++c) {
         for (const page& pg : pages) {
+            if (progress && !progress(done, total)) {
+                printer.abort();
+                p.end();
+                if (error) *error = print_cancelled;
+                return false;
+            }
+            ++done;
             if (!firstpage && !printer.newPage()) {
-                if (error) *error = "Štampa je prekinuta.";
+                if (error) *error = print_cancelled;
                 p.end();
                 return false;
             }
@@ -146,6 +165,7 @@ bool print_pages(const std::vector<page>& pages, QPrinter& printer, int copies, 
         }
     }
     p.end();
+    if (progress) progress(total, total);
     return true;
 }
 

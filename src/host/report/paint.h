@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QRectF>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,11 +19,21 @@ namespace otkup::host::report {
 void paint_page(QPainter& p, const page& pg, double dpi_x, double dpi_y, double zoom = 1.0,
                 const QRectF& clip = QRectF());
 
-// Writes the pages as a PDF (fonts embedded). False with a reason when the file cannot be written.
-bool write_pdf(const std::vector<page>& pages, const std::string& path, const std::string& title,
-               std::string* error = nullptr);
+// Told before each page is painted: pages painted so far and of all; false stops the work.
+using page_progress = std::function<bool(int done, int total)>;
 
-// Sends the pages to a printer, `copies` times over, collated.
-bool print_pages(const std::vector<page>& pages, QPrinter& printer, int copies, std::string* error = nullptr);
+// Writes the pages as a PDF (fonts embedded). False with a reason when the file cannot be
+// written, or when `progress` stopped it (the unfinished file is removed).
+bool write_pdf(const std::vector<page>& pages, const std::string& path, const std::string& title,
+               std::string* error = nullptr, const page_progress& progress = {});
+
+// Sends the pages to a printer, `copies` times over, collated. Stopped by `progress`, the job
+// is aborted.
+bool print_pages(const std::vector<page>& pages, QPrinter& printer, int copies, std::string* error = nullptr,
+                 const page_progress& progress = {});
+
+// What a stopped print and a stopped save say.
+inline constexpr const char* print_cancelled = "Štampa je prekinuta.";
+inline constexpr const char* pdf_cancelled = "Čuvanje PDF-a je prekinuto.";
 
 }  // namespace otkup::host::report

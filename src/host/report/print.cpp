@@ -13,18 +13,29 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <QElapsedTimer>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <memory>
 
 #include "host/report/paint.h"
 
 namespace otkup::host::report {
 
 namespace {
+// The preview's first look may lay out this long beyond page 1 (a short print opens whole);
+// afterwards the layout goes in slices that a key press does not notice.
+constexpr int first_slice_ms = 25;
+constexpr int slice_ms = 20;
+// A print or a save shows its progress once it takes longer than this.
+constexpr int progress_after_ms = 300;
+
 std::string title_of(const data_view& dv) {
     const auto& d = dv.def();
     return d.layout && !d.layout->title.empty() ? d.layout->title : d.name;
@@ -78,6 +89,8 @@ public:
         resize_to_zoom();
         update();
     }
+    // The same page, moved in memory as more pages were laid out.
+    void retarget(const page* p) { page_ = p; }
     // The page at its printed size on this screen, in pixels.
     QSizeF natural() const {
         if (!page_) return {595, 842};
@@ -120,8 +133,22 @@ w_print_dialog::w_print_dialog(data_view& dv, int copies, QWidget* parent, const
     setWindowTitle(QStringLiteral("Štampa"));
     layout_options o = opts;
     o.continuous = false;
-    pages_ = lay_out(dv, o);
+    engine_ = std::make_unique<report_engine>(dv, o);
     title_ = title_of(dv);
+    {
+        // page 1 at once, then what a moment allows: a short print opens complete
+        QElapsedTimer t;
+        t.start();
+        long rows = 16;
+        while (!engine_->done() && engine_->pages_complete() < 1) {
+            engine_->step(rows);
+            rows = std::min(rows * 2, 1024L);
+        }
+        while (!engine_->done() && t.elapsed() < first_slice_ms) engine_->step(256);
+    }
+    layout_timer_.setInterval(0);
+    connect(&layout_timer_, &QTimer::timeout, this, [this] { layout_slice(); });
+    if (!engine_->done()) layout_timer_.start();
 
     preview_ = new page_preview(this);
     scroll_ = new QScrollArea(this);
@@ -246,7 +273,7 @@ void w_print_dialog::keyPressEvent(QKeyEvent* e) {
         if (ctrl) { show_page(1); return; }
         break;
     case Qt::Key_End:
-        if (ctrl) { show_page(int(pages_.size())); return; }
+        if (ctrl) { show_page(pages_ready()); return; }
         break;
     case Qt::Key_Plus:
     case Qt::Key_Equal:
@@ -265,25 +292,116 @@ void w_print_dialog::keyPressEvent(QKeyEvent* e) {
 
 w_print_dialog::~w_print_dialog() = default;
 
+const std::vector<page>& w_print_dialog::pages() const { return engine_->pages(); }
+int w_print_dialog::pages_ready() const { return engine_->pages_complete(); }
+bool w_print_dialog::layout_done() const { return engine_->done(); }
+
+void w_print_dialog::finish_layout() {
+    layout_timer_.stop();
+    const bool was_done = engine_->done();
+    while (!engine_->step(1 << 20)) {
+    }
+    if (!was_done) {
+        show_page(current_ + 1);
+        emit layout_finished();
+    }
+}
+
+void w_print_dialog::layout_slice() {
+    // a slice short enough that a key press waits for it unnoticed
+    QElapsedTimer t;
+    t.start();
+    const int ready = pages_ready();
+    const size_t shown_items = size_t(current_) < pages().size() ? pages()[size_t(current_)].items.size() : 0;
+    while (!engine_->done() && t.elapsed() < slice_ms) engine_->step(128);
+    // the page shown may have moved in memory, and gained its page values
+    if (size_t(current_) < pages().size()) {
+        const page* p = &pages()[size_t(current_)];
+        if (p->items.size() != shown_items || engine_->done()) preview_->set_page(p);
+        else preview_->retarget(p);
+    }
+    if (pages_ready() != ready || engine_->done()) update_nav();
+    if (engine_->done()) {
+        layout_timer_.stop();
+        emit layout_finished();
+    }
+}
+
 void w_print_dialog::show_page(int number) {
-    if (pages_.empty()) return;
-    current_ = std::clamp(number, 1, int(pages_.size())) - 1;
-    preview_->set_page(&pages_[size_t(current_)]);
+    const int n = pages_ready();
+    if (n <= 0) return;
+    current_ = std::clamp(number, 1, n) - 1;
+    preview_->set_page(&pages()[size_t(current_)]);
     apply_zoom();
     scroll_->verticalScrollBar()->setValue(0);
     update_nav();
 }
 
 void w_print_dialog::update_nav() {
-    const int n = int(pages_.size());
-    page_label_->setText(QStringLiteral("Strana %1 od %2").arg(current_ + 1).arg(n));
+    const int n = pages_ready();
+    if (engine_->done()) page_label_->setText(QStringLiteral("Strana %1 od %2").arg(current_ + 1).arg(n));
+    else page_label_->setText(QStringLiteral("Strana %1 od %2 (pripremaju se ostale)").arg(current_ + 1).arg(n));
     prev_->setEnabled(current_ > 0);
-    next_->setEnabled(current_ + 1 < n);
+    next_->setEnabled(current_ + 1 < n || !engine_->done());
+}
+
+bool w_print_dialog::complete_layout(QProgressDialog& progress) {
+    layout_timer_.stop();
+    if (engine_->done()) return true;
+    const long rows = std::max(1L, engine_->row_count());
+    progress.setLabelText(QStringLiteral("Priprema strana..."));
+    progress.setRange(0, int(std::min<long>(rows, INT_MAX)));
+    QElapsedTimer t;
+    t.start();
+    while (!engine_->step(128)) {
+        if (t.elapsed() >= slice_ms) {
+            t.restart();
+            if (size_t(current_) < pages().size()) preview_->retarget(&pages()[size_t(current_)]);
+            progress.setValue(int(std::min(engine_->rows_done(), rows)));
+            if (on_progress) on_progress(progress);
+            QCoreApplication::processEvents();
+            if (progress.wasCanceled()) {
+                if (!engine_->done()) layout_timer_.start();
+                return false;
+            }
+        }
+    }
+    show_page(current_ + 1);
+    emit layout_finished();
+    return true;
 }
 
 int w_print_dialog::copies() const { return copies_->value(); }
 void w_print_dialog::set_copies(int n) { copies_->setValue(n); }
 std::string w_print_dialog::printer() const { return printers_->currentText().toStdString(); }
+
+namespace {
+// Over the print dialog, shown once the work takes a while, kept open from one phase to the next.
+void progress_setup(QProgressDialog& progress, const QString& title) {
+    progress.setWindowTitle(title);
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(progress_after_ms);
+    progress.setAutoClose(false);
+    progress.setAutoReset(false);
+}
+
+// Page n of m painted so far, in the progress dialog; false once the user cancelled.
+page_progress painting(QProgressDialog& progress, const QString& what,
+                       const std::function<void(QProgressDialog&)>& seen) {
+    auto last = std::make_shared<QElapsedTimer>();
+    return [&progress, what, seen, last](int done, int total) {
+        // told of every page; shown and asked a few times a second
+        if (last->isValid() && last->elapsed() < 30 && done < total) return true;
+        last->start();
+        if (progress.maximum() != total) progress.setRange(0, total);
+        progress.setLabelText(what.arg(std::min(done + 1, total)).arg(total));
+        progress.setValue(done);
+        if (seen) seen(progress);
+        QCoreApplication::processEvents();
+        return !progress.wasCanceled();
+    };
+}
+}  // namespace
 
 bool w_print_dialog::print(std::string* error) {
     auto pr = make_printer(printer());
@@ -292,11 +410,25 @@ bool w_print_dialog::print(std::string* error) {
         return false;
     }
     pr->setDocName(QString::fromStdString(title_));
-    return print_pages(pages_, *pr, copies(), error);
+    QProgressDialog progress(QStringLiteral("Štampa..."), QStringLiteral("Otkaži"), 0, 0, this);
+    progress_setup(progress, QStringLiteral("Štampa"));
+    if (!complete_layout(progress)) {
+        if (error) *error = print_cancelled;
+        return false;
+    }
+    return print_pages(pages(), *pr, copies(), error,
+                       painting(progress, QStringLiteral("Štampa strane %1 od %2"), on_progress));
 }
 
 bool w_print_dialog::save_pdf(const std::string& path, std::string* error) {
-    return write_pdf(pages_, path, title_, error);
+    QProgressDialog progress(QStringLiteral("Čuvanje PDF-a..."), QStringLiteral("Otkaži"), 0, 0, this);
+    progress_setup(progress, QStringLiteral("Sačuvaj PDF"));
+    if (!complete_layout(progress)) {
+        if (error) *error = pdf_cancelled;
+        return false;
+    }
+    return write_pdf(pages(), path, title_, error,
+                     painting(progress, QStringLiteral("Čuvanje strane %1 od %2"), on_progress));
 }
 
 void w_print_dialog::ask_pdf() {

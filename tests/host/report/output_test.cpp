@@ -2,9 +2,12 @@
 // screen view that shows the first rows before the rest is laid out, and generated grid prints.
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
+#include <QPrinter>
+#include <QProgressDialog>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -19,6 +22,7 @@
 #include "host/report/print.h"
 #include "host/report/report_view.h"
 #include "report_support.h"
+#include "support/page_dump.h"
 
 namespace otkup::testing::report {
 namespace {
@@ -132,6 +136,133 @@ TEST(report_output, print_dialog_previews_every_page_and_saves_pdf) {
     data_view empty(def);
     w_print_dialog e(empty, 1, nullptr);
     EXPECT_EQ(e.pages().size(), 1u);
+}
+
+// Thousands of pages, each with its page sum and "Strana n od m" in the footer.
+std::shared_ptr<data_view_def> long_print_def() {
+    return make_def("d_dugacak", {col("naziv"), col("iznos", col_type::number, 2)},
+                    {make_band(band_kind::page_header, 100, {text("t_title", "Dugačak izveštaj", 0, 0, 2000)}),
+                     make_band(band_kind::detail, 100, {column("naziv", 0, 0, 1500), column("iznos", 1600, 0, 800)}),
+                     make_band(band_kind::footer, 100,
+                               {computed("c_strana", [](const row_ctx& x) {
+                                    return value("Strana " + std::to_string(x.page()) + " od " +
+                                                 std::to_string(x.page_count()));
+                                }, 2600, 0),
+                                computed("c_prenos", [](const row_ctx& x) { return value(x.page_sum("iznos")); }, 0,
+                                         0, "#,##0.00")})});
+}
+
+void fill_long(data_view& dv, int rows) {
+    for (int r = 1; r <= rows; ++r) {
+        long n = dv.insert_row();
+        dv.set_item(n, "naziv", "red " + std::to_string(r));
+        dv.set_item(n, "iznos", decimal(r));
+    }
+}
+
+TEST(report_output, preview_shows_page_one_first_and_ends_with_the_pages_of_a_whole_layout) {
+    auto def = long_print_def();
+    data_view dv(def);
+    fill_long(dv, 60000);
+    const std::vector<page> whole = lay_out(dv);
+    ASSERT_GT(whole.size(), 1000u);
+
+    w_print_dialog d(dv, 1, nullptr);
+    int finished = 0;
+    QObject::connect(&d, &w_print_dialog::layout_finished, [&finished] { ++finished; });
+    // Page 1 shows before the last page is laid out; its page values are not known yet.
+    ASSERT_FALSE(d.layout_done());
+    ASSERT_GE(d.pages_ready(), 1);
+    EXPECT_LT(size_t(d.pages_ready()), whole.size());
+    EXPECT_EQ(d.shown_page(), 1);
+    const page& first = d.pages()[0];
+    EXPECT_TRUE(first.contains_text("red 1"));
+    EXPECT_EQ(first.find("c_strana"), nullptr);
+    EXPECT_EQ(first.find("c_prenos"), nullptr);
+    // Pages not laid out yet cannot be turned to.
+    d.show_page(int(whole.size()));
+    EXPECT_LE(d.shown_page(), d.pages_ready());
+    QImage shot = d.grab().toImage();
+    EXPECT_FALSE(shot.isNull());
+
+    ASSERT_TRUE(wait_for([&] { return finished == 1; }));
+    EXPECT_TRUE(d.layout_done());
+    ASSERT_EQ(d.pages().size(), whole.size());
+    EXPECT_EQ(otkup::testing::dump_text(d.pages()), otkup::testing::dump_text(whole));
+    const std::string count = " od " + std::to_string(whole.size());
+    for (size_t i = 0; i < d.pages().size(); i += 97) {
+        const primitive* s = d.pages()[i].find("c_strana");
+        ASSERT_NE(s, nullptr) << "page " << i + 1;
+        EXPECT_EQ(s->text, "Strana " + std::to_string(i + 1) + count);
+    }
+    // page 1 holds rows 1..n: its sum is theirs
+    const page& p1 = d.pages()[0];
+    long sum = 0;
+    for (long r = p1.first_row; r <= p1.last_row; ++r) sum += r;
+    EXPECT_EQ(p1.find("c_prenos")->text, format_item(value(decimal(sum)), col_type::number, "#,##0.00"));
+    d.show_page(int(whole.size()));
+    EXPECT_EQ(d.shown_page(), int(whole.size()));
+    // Laid out in one go (printing, saving) the pages are the same again.
+    w_print_dialog e(dv, 1, nullptr);
+    e.finish_layout();
+    EXPECT_EQ(otkup::testing::dump_text(e.pages()), otkup::testing::dump_text(whole));
+}
+
+TEST(report_output, a_cancelled_save_or_print_stops_says_so_and_leaves_no_file) {
+    auto def = long_print_def();
+    data_view dv(def);
+    fill_long(dv, 3000);
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("prekid.pdf").toStdString();
+
+    // Cancelled at its first report of progress, whether the pages were still being laid out
+    // or already being written.
+    w_print_dialog d(dv, 1, nullptr);
+    int seen = 0;
+    d.on_progress = [&seen](QProgressDialog& p) {
+        if (++seen == 1) p.cancel();
+    };
+    std::string err;
+    EXPECT_FALSE(d.save_pdf(path, &err));
+    EXPECT_EQ(err, pdf_cancelled);
+    EXPECT_EQ(seen, 1);
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(path)));
+    // Asked again, it saves every page.
+    d.on_progress = nullptr;
+    err.clear();
+    ASSERT_TRUE(d.save_pdf(path, &err)) << err;
+    EXPECT_TRUE(d.layout_done());
+    EXPECT_EQ(pdf_pages(path), int(d.pages().size()));
+
+    // Writing and printing stop at the page where they are told to.
+    const std::vector<page> pages = lay_out(dv);
+    const std::string half = dir.filePath("pola.pdf").toStdString();
+    std::vector<int> told;
+    auto stop_at_3 = [&told, &pages](int done, int total) {
+        told.push_back(done);
+        EXPECT_EQ(total, int(pages.size()));
+        return done < 3;
+    };
+    err.clear();
+    EXPECT_FALSE(write_pdf(pages, half, "pola", &err, stop_at_3));
+    EXPECT_EQ(err, pdf_cancelled);
+    EXPECT_EQ(told, (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(half)));
+
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath("stampa.pdf"));
+    told.clear();
+    err.clear();
+    int total_told = 0;
+    EXPECT_FALSE(print_pages(pages, printer, 2, &err, [&](int done, int total) {
+        told.push_back(done);
+        total_told = total;
+        return done < 5;
+    }));
+    EXPECT_EQ(err, print_cancelled);
+    EXPECT_EQ(total_told, int(pages.size()) * 2);
+    EXPECT_EQ(told.back(), 5);
 }
 
 TEST(report_output, screen_view_shows_the_first_rows_before_the_layout_is_done) {
