@@ -472,7 +472,8 @@ int w_otkupm1_d::azur_nerasporedjeno() {
     if (r.posted_meanwhile) f_samo_pregled();
     nerasporedjeno_broj = r.nerasporedjeno;
     em_nerasporedjeno->set_text(format_number(r.nerasporedjeno, "###,##0"));
-    if (r.neto_prosek) em_prosek_neto_po_amb->set_text(format_number(*r.neto_prosek, "########,###.00"));
+    if (r.neto_prosek_shown)
+        em_prosek_neto_po_amb->set_text(r.neto_prosek ? format_number(*r.neto_prosek, "########,###.00") : "");
     max_broj_ambalaze_po_paleti = r.max_broj_ambalaze_po_paleti;
     max_kol_amb = r.max_kol_amb;
     st_max_ambalaza->set_text(r.limit_exceeded ? crate_limit_message : "");
