@@ -493,27 +493,29 @@ void w_otkupm1_d::cb_cancel_clicked() {
         return;
     }
     transaction& t = sqlca();
-    if (izbor == 1 && snimljeno == 0 && otkupm1_auto_id != 0) {
-        // Both or neither: a failure is reported and nothing is committed over it.
-        const ishod_stavke o = obrisi_veze_nesnimljene(t, otkupm1_auto_id);
-        if (o != ishod_stavke::uradjeno) {
-            t.of_check();
-            if (o == ishod_stavke::greska) return;
-            // what was stored before the posting belongs to the posted document now
-            f_samo_pregled();
+    if (snimanje_odbijeno_ && !read_only) {
+        // The save was refused: leaving does not try it again. A new line goes as never saved,
+        // an existing one keeps what is stored.
+        if (!leave_unsaved()) return;
+    } else {
+        if (izbor == 1 && snimljeno == 0 && otkupm1_auto_id != 0) {
+            // Both or neither: a failure is reported and nothing is committed over it.
+            const ishod_stavke o = obrisi_veze_nesnimljene(t, otkupm1_auto_id);
+            if (o != ishod_stavke::uradjeno) {
+                t.of_check();
+                if (o == ishod_stavke::greska) return;
+                // what was stored before the posting belongs to the posted document now
+                f_samo_pregled();
+            }
         }
-    }
-    if (t.f_commit() != 0) {
-        t.of_check();
-        return;
-    }
-    if ((izbor == 2 || snimljeno == 1) && !read_only) {
-        // A line that did not save stays on the screen with everything it holds.
-        if (f_snimi(*dw_1) != 0) {
-            if (sqlca().posted_meanwhile()) f_samo_pregled();
+        if (t.f_commit() != 0) {
+            t.of_check();
             return;
         }
-        snimljeno = 1;
+        if ((izbor == 2 || snimljeno == 1) && !read_only) {
+            // A line that did not save stays on the screen with everything it holds.
+            if (!snimi_stavku()) return;
+        }
     }
     f_parent_position(*dw_1, dw_parent, kljuc, izbor);
     leaving_ = true;
@@ -537,12 +539,19 @@ void w_otkupm1_d::cb_ok_clicked() {
         return;
     }
     // A failed save (reported by f_snimi) keeps the form open: leaving would discard a new line.
+    if (!snimi_stavku()) return;
+    cb_cancel_clicked();
+}
+
+bool w_otkupm1_d::snimi_stavku() {
     if (f_snimi(*dw_1) != 0) {
         if (sqlca().posted_meanwhile()) f_samo_pregled();
-        return;
+        snimanje_odbijeno_ = true;
+        return false;
     }
+    snimanje_odbijeno_ = false;
     snimljeno = 1;
-    cb_cancel_clicked();
+    return true;
 }
 
 void w_otkupm1_d::dw_1_getfocus() {

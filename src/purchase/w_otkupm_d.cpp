@@ -534,6 +534,22 @@ void w_otkupm_d::cb_stampa_clicked() {
     w_azur_doc1::cb_stampa_clicked();
     // the purchase form of the document as last opened or saved
     transaction& t = sqlca();
+    if (snimljen) {
+        // moved or deleted meanwhile, the form would come out empty as if it were the document
+        const long r = dw_1->get_row();
+        const data_view& h = dw_1->dv();
+        const value id = r >= 1 && r <= h.row_count() ? h.get_item(r, "auto_id") : value();
+        const std::optional<bool> vazi =
+            id.is_null() ? std::optional<bool>(false) : kljuc_otkupa_vazi(t, id, m_nal1, m_datum1, m_vrsta);
+        if (!vazi) {
+            t.of_check();
+            return;
+        }
+        if (!*vazi) {
+            f_poruka("Dokument je u međuvremenu promenjen ili obrisan.");
+            return;
+        }
+    }
     value saldo = sistem_vrednost(t, "saldo_ambalaze_u_otkupnom_listu");
     // a settings row without the value keeps what the window held
     if (t.sqlcode == sql_ok && !saldo.is_null()) saldo_ambalaze_u_otkupnom_listu = int(saldo.whole());
@@ -569,6 +585,8 @@ std::optional<int> w_otkupm_d::cb_knjizi_clicked() {
         sqlca().of_check();
         return r;
     }
+    // the window shows what was posted: the header and the lines as stored now
+    procitaj_stavke();
     if (retrieve_reported(*dw_1, {id}) < 1) return r;
     dw_1->set_row(1);
     red1 = 1;
