@@ -56,7 +56,8 @@ report::band header_form() {
         text("Komitent:", 930, 128, 440, 64, rep::align::right),
         boxed(field("komitent", 1390, 124, 260, 76, 60)),
         star(1660, 124),
-        field("kom_naziv", 1720, 124, 640, 76),
+        // a partner's name runs to the form's edge: the notes below the status leave its row free
+        field("kom_naziv", 1720, 124, 1400, 76),
         text("Radna jedinica:", 930, 232, 440, 64, rep::align::right),
         boxed(field("rj", 1390, 228, 260, 76, 70)),
         star(1660, 228),
@@ -66,17 +67,17 @@ report::band header_form() {
         computed(
             "c_u_pdv",
             [](const row_ctx& c) { return value(c.text("u_pdv") == "1" ? "" : "Komitent nije obveznik PDV-a"); }, 2420,
-            128, 720),
+            232, 720),
         computed(
             "c_raspored",
             [](const row_ctx& c) {
                 return value(c.get("radi_se_raspored").whole(-1) == 1 ? "Radi se raspored paleta"
                                                                       : "Ne radi se raspored paleta");
             },
-            2420, 232, 720),
+            2420, 336, 720),
         computed(
             "c_otkupljivac",
-            [](const row_ctx& c) { return value(c.get("otkupljivac").whole(-1) == 1 ? "Otkupljivač" : ""); }, 2420, 336,
+            [](const row_ctx& c) { return value(c.get("otkupljivac").whole(-1) == 1 ? "Otkupljivač" : ""); }, 2420, 440,
             720),
     };
     return b;
