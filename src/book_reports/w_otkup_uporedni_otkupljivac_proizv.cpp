@@ -32,18 +32,18 @@ data_view_def make_d_otkup_uporedni_otkupljivac_proizv() {
     d.layout = bands({
         band(rep::band_kind::header, 64,
              {text("Komitent", 0, 4, 300, 52, rep::align::left, font(9, true)),
-              text("Naziv", 310, 4, 680, 52, rep::align::left, font(9, true)),
-              text("Roba", 1000, 4, 220, 52, rep::align::left, font(9, true)),
-              text("Neto", 1230, 4, 380, 52, R, font(9, true))}),
+              text("Naziv", 310, 4, 860, 52, rep::align::left, font(9, true)),
+              text("Roba", 1180, 4, 220, 52, rep::align::left, font(9, true)),
+              text("Neto", 1410, 4, 380, 52, R, font(9, true))}),
         band(rep::band_kind::group_header, 0, {}, 1, {"roba"}),
         band(rep::band_kind::detail, 56,
              {field("komitent", 0, 0, 300, 52, 0, rep::align::left, {}, font(9)),
-              field("naziv", 310, 0, 680, 52, 0, rep::align::left, {}, font(9)),
-              field("roba", 1000, 0, 220, 52, 0, rep::align::left, {}, font(9)),
-              field("neto", 1230, 0, 380, 52, 0, R, "#,##0.00", font(9))}),
+              field("naziv", 310, 0, 860, 52, 0, rep::align::left, {}, font(9)),
+              field("roba", 1180, 0, 220, 52, 0, rep::align::left, {}, font(9)),
+              field("neto", 1410, 0, 380, 52, 0, R, "#,##0.00", font(9))}),
         band(rep::band_kind::group_trailer, 64,
-             {rule(1230, 2, 1610),
-              computed("c_neto_roba", sum_group("neto"), 1230, 8, 380, 52, rep::align::right, "#,##0.00", font(9))},
+             {rule(1410, 2, 1790),
+              computed("c_neto_roba", sum_group("neto"), 1410, 8, 380, 52, rep::align::right, "#,##0.00", font(9))},
              1, {}),
     });
     return d;
@@ -104,15 +104,15 @@ data_view_def crates_of_unit(std::string name, bool purchaser) {
     d.layout = bands({
         band(rep::band_kind::header, 64,
              {text("Komitent", 0, 4, 300, 52, rep::align::left, font(9, true)),
-              text("Naziv", 310, 4, 600, 52, rep::align::left, font(9, true)),
-              text("Ambalaza-razduženje", 920, 4, 580, 52, R, font(9, true))}),
+              text("Naziv", 310, 4, 860, 52, rep::align::left, font(9, true)),
+              text("Ambalaza-razduženje", 1180, 4, 580, 52, R, font(9, true))}),
         band(rep::band_kind::detail, 56,
              {field("komitent", 0, 0, 300, 52, 0, rep::align::left, {}, font(9)),
-              field("naziv", 310, 0, 600, 52, 0, rep::align::left, {}, font(9)),
-              field("kolicina", 920, 0, 580, 52, 0, R, "#,##0.00", font(9))}),
+              field("naziv", 310, 0, 860, 52, 0, rep::align::left, {}, font(9)),
+              field("kolicina", 1180, 0, 580, 52, 0, R, "#,##0.00", font(9))}),
         band(rep::band_kind::summary, 72,
-             {rule(920, 2, 1500),
-              computed("c_kolicina", sum_all("kolicina"), 920, 10, 580, 52, rep::align::right, "#,##0.00", font(9))}),
+             {rule(1180, 2, 1760),
+              computed("c_kolicina", sum_all("kolicina"), 1180, 10, 580, 52, rep::align::right, "#,##0.00", font(9))}),
     });
     return d;
 }

@@ -93,16 +93,17 @@ data_view_def make_d_otkupm1_palete() {
     detail.kind = report::band_kind::detail;
     detail.height = 76;
     auto right = report::align::right;
-    report::item count = boxed(field("kol_amb", 1360, 4, 330, 64, 0, right));
+    report::item count = boxed(field("kol_amb", 1530, 4, 330, 64, 0, right));
     count.background_expr = full_pallet_background;
     count.color_expr = [](const row_ctx& ctx) { return full_pallet_text(ctx, current_second()); };
-    detail.items = {boxed(field("sif_pal", 10, 4, 380)),
-                    boxed(field("sif_amb", 400, 4, 300)),
-                    boxed(field("ambalaza_naz_amb", 710, 4, 640)),
+    // an 11-character pallet code and a crate kind's name show whole
+    detail.items = {boxed(field("sif_pal", 10, 4, 410)),
+                    boxed(field("sif_amb", 430, 4, 300)),
+                    boxed(field("ambalaza_naz_amb", 740, 4, 780)),
                     count,
-                    boxed(field("kolicina", 1700, 4, 380, 64, 0, right)),
-                    boxed(field("sum_kol_amb", 2090, 4, 300, 64, 0, right)),
-                    boxed(field("dug", 2400, 4, 100))};
+                    boxed(field("kolicina", 1870, 4, 330, 64, 0, right)),
+                    boxed(field("sum_kol_amb", 2210, 4, 300, 64, 0, right)),
+                    boxed(field("dug", 2520, 4, 80))};
     for (auto& i : detail.items) i.border = false;
     report::band summary;
     summary.kind = report::band_kind::summary;

@@ -20,8 +20,8 @@ opt_decimal neto(const opt_decimal& bruto, const opt_decimal& ostalo_tara, const
 // Crates brought back that are not on pallets yet (negative when more are on pallets).
 decimal nerasporedjeno(const decimal& sum_razduzenje, const decimal& sum_kol_amb);
 
-// Net weight per crate brought back, 6 decimals; empty when no crates were brought back or the
-// net weight is empty (the allocations then keep their weights).
+// Net weight per crate brought back, 6 decimals; empty when no crates were brought back (the
+// allocations keep their weights) or the net weight is empty (their weights become empty).
 opt_decimal neto_prosek(const opt_decimal& neto, const decimal& sum_razduzenje);
 
 // Net weight of an allocation of `kol_amb` crates, 2 decimals (the database computes the same).

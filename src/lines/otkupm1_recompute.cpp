@@ -82,22 +82,24 @@ recompute_result azur_nerasporedjeno(transaction& t, data_view& line, data_view&
         }
     }
 
-    // With an empty net weight the allocations keep the weights they have.
+    // An empty net weight gives an empty average, and the allocations' weights become empty.
     if (have_neto && !sum_razduz.is_zero()) {
-        if (opt_decimal prosek = neto_prosek(m_neto, sum_razduz)) {
-            if (read_only) {
-                r.neto_prosek = prosek;
+        const opt_decimal prosek = neto_prosek(m_neto, sum_razduz);
+        if (read_only) {
+            r.neto_prosek = prosek;
+            r.neto_prosek_shown = true;
+        } else {
+            t.exec(k_update_pallets_sql,
+                   {prosek ? value(*prosek) : value(), value(static_cast<long long>(k.otkupm1_auto_id))});
+            if (t.sqlcode == sql_error) {
+                r.posted_meanwhile = t.posted_meanwhile();
+                t.of_check();
+            } else if (t.f_commit() != 0) {
+                t.of_check();
             } else {
-                t.exec(k_update_pallets_sql, {value(*prosek), value(static_cast<long long>(k.otkupm1_auto_id))});
-                if (t.sqlcode == sql_error) {
-                    r.posted_meanwhile = t.posted_meanwhile();
-                    t.of_check();
-                } else if (t.f_commit() != 0) {
-                    t.of_check();
-                } else {
-                    pallets.retrieve({value(static_cast<long long>(k.otkupm1_auto_id))});
-                    r.neto_prosek = prosek;
-                }
+                pallets.retrieve({value(static_cast<long long>(k.otkupm1_auto_id))});
+                r.neto_prosek = prosek;
+                r.neto_prosek_shown = true;
             }
         }
     }

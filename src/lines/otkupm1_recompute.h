@@ -34,7 +34,8 @@ bool azur_slog(host::transaction& t, host::data_view& line, long row, std::strin
 
 struct recompute_result {
     decimal nerasporedjeno;        // crates brought back less crates on pallets
-    opt_decimal neto_prosek;       // set when worked out this time; else the field keeps its text
+    opt_decimal neto_prosek;       // the average worked out this time (empty with an empty net weight)
+    bool neto_prosek_shown = false;  // the field shows neto_prosek; else it keeps its text
     bool limit_exceeded = false;   // the crate-limit warning
     std::optional<int64_t> max_broj_ambalaze_po_paleti;
     decimal max_kol_amb;

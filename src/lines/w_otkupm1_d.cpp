@@ -472,7 +472,8 @@ int w_otkupm1_d::azur_nerasporedjeno() {
     if (r.posted_meanwhile) f_samo_pregled();
     nerasporedjeno_broj = r.nerasporedjeno;
     em_nerasporedjeno->set_text(format_number(r.nerasporedjeno, "###,##0"));
-    if (r.neto_prosek) em_prosek_neto_po_amb->set_text(format_number(*r.neto_prosek, "########,###.00"));
+    if (r.neto_prosek_shown)
+        em_prosek_neto_po_amb->set_text(r.neto_prosek ? format_number(*r.neto_prosek, "########,###.00") : "");
     max_broj_ambalaze_po_paleti = r.max_broj_ambalaze_po_paleti;
     max_kol_amb = r.max_kol_amb;
     st_max_ambalaza->set_text(r.limit_exceeded ? crate_limit_message : "");
@@ -492,27 +493,29 @@ void w_otkupm1_d::cb_cancel_clicked() {
         return;
     }
     transaction& t = sqlca();
-    if (izbor == 1 && snimljeno == 0 && otkupm1_auto_id != 0) {
-        // Both or neither: a failure is reported and nothing is committed over it.
-        const ishod_stavke o = obrisi_veze_nesnimljene(t, otkupm1_auto_id);
-        if (o != ishod_stavke::uradjeno) {
-            t.of_check();
-            if (o == ishod_stavke::greska) return;
-            // what was stored before the posting belongs to the posted document now
-            f_samo_pregled();
+    if (snimanje_odbijeno_ && !read_only) {
+        // The save was refused: leaving does not try it again. A new line goes as never saved,
+        // an existing one keeps what is stored.
+        if (!leave_unsaved()) return;
+    } else {
+        if (izbor == 1 && snimljeno == 0 && otkupm1_auto_id != 0) {
+            // Both or neither: a failure is reported and nothing is committed over it.
+            const ishod_stavke o = obrisi_veze_nesnimljene(t, otkupm1_auto_id);
+            if (o != ishod_stavke::uradjeno) {
+                t.of_check();
+                if (o == ishod_stavke::greska) return;
+                // what was stored before the posting belongs to the posted document now
+                f_samo_pregled();
+            }
         }
-    }
-    if (t.f_commit() != 0) {
-        t.of_check();
-        return;
-    }
-    if ((izbor == 2 || snimljeno == 1) && !read_only) {
-        // A line that did not save stays on the screen with everything it holds.
-        if (f_snimi(*dw_1) != 0) {
-            if (sqlca().posted_meanwhile()) f_samo_pregled();
+        if (t.f_commit() != 0) {
+            t.of_check();
             return;
         }
-        snimljeno = 1;
+        if ((izbor == 2 || snimljeno == 1) && !read_only) {
+            // A line that did not save stays on the screen with everything it holds.
+            if (!snimi_stavku()) return;
+        }
     }
     f_parent_position(*dw_1, dw_parent, kljuc, izbor);
     leaving_ = true;
@@ -536,12 +539,19 @@ void w_otkupm1_d::cb_ok_clicked() {
         return;
     }
     // A failed save (reported by f_snimi) keeps the form open: leaving would discard a new line.
+    if (!snimi_stavku()) return;
+    cb_cancel_clicked();
+}
+
+bool w_otkupm1_d::snimi_stavku() {
     if (f_snimi(*dw_1) != 0) {
         if (sqlca().posted_meanwhile()) f_samo_pregled();
-        return;
+        snimanje_odbijeno_ = true;
+        return false;
     }
+    snimanje_odbijeno_ = false;
     snimljeno = 1;
-    cb_cancel_clicked();
+    return true;
 }
 
 void w_otkupm1_d::dw_1_getfocus() {

@@ -96,7 +96,11 @@ private:
     bool leave_unsaved();
     bool left_posted();
 
+    // Saves the line (f_snimi); a refusal is reported and remembered.
+    bool snimi_stavku();
+
     bool leaving_ = false;  // "Izlaz" has done its work and is closing the form
+    bool snimanje_odbijeno_ = false;  // the last save was refused: "Izlaz" does not try it again
 
     std::vector<QPointer<host::window>> children_;
 };

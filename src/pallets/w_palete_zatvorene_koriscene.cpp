@@ -35,11 +35,11 @@ data_view_def make_d_palete_zatvorene_koriscene() {
     d.layout = bands({
         band(rep::band_kind::header, 180,
              {with_font(text("Palete - zatvorene - korišćene", 10, 8, 2640, 80, c), font(12, true)),
-              text("Paleta", 10, 108, 400), text("Roba", 420, 108, 230),
-              text("Roba Naziv", 660, 108, 1170), text("Zatvorena", 1840, 108, 400, 64, c),
+              text("Paleta", 10, 108, 400), text("Roba", 420, 108, 240),
+              text("Roba Naziv", 670, 108, 1160), text("Zatvorena", 1840, 108, 400, 64, c),
               text("Koriscena", 2250, 108, 400, 64, c)}),
         band(rep::band_kind::detail, 72,
-             {field("sif_pal", 10, 4, 400, 64), field("roba", 420, 4, 230, 64), field("roba_naziv", 660, 4, 1170, 64),
+             {field("sif_pal", 10, 4, 400, 64), field("roba", 420, 4, 240, 64), field("roba_naziv", 670, 4, 1160, 64),
               field("zatvorena", 1840, 4, 400, 64, 0, c), field("koriscena", 2250, 4, 400, 64, 0, c)}),
     });
     return d;

@@ -42,8 +42,8 @@ data_view_def list_def(std::string name, bool print) {
     const auto r = rep::align::right;
     const int top = print ? 90 : 0;
     std::vector<rep::item> heading = {
-        text("Paleta", 10, top + 8, 400), text("Roba", 420, top + 8, 230),
-        text("Naziv proizvoda", 660, top + 8, 970), text("Zatvorena", 1640, top + 8, 280, 64, c),
+        text("Paleta", 10, top + 8, 400), text("Roba", 420, top + 8, 240),
+        text("Naziv proizvoda", 670, top + 8, 960), text("Zatvorena", 1640, top + 8, 280, 64, c),
         text("Mix", 1940, top + 8, 110, 64, c), text("Kol. ambalaže", 2060, top + 8, 400, 64, r),
         text("Količina neto", 2470, top + 8, 450, 64, r)};
     if (print) {
@@ -57,7 +57,7 @@ data_view_def list_def(std::string name, bool print) {
     d.layout = bands({
         band(print ? rep::band_kind::page_header : rep::band_kind::header, top + 80, heading),
         band(rep::band_kind::detail, 72,
-             {field("sif_pal", 10, 4, 400, 64), field("roba", 420, 4, 230, 64), field("roba_naziv", 660, 4, 970, 64),
+             {field("sif_pal", 10, 4, 400, 64), field("roba", 420, 4, 240, 64), field("roba_naziv", 670, 4, 960, 64),
               field("zatvorena", 1640, 4, 280, 64, 0, c), field("mix", 1940, 4, 110, 64, 0, c),
               field("sum_amb", 2060, 4, 400, 64, 0, r, "#,##0"),
               field("sum_neto", 2470, 4, 450, 64, 0, r, "[general]")}),

@@ -43,6 +43,15 @@ std::optional<value> procitaj_status_otkupa(transaction& t, const value& auto_id
     return t.sqlcode == sql_ok ? st : value();
 }
 
+std::optional<bool> kljuc_otkupa_vazi(transaction& t, const value& auto_id, const std::string& nalog,
+                                      const std::optional<date>& datum, const std::string& vrsta) {
+    value n = t.select_value(
+        "SELECT count(*) FROM public.otkupm WHERE auto_id = $1 AND nalog = $2 AND datum = $3 AND vrsta = $4",
+        {auto_id, value(nalog), value(datum), value(vrsta)});
+    if (t.sqlcode == sql_error) return std::nullopt;
+    return n.whole(0) > 0;
+}
+
 bool ocisti_kpdvu_temp(transaction& t, const std::string& nalog, const std::string& vrsta,
                        const std::optional<date>& datum) {
     t.exec("DELETE FROM public.k_pdvu_temp WHERE nalog = $1 AND vrsta = $2 AND datum = $3",

@@ -51,6 +51,11 @@ std::optional<komitent_zaglavlja> komitent_za_zaglavlje(host::transaction& t, st
 // failed (the error is in `t`).
 std::optional<host::value> procitaj_status_otkupa(host::transaction& t, const host::value& auto_id);
 
+// Whether header `auto_id` is still stored under this journal number, date and kind (what the
+// purchase form is found by); nullopt when the read failed (the error is in `t`).
+std::optional<bool> kljuc_otkupa_vazi(host::transaction& t, const host::value& auto_id, const std::string& nalog,
+                                      const std::optional<host::date>& datum, const std::string& vrsta);
+
 // Deletes the document's rows of the VAT book's working copy (by nalog, vrsta and datum),
 // pending on `t`, not committed. False when the statement failed.
 bool ocisti_kpdvu_temp(host::transaction& t, const std::string& nalog, const std::string& vrsta,

@@ -57,7 +57,7 @@ data_view_def make_d_otkupm() {
     put("datum", 420);
     put("konto", 260);
     put("komitent", 260);
-    put("naziv", 900);
+    put("naziv", 980);
     put("rn", 320);
     put("rj", 220);
     put("nalog", 500);

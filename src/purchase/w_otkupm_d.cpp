@@ -56,7 +56,8 @@ report::band header_form() {
         text("Komitent:", 930, 128, 440, 64, rep::align::right),
         boxed(field("komitent", 1390, 124, 260, 76, 60)),
         star(1660, 124),
-        field("kom_naziv", 1720, 124, 640, 76),
+        // a partner's name runs to the form's edge: the notes below the status leave its row free
+        field("kom_naziv", 1720, 124, 1400, 76),
         text("Radna jedinica:", 930, 232, 440, 64, rep::align::right),
         boxed(field("rj", 1390, 228, 260, 76, 70)),
         star(1660, 228),
@@ -66,17 +67,17 @@ report::band header_form() {
         computed(
             "c_u_pdv",
             [](const row_ctx& c) { return value(c.text("u_pdv") == "1" ? "" : "Komitent nije obveznik PDV-a"); }, 2420,
-            128, 720),
+            232, 720),
         computed(
             "c_raspored",
             [](const row_ctx& c) {
                 return value(c.get("radi_se_raspored").whole(-1) == 1 ? "Radi se raspored paleta"
                                                                       : "Ne radi se raspored paleta");
             },
-            2420, 232, 720),
+            2420, 336, 720),
         computed(
             "c_otkupljivac",
-            [](const row_ctx& c) { return value(c.get("otkupljivac").whole(-1) == 1 ? "Otkupljivač" : ""); }, 2420, 336,
+            [](const row_ctx& c) { return value(c.get("otkupljivac").whole(-1) == 1 ? "Otkupljivač" : ""); }, 2420, 440,
             720),
     };
     return b;
@@ -534,6 +535,22 @@ void w_otkupm_d::cb_stampa_clicked() {
     w_azur_doc1::cb_stampa_clicked();
     // the purchase form of the document as last opened or saved
     transaction& t = sqlca();
+    if (snimljen) {
+        // moved or deleted meanwhile, the form would come out empty as if it were the document
+        const long r = dw_1->get_row();
+        const data_view& h = dw_1->dv();
+        const value id = r >= 1 && r <= h.row_count() ? h.get_item(r, "auto_id") : value();
+        const std::optional<bool> vazi =
+            id.is_null() ? std::optional<bool>(false) : kljuc_otkupa_vazi(t, id, m_nal1, m_datum1, m_vrsta);
+        if (!vazi) {
+            t.of_check();
+            return;
+        }
+        if (!*vazi) {
+            f_poruka("Dokument je u međuvremenu promenjen ili obrisan.");
+            return;
+        }
+    }
     value saldo = sistem_vrednost(t, "saldo_ambalaze_u_otkupnom_listu");
     // a settings row without the value keeps what the window held
     if (t.sqlcode == sql_ok && !saldo.is_null()) saldo_ambalaze_u_otkupnom_listu = int(saldo.whole());
@@ -569,6 +586,8 @@ std::optional<int> w_otkupm_d::cb_knjizi_clicked() {
         sqlca().of_check();
         return r;
     }
+    // the window shows what was posted: the header and the lines as stored now
+    procitaj_stavke();
     if (retrieve_reported(*dw_1, {id}) < 1) return r;
     dw_1->set_row(1);
     red1 = 1;

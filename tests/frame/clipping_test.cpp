@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -17,6 +18,8 @@
 #include <QTabBar>
 #include <QTableView>
 
+#include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -186,6 +189,145 @@ TEST(clipping, every_window_shows_its_texts_whole) {
     }
     EXPECT_GT(windows, 40);
     EXPECT_TRUE(found.empty()) << found.size() << " texts do not fit:\n" << report(found);
+    set_program_setting(setting_short_date, std::nullopt);
+    units::set_dpi_override(0);
+}
+
+// The widest text of each column in the demo company (db/demo.sql), read from its INSERT
+// statements, by table.
+std::map<std::string, std::map<std::string, std::string>> demo_widest() {
+    std::map<std::string, std::map<std::string, std::string>> out;
+    std::ifstream f(std::string(OTKUP_SOURCE_DIR) + "/db/demo.sql");
+    std::stringstream all;
+    all << f.rdbuf();
+    const std::string sql = all.str();
+    size_t at = 0;
+    while ((at = sql.find("INSERT INTO", at)) != std::string::npos) {
+        const size_t name_at = at + 12, open = sql.find('(', at), close = sql.find(')', open);
+        const size_t end = sql.find(';', close);
+        if (open == std::string::npos || close == std::string::npos || end == std::string::npos) break;
+        std::string table = sql.substr(name_at, open - name_at);
+        table.erase(table.find_last_not_of(' ') + 1);
+        std::vector<std::string> names;
+        std::stringstream cols(sql.substr(open + 1, close - open - 1));
+        for (std::string c; std::getline(cols, c, ',');) {
+            c.erase(0, c.find_first_not_of(" \n\t"));
+            c.erase(c.find_last_not_of(" \n\t") + 1);
+            names.push_back(c);
+        }
+        // the rows: values in order, a row restarting at each opening parenthesis
+        size_t i = sql.find("VALUES", close), col = 0;
+        int depth = 0;
+        for (; i < end; ++i) {
+            const char ch = sql[i];
+            if (ch == '(' && depth++ == 0) col = 0;
+            else if (ch == ')') --depth;
+            else if (ch == ',' && depth == 1) ++col;
+            else if (ch == '\'' && depth == 1) {
+                std::string v;
+                for (++i; i < end; ++i) {
+                    if (sql[i] == '\'' && i + 1 < end && sql[i + 1] == '\'') v += sql[++i];
+                    else if (sql[i] == '\'') break;
+                    else v += sql[i];
+                }
+                std::string& w = out[table][col < names.size() ? names[col] : ""];
+                if (QString::fromStdString(v).size() > QString::fromStdString(w).size()) w = v;
+            }
+        }
+        at = end;
+    }
+    return out;
+}
+
+// The season generator's widest values (bench/season_gen.cpp), as its data reaches the screens.
+const std::map<std::string, std::string>& season_widest() {
+    static const std::map<std::string, std::string> v = {
+        {"sif_pal", "MG01-000005"},            // 11 characters: unit, dash, six digits
+        {"naziv", "Proizvođač 2000"},
+        {"roba", "100006"},
+        {"komitent", "P02000"},
+        {"rj", "S020"},
+        {"naziv_rj", "Otkupno mesto 20"},
+        {"adresa", "Zaseok 96"},
+        {"nalog", "1234567/600"},
+    };
+    return v;
+}
+
+// A value of the widest the column may show: the longer of the demo's and the generator's, cut
+// to the column's width.
+std::map<std::string, std::string> widest_values() {
+    // A name several tables share is the one of the table the screens show it from first.
+    std::map<std::string, std::string> out;
+    const auto demo = demo_widest();
+    for (const char* t : {"kom_sif", "rob_sif", "ambalaza", "paleta_sif", "rj"})
+        if (auto it = demo.find(t); it != demo.end())
+            for (const auto& [c, v] : it->second) out.emplace(c, v);
+    for (const auto& [t, cols] : demo)
+        for (const auto& [c, v] : cols) out.emplace(c, v);
+    for (const auto& [c, v] : season_widest())
+        if (QString::fromStdString(v).size() > QString::fromStdString(out[c]).size()) out[c] = v;
+    // joined names: the partner's, the goods', the crate kind's and the unit's names
+    for (auto [alias, source] : {std::pair{"kom_naziv", "naziv"}, std::pair{"kom_sif_naziv", "naziv"},
+                                 std::pair{"komitent_naziv", "naziv"}, std::pair{"ambalaza_naz_amb", "naz_amb"},
+                                 std::pair{"rj_naziv_rj", "naziv_rj"}, std::pair{"rob_sif_roba_naziv", "roba_naziv"}})
+        if (!out.count(alias)) out[alias] = out[source];
+    return out;
+}
+
+// Every grid and free form holds one row of the widest values its text columns may take.
+TEST(clipping, every_grid_and_form_shows_the_widest_values_whole) {
+    qt_app();
+    units::set_dpi_override(96);
+    set_program_setting(setting_short_date, "dd.MM.yyyy");
+    const std::map<std::string, std::string> widest = widest_values();
+    ASSERT_GT(widest.size(), 20u) << "db/demo.sql was read";
+    scripted_user user;
+    std::vector<finding> found;
+    for (const std::string& cls : registered_windows()) {
+        QPointer<window> w = create_window(cls);
+        if (!w) continue;
+        QWidget* c = w->widget();
+        c->resize(c->sizeHint().expandedTo(QSize(200, 100)));
+        for (dw_control* dw : c->findChildren<dw_control*>()) {
+            data_view& v = dw->dv();
+            if (v.def().columns.empty()) continue;
+            const long r = v.insert_row();
+            for (const column_def& cd : v.def().columns) {
+                if (cd.type != col_type::text || !cd.codes.empty() || !cd.dddw.data_view.empty()) continue;
+                auto it = widest.find(cd.name);
+                if (it == widest.end()) continue;
+                QString t = QString::fromStdString(it->second);
+                if (cd.width > 0) t = t.left(cd.width);
+                v.set_item(r, cd.name, value(t.toStdString()));
+            }
+            dw->set_row(r);
+        }
+        c->ensurePolished();
+        for (QWidget* x : c->findChildren<QWidget*>()) x->ensurePolished();
+        QApplication::processEvents();
+        std::vector<finding> here;
+        check_widgets(here, cls, c);
+        for (const finding& f : here)
+            if (f.where.find(" heading") == std::string::npos) found.push_back(f);
+        for (auto* t : c->findChildren<QTableView*>()) {
+            auto* m = qobject_cast<dv_model*>(t->model());
+            if (!m || m->rowCount() < 1) continue;
+            const int cell_pad = 2 * (t->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, t) + 1);
+            for (size_t i = 0; i < m->columns().size(); ++i) {
+                const grid_column& g = m->columns()[i];
+                if (g.column < 0 || t->isColumnHidden(int(i)) || !t->isVisibleTo(c)) continue;
+                const QString text = m->data(m->index(0, int(i)), Qt::DisplayRole).toString();
+                const QFontMetrics fm(g.font.value_or(t->font()));
+                check(found, cls + "." + t->parentWidget()->parentWidget()->objectName().toStdString() + " value of " +
+                                 m->dv().def().columns[size_t(g.column)].name,
+                      text, fm.horizontalAdvance(text) + cell_pad, t->horizontalHeader()->sectionSize(int(i)));
+            }
+        }
+        discard_window(w);
+        settle();
+    }
+    EXPECT_TRUE(found.empty()) << found.size() << " values do not fit:\n" << report(found);
     set_program_setting(setting_short_date, std::nullopt);
     units::set_dpi_override(0);
 }

@@ -216,9 +216,109 @@ TEST_F(two_workstations, the_second_save_of_one_row_fails_and_writes_nothing) {
         user.expect_message_containing(k_changed);
         wb->cb_snimi->press();
         user.verify();
-        EXPECT_EQ(wb->dw_1->dv().modified_count(), 1);  // kept for another try
+        // read again: the header as the other workstation stored it, to change from there
+        EXPECT_EQ(wb->dw_1->dv().modified_count(), 0);
+        EXPECT_EQ(wb->dw_1->dv().get_item_date(1, "datum"), date::from_ymd(2024, 7, 17));
     });
     EXPECT_EQ(purchase_rows("P2"), "P2|2024-07-17|1|1|1|1");
+}
+
+TEST_F(two_workstations, a_save_over_a_header_changed_or_deleted_elsewhere_writes_nothing_and_reads_it_again) {
+    struct c {
+        const char* name;
+        bool deleted;  // else the other workstation moves the date
+    };
+    for (const c& x : {c{"changed", false}, c{"deleted", true}}) {
+        SCOPED_TRACE(x.name);
+        const std::string doc = x.deleted ? "S2" : "S1";
+        purchase(doc);
+        scripted_user user;
+        w_otkupm_d* a = open_purchase(doc);
+        ASSERT_TRUE(a);
+        // nothing to write and nothing changed: silent
+        a->cb_snimi->press();
+        user.verify();
+        b->run([&] {
+            if (x.deleted) {
+                auto* list = keep<w_otkupm>(open_sheet("w_otkupm"));
+                ASSERT_TRUE(list);
+                select_row(*list, doc);
+                user.expect_question("Brisati podatak?", 1);
+                list->cb_brisi->press();
+            } else {
+                w_otkupm_d* wb = open_purchase(doc);
+                ASSERT_TRUE(wb);
+                ASSERT_TRUE(type(*wb->dw_1, "datum", "16.07.2024"));
+                wb->cb_snimi->press();
+            }
+            user.verify();
+        });
+        const std::string stored = purchase_rows(doc);
+        // this window has nothing of its own to write, and still answers for a stale header
+        user.expect_message_containing(k_changed);
+        a->cb_snimi->press();
+        user.verify();
+        EXPECT_EQ(purchase_rows(doc), stored);
+        // the print would find no document under the window's key
+        user.expect_message("Dokument je u međuvremenu promenjen ili obrisan.");
+        a->cb_stampa->press();
+        user.verify();
+        if (x.deleted) {
+            EXPECT_EQ(a->dw_1->dv().row_count(), 0);
+            EXPECT_TRUE(read_only(*a)) << "nothing left to write to";
+            continue;
+        }
+        ASSERT_EQ(a->dw_1->dv().row_count(), 1);
+        EXPECT_EQ(a->dw_1->dv().get_item_date(1, "datum"), date::from_ymd(2024, 7, 16)) << "read again";
+        // saved as read again, the window prints the document as stored
+        a->cb_snimi->press();
+        user.verify();
+        user.expect_print("d_otkupm_print", 2);
+        a->cb_stampa->press();
+        user.verify();
+        EXPECT_EQ(a->dw_print->dv().row_count(), 1);
+        EXPECT_EQ(purchase_rows(doc), "S1|2024-07-16|1|1|1|1");
+    }
+}
+
+TEST_F(two_workstations, posting_shows_the_lines_it_posted_and_a_refusal_shows_the_posted_document) {
+    purchase("S3");
+    purchase("S4");
+    scripted_user user;
+    w_otkupm_d* a = open_purchase("S3");
+    w_otkupm_d* wb = b->run([&] { return open_purchase("S4"); });
+    ASSERT_TRUE(a && wb);
+    ASSERT_EQ(a->dw_grid1->dv().row_count(), 1);
+    // a second line of each document, stored by another workstation after the windows read theirs
+    {
+        workstation other(db_conninfo());
+        for (const char* doc : {"S3", "S4"})
+            insert_line(other.tx(), {.dokument = doc, .roba = "100001", .kolicina = "54.6"});
+        ASSERT_EQ(other.tx().f_commit(), 0);
+    }
+    a->cb_knjizi->press();
+    user.verify();
+    EXPECT_EQ(purchase_rows("S3"), "S3|2024-07-15|0|2|1|1");
+    EXPECT_EQ(a->dw_grid1->dv().row_count(), 2) << "the lines posted are the lines shown";
+
+    // posted from here while the other workstation edits it: its refusal shows the document posted
+    w_otkupm_d* a4 = open_purchase("S4");
+    ASSERT_TRUE(a4);
+    a4->cb_knjizi->press();
+    user.verify();
+    b->run([&] {
+        ASSERT_EQ(wb->dw_grid1->dv().row_count(), 1);
+        ASSERT_TRUE(type(*wb->dw_1, "datum", "16.07.2024"));
+        user.expect_message(k_posted);
+        wb->cb_snimi->press();
+        user.verify();
+        EXPECT_TRUE(read_only(*wb));
+        EXPECT_EQ(wb->dw_1->dv().display_text(1, "status"), "Završen");
+        EXPECT_EQ(wb->dw_1->dv().get_item_date(1, "datum"), date::from_ymd(2024, 7, 15)) << "not the unsaved date";
+        EXPECT_EQ(wb->dw_1->dv().modified_count(), 0);
+        EXPECT_EQ(wb->dw_grid1->dv().row_count(), 2);
+    });
+    EXPECT_EQ(purchase_rows("S4"), "S4|2024-07-15|0|2|1|1");
 }
 
 TEST_F(two_workstations, a_renumbered_purchase_document_takes_its_rows_along_and_a_delete_takes_them_all) {

@@ -98,7 +98,7 @@ TEST(distribution, net_weight_per_crate_and_per_allocation) {
     EXPECT_EQ(pallet_share("1"_d, "-0.125"_d), "-0.13"_d);
     // nothing to share
     EXPECT_FALSE(neto_prosek(d("95.5"), "0"_d));
-    EXPECT_FALSE(neto_prosek(std::nullopt, "7"_d)) << "an empty net weight leaves the allocations alone";
+    EXPECT_FALSE(neto_prosek(std::nullopt, "7"_d)) << "an empty net weight has no average";
 }
 
 TEST(distribution, crate_limit_warning) {

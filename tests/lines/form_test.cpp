@@ -315,6 +315,25 @@ TEST_F(line_form, a_line_of_a_posted_document_is_read_only_and_never_written) {
               "27.00 false");
 }
 
+TEST_F(line_form, an_emptied_weight_empties_the_average_and_the_allocation_weights) {
+    long doc = make_doc({});
+    long line = make_line(doc, {.bruto = "20", .crates = {{"GPL", "4"}}, .allocations = {{"PR01-000001", "GPL", "4", "9.99"}}});
+    document_controls d(doc);
+    scripted_user user;
+    w_otkupm1_d* f = d.open_line(line);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->em_prosek_neto_po_amb->get_text(), "4,40");
+    type(*f, "ostalo_tara", "");
+    user.verify();
+    EXPECT_EQ(f->em_prosek_neto_po_amb->get_text(), "");
+    // written and committed: another session sees the emptied weight
+    EXPECT_EQ(seen("SELECT coalesce(kolicina::text, 'null') || ' ' || dug::text FROM otkupm1_palete"
+                   " WHERE otkupm1_auto_id = " + std::to_string(line)),
+              "null true");
+    EXPECT_TRUE(f->dw_pal->dv().get_item(1, "kolicina").is_null()) << "the panel was read again";
+    f->close_window();
+}
+
 TEST_F(line_form, panel_minus_deletes_only_when_confirmed) {
     long doc = make_doc({});
     long line = make_line(doc, {.bruto = "20", .crates = {{"GPL", "4"}, {"GDR", "2"}},

@@ -58,6 +58,67 @@ TEST_F(line_leaving, the_lines_save_counts_the_crates_a_crate_form_still_open_ha
     EXPECT_EQ(crate_pallet_breaches(db_name(), {id}), std::vector<std::string>{});
 }
 
+TEST_F(line_leaving, izlaz_after_a_refused_save_leaves_without_saving_again) {
+    for (bool new_line : {true, false}) {
+        SCOPED_TRACE(new_line ? "a new line" : "an existing line");
+        long doc = make_doc({});
+        document_controls d(doc);
+        scripted_user user;
+        long id = 0;
+        window_ref w;
+        std::string refusal;
+        if (new_line) {
+            w = d.open_new();
+            ASSERT_TRUE(w);
+            id = static_cast<w_otkupm1_d*>(w.data())->otkupm1_auto_id;
+            add_rows(doc, id, {{"GPL", "10"}}, {{"PR01-000001", "GPL", "10"}});
+            type(*static_cast<w_otkupm1_d*>(w.data()), "roba", "100001");
+            // another session took the line's key meanwhile: the insert is refused
+            seen("INSERT INTO otkupm1 (auto_id, dokument, vrsta, godina, roba) VALUES (" + std::to_string(id) + ", '" +
+                 docs_[doc] + "', '600', 2024, '100002')");
+            refusal = "otkupm1";
+        } else {
+            id = make_line(doc, {.bruto = "20", .kolicina = "14", .crates = {{"GPL", "10"}},
+                                 .allocations = {{"PR01-000001", "GPL", "10", "14.00"}}});
+            d.lines.retrieve({value(static_cast<long long>(doc))});
+            w = d.open_line(id);
+            ASSERT_TRUE(w);
+            // another workstation changed the line meanwhile
+            seen("UPDATE otkupm1 SET ostalo_tara = 0.5, kolicina = 13.5 WHERE auto_id = " + std::to_string(id));
+            refusal = "Podatak koji se menja je u međuvremenu obrisan ili promenjen";
+        }
+        auto* f = static_cast<w_otkupm1_d*>(w.data());
+        const std::string stored = seen("SELECT coalesce(row(o.*)::text, '') FROM otkupm1 o WHERE auto_id = " +
+                                        std::to_string(id));
+        type(*f, "bruto", "30");
+        reported.clear();
+        ASSERT_TRUE(f->cb_ok->isEnabled());
+        f->cb_ok->press();
+        settle();
+        user.verify();
+        ASSERT_EQ(reported.size(), 1u) << "the refusal is told";
+        EXPECT_NE(reported[0].find(refusal), std::string::npos) << reported[0];
+        ASSERT_TRUE(is_open(w)) << "the refusal is shown on the line";
+
+        reported.clear();
+        f->cb_cancel->press();  // no second try, no second message
+        settle();
+        user.verify();
+        EXPECT_TRUE(reported.empty()) << reported.front();
+        EXPECT_FALSE(is_open(w));
+        EXPECT_EQ(seen("SELECT coalesce(row(o.*)::text, '') FROM otkupm1 o WHERE auto_id = " + std::to_string(id)),
+                  stored);
+        if (new_line) {
+            EXPECT_EQ(count_of("amb_promet", id), 0) << "discarded with the line";
+            EXPECT_EQ(count_of("otkupm1_palete", id), 0);
+        } else {
+            EXPECT_EQ(seen("SELECT kolicina::text FROM otkupm1_palete WHERE otkupm1_auto_id = " + std::to_string(id)),
+                      "13.50")
+                << "the weights follow the stored line";
+        }
+    }
+}
+
 TEST_F(line_leaving, the_invariant_check_names_each_kind_of_breach) {
     long doc = make_doc({});
     long line = make_line(doc, {.bruto = "20", .kolicina = "14", .crates = {{"GPL", "10"}},

@@ -40,7 +40,8 @@ protected:
     }
 
     std::string weights(long line) {
-        return seen("SELECT coalesce(string_agg(kolicina::text || ' ' || dug::text, ', ' ORDER BY auto_id), '')"
+        return seen("SELECT coalesce(string_agg(coalesce(kolicina::text, 'null') || ' ' || dug::text, ', '"
+                    " ORDER BY auto_id), '')"
                     " FROM otkupm1_palete WHERE otkupm1_auto_id = " + std::to_string(line));
     }
 };
@@ -76,10 +77,10 @@ TEST_F(recompute, worked_cases_of_a_line) {
         {"crates of the line under another order count on the panel, not in the tare",
          {.bruto = "20", .crates = {{"GPL", "5"}, {"GPL", "5", true}}, .allocations = {{"PR01-000002", "GPL", "10"}}},
          "17.000", "0", "1.700000", "17.00 true", true, "0.000", "0.000", "0.000000", "0.000"},
-        {"an empty other tare empties the net weight and leaves the allocations' weights",
+        {"an empty other tare empties the net weight, the average and the allocations' weights",
          {.bruto = "20", .ostalo_tara = nullptr, .cena = "100.00", .crates = {{"GPL", "4"}},
           .allocations = {{"PR01-000002", "GPL", "4", "9.99"}}},
-         "null", "0", "null", "9.99 false", false, "null", "0.000", "100.000000", "null"},
+         "null", "0", "null", "null true", true, "null", "0.000", "100.000000", "null"},
     };
     int marker = 9000;
     for (const c& x : cases) {
@@ -96,6 +97,7 @@ TEST_F(recompute, worked_cases_of_a_line) {
         EXPECT_EQ(text_of(v->line.get_item(1, "kolicina")), x.kolicina);
         EXPECT_EQ(r.nerasporedjeno, decimal::of(x.nerasporedjeno));
         EXPECT_EQ(text_of(r.neto_prosek), x.neto_prosek);
+        EXPECT_EQ(r.neto_prosek_shown, x.committed) << "the average field shows what was written";
         EXPECT_EQ(weights(line), x.weights);
         EXPECT_EQ(seen("SELECT count(*) FROM opcije WHERE id = " + std::to_string(marker)), x.committed ? "1" : "0");
         if (x.committed) {
@@ -153,7 +155,7 @@ TEST_F(recompute, failed_allocation_update_is_reported_and_not_committed_over) {
 
     ASSERT_EQ(reported.size(), 1u);
     EXPECT_NE(reported[0].find("allocations are locked"), std::string::npos);
-    EXPECT_FALSE(r.neto_prosek) << "the average shown is not one that was written";
+    EXPECT_FALSE(r.neto_prosek_shown) << "the average shown is not one that was written";
     EXPECT_EQ(seen("SELECT count(*) FROM opcije WHERE id = 8001"), "0");
     EXPECT_EQ(weights(line), "1.00 false");
     // the work pending before it is still there to be committed

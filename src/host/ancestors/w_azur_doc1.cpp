@@ -173,11 +173,28 @@ void w_azur_doc1::snimi_zaglavlje() {
         if (st->whole(-1) == 0) {
             f_poruka("Dokument je u međuvremenu proknjižen. Izmene nisu snimljene.");
             f_samo_pregled();
+            procitaj_dokument(true);
             return;
+        }
+        // Nothing of its own to write: the save still answers for the header on the screen,
+        // which must be the one stored (the update compares it when there is something).
+        if (h.modified_count() == 0) {
+            const int same = h.stored_as_read(r);
+            if (same != 1) {
+                t.of_check();
+                if (same == 0) procitaj_dokument(false);
+                return;
+            }
         }
     }
     if (f_snimi(*dw_1) != 0) {  // not stored: reported, nothing unlocks
-        if (sqlca().posted_meanwhile()) f_samo_pregled();
+        transaction& t = sqlca();
+        if (t.posted_meanwhile()) {
+            f_samo_pregled();
+            procitaj_dokument(true);
+        } else if (t.changed_meanwhile()) {
+            procitaj_dokument(false);
+        }
         return;
     }
 
@@ -197,6 +214,26 @@ void w_azur_doc1::snimi_zaglavlje() {
     if (dw_current) dw_current->set_transaction(sqlca());
     postavi_filtere();
     posle_snimanja(r, moved);
+}
+
+void w_azur_doc1::procitaj_dokument(bool sa_stavkama) {
+    const long r = dw_1->get_row();
+    const value key = r >= 1 && r <= dw_1->dv().row_count() ? dw_1->dv().get_item(r, kljuc) : value();
+    red1 = 0;
+    if (!key.is_null() && retrieve_reported(*dw_1, {key}) > 0) {
+        red1 = 1;
+        dw_1->set_row(1);
+    } else if (status != 0) {
+        // deleted meanwhile: nothing left here to write to
+        f_samo_pregled();
+    }
+    if (sa_stavkama) procitaj_stavke();
+}
+
+void w_azur_doc1::procitaj_stavke() {
+    // only a grid already narrowed to the document; the others are read when their page is
+    if (br_tab1 > 0) retrieve_reported(*dw_grid1);
+    if (br_tab2 > 0) retrieve_reported(*dw_grid2);
 }
 
 void w_azur_doc1::f_samo_pregled() {

@@ -124,6 +124,13 @@ protected:
     // The header's stored status read afresh: null when the row is not there, nullopt when the
     // read failed (the error is in `t`).
     virtual std::optional<value> stored_status(transaction& /*t*/, const value& /*auto_id*/) { return value(); }
+    // Reads the header again by its key (a header deleted meanwhile leaves the window
+    // read-only) and, `sa_stavkama`, the document's grids (procitaj_stavke): after another
+    // workstation changed, deleted or posted the document. The copies of the key stay as last
+    // opened or saved.
+    void procitaj_dokument(bool sa_stavkama);
+    // The grids of pages 1 and 2 that were narrowed to the document, read again.
+    virtual void procitaj_stavke();
     // The descendant's own copies of the saved header row.
     virtual void kopiraj_kljuc(long /*r*/) {}
     // Rebuilds filter and filter1 from the copies.

@@ -127,6 +127,10 @@ public:
     // Keys the database assigns are read back either way. update(true) is update().
     int update(bool reset_flags);
     void reset_update();
+    // Whether the database still holds row `row` as this view read it (the comparison update()
+    // makes): 1 = yes; 0 = changed or deleted meanwhile, with the error update() would give
+    // in the transaction; -1 = the check failed (the error is in the transaction).
+    int stored_as_read(long row);
 
     void add_observer(data_view_observer* o);
     void remove_observer(data_view_observer* o);

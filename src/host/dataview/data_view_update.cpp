@@ -32,6 +32,29 @@ void data_view::reset_update() {
     p_->assigned.clear();
 }
 
+namespace {
+std::string changed_meanwhile(const std::string& name) {
+    return "Podatak koji se menja je u međuvremenu obrisan ili promenjen (" + name + ").";
+}
+}  // namespace
+
+int data_view::stored_as_read(long row) {
+    auto& t = tx();
+    std::string error;
+    statement st = plan_row_check(*this, row, error);
+    if (!error.empty()) {
+        t.set_error("XX000", std::move(error));
+        return -1;
+    }
+    value n = t.select_value(st.sql, st.params);
+    if (t.sqlcode == sql_error) return -1;
+    if (n.whole(0) < 1) {
+        t.set_error("22012", changed_meanwhile(def_->name));
+        return 0;
+    }
+    return 1;
+}
+
 int data_view::update(bool reset_flags) {
     auto& t = tx();
     auto done = [&] {
@@ -51,7 +74,7 @@ int data_view::update(bool reset_flags) {
     if (!t.exec_batch(plan.statements, &results, &failed)) {
         const auto& guarded = plan.guarded;
         if (failed >= 0 && size_t(failed) < guarded.size() && guarded[size_t(failed)] && t.sqlstate == "22012")
-            t.set_error("22012", "Podatak koji se menja je u međuvremenu obrisan ili promenjen (" + def_->name + ").");
+            t.set_error("22012", changed_meanwhile(def_->name));
         return -1;
     }
     auto cell = [&](PGresult* r, int row, int j, int c) {

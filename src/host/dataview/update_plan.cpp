@@ -29,7 +29,102 @@ void json_string(std::string& out, std::string_view s) {
     out += '"';
 }
 
+// One column per database column (two view columns may share one).
+template <class Pick>
+std::vector<int> unique_cols(const data_view_def& d, Pick&& pick) {
+    std::vector<int> out;
+    std::map<std::string, size_t> at;
+    for (size_t c = 0; c < d.columns.size(); ++c) {
+        if (!pick(int(c))) continue;
+        std::string n = lower(db_name(d.columns[c]));
+        if (auto it = at.find(n); it != at.end()) continue;
+        at[n] = out.size();
+        out.push_back(int(c));
+    }
+    return out;
+}
+
+// Optimistic concurrency: a row is written only while the update table's updatable columns
+// still hold what was read. Joined columns are never compared; neither are times, whose text
+// round trip is not exact. Numbers compare at the column's decimals.
+std::vector<int> compared_cols(const data_view_def& d) {
+    return unique_cols(d, [&](int c) {
+        const auto& cd = d.columns[size_t(c)];
+        return cd.updatable && !cd.key && cd.type != col_type::datetime && cd.type != col_type::time;
+    });
+}
+
+// The row as this data view read it: the value before an unsaved change, else the value.
+value as_read(const data_view::impl& in, uint32_t s, int c) {
+    if (auto ch = in.changes(s))
+        for (auto& [col, ov] : *ch)
+            if (col == c) return ov;
+    return in.get(s, c);
+}
+
+std::string same(const data_view_def& d, int c, const std::string& lhs, const std::string& rhs) {
+    const auto& cd = d.columns[size_t(c)];
+    if (cd.type == col_type::number) {
+        const std::string sc = std::to_string(cd.scale);
+        return "round((" + lhs + ")::numeric, " + sc + ") IS NOT DISTINCT FROM round((" + rhs + ")::numeric, " + sc + ")";
+    }
+    return lhs + " IS NOT DISTINCT FROM " + rhs;
+}
+
+// The row `s` as read: its key and its compared columns, the values bound into `st`.
+std::string key_where(const data_view_def& d, const data_view::impl& in, const std::vector<int>& keys,
+                      const std::vector<int>& compared, uint32_t s, statement& st) {
+    std::string w;
+    for (int k : keys) {
+        value v = as_read(in, s, k);
+        if (!w.empty()) w += " AND ";
+        w += sql_identifier(db_name(d.columns[size_t(k)]));
+        if (v.is_null()) {
+            w += " IS NULL";
+        } else {
+            st.params.push_back(param_of(d.columns[size_t(k)].type, v));
+            w += " = $" + std::to_string(st.params.size());
+        }
+    }
+    for (int c : compared) {
+        st.params.push_back(param_of(d.columns[size_t(c)].type, as_read(in, s, c)));
+        w += " AND " + same(d, c, sql_identifier(db_name(d.columns[size_t(c)])), "$" + std::to_string(st.params.size()));
+    }
+    return w;
+}
+
 }  // namespace
+
+statement plan_row_check(const data_view& dv, long row, std::string& error) {
+    const auto& d = dv.def();
+    const auto& in = dv.internals();
+    error.clear();
+    if (row < 1 || row > long(in.rows.size())) {
+        error = "Nema reda " + std::to_string(row) + " u " + d.name + ".";
+        return {};
+    }
+    if (d.update_table.empty() || !is_qualified_identifier(d.update_table)) {
+        error = "Podaci " + d.name + " se ne mogu menjati.";
+        return {};
+    }
+    std::vector<int> keys;
+    for (size_t c = 0; c < d.columns.size(); ++c) {
+        const auto& cd = d.columns[c];
+        if ((cd.key || cd.updatable) && !is_plain_identifier(db_name(cd))) {
+            error = "Neispravan naziv kolone " + db_name(cd) + " u " + d.name + ".";
+            return {};
+        }
+        if (cd.key) keys.push_back(int(c));
+    }
+    if (keys.empty()) {
+        error = "Podaci " + d.name + " nemaju ključ za upis.";
+        return {};
+    }
+    statement st;
+    const std::string w = key_where(d, in, keys, compared_cols(d), in.rows[size_t(row - 1)], st);
+    st.sql = "SELECT count(*) FROM " + sql_qualified_identifier(d.update_table) + " WHERE " + w;
+    return st;
+}
 
 write_plan plan_update(const data_view& dv) {
     const auto& d = dv.def();
@@ -59,66 +154,15 @@ write_plan plan_update(const data_view& dv) {
         if (cd.key) keys.push_back(int(c));
     }
     if (keys.empty()) return fail("Podaci " + d.name + " nemaju ključ za upis.");
-    // one column per database column (two view columns may share one)
-    auto unique_cols = [&](auto&& pick) {
-        std::vector<int> out;
-        std::map<std::string, size_t> at;
-        for (size_t c = 0; c < d.columns.size(); ++c) {
-            if (!pick(int(c))) continue;
-            std::string n = lower(db_name(d.columns[c]));
-            if (auto it = at.find(n); it != at.end()) continue;
-            at[n] = out.size();
-            out.push_back(int(c));
-        }
-        return out;
-    };
+    auto unique = [&](auto&& pick) { return unique_cols(d, pick); };
     const std::string table = sql_qualified_identifier(d.update_table);
     using returned = write_plan::read_back;
     auto& stmts = plan.statements;
     auto& returning = plan.returning;
     auto& guarded = plan.guarded;
 
-    // The row as this data view read it: the value before an unsaved change, else the value.
-    auto as_read = [&](uint32_t s, int c) {
-        if (auto ch = in.changes(s))
-            for (auto& [col, ov] : *ch)
-                if (col == c) return ov;
-        return in.get(s, c);
-    };
-    // Optimistic concurrency: a row is written only while the update table's updatable columns
-    // still hold what was read. Joined columns are never compared; neither are times, whose
-    // text round trip is not exact. Numbers compare at the column's decimals.
-    const std::vector<int> compared = unique_cols([&](int c) {
-        const auto& cd = d.columns[size_t(c)];
-        return cd.updatable && !cd.key && cd.type != col_type::datetime && cd.type != col_type::time;
-    });
-    auto same = [&](int c, const std::string& lhs, const std::string& rhs) {
-        const auto& cd = d.columns[size_t(c)];
-        if (cd.type == col_type::number) {
-            const std::string sc = std::to_string(cd.scale);
-            return "round((" + lhs + ")::numeric, " + sc + ") IS NOT DISTINCT FROM round((" + rhs + ")::numeric, " + sc + ")";
-        }
-        return lhs + " IS NOT DISTINCT FROM " + rhs;
-    };
-    auto key_where = [&](uint32_t s, statement& st) {
-        std::string w;
-        for (int k : keys) {
-            value v = as_read(s, k);
-            if (!w.empty()) w += " AND ";
-            w += sql_identifier(db_name(d.columns[size_t(k)]));
-            if (v.is_null()) {
-                w += " IS NULL";
-            } else {
-                st.params.push_back(param_of(d.columns[size_t(k)].type, v));
-                w += " = $" + std::to_string(st.params.size());
-            }
-        }
-        for (int c : compared) {
-            st.params.push_back(param_of(d.columns[size_t(c)].type, as_read(s, c)));
-            w += " AND " + same(c, sql_identifier(db_name(d.columns[size_t(c)])), "$" + std::to_string(st.params.size()));
-        }
-        return w;
-    };
+    const std::vector<int> compared = compared_cols(d);
+    auto where_as_read = [&](uint32_t s, statement& st) { return key_where(d, in, keys, compared, s, st); };
     std::string returning_list;
     for (int c : compared) {
         if (!returning_list.empty()) returning_list += ", ";
@@ -144,7 +188,7 @@ write_plan plan_update(const data_view& dv) {
             if (f) j += ',';
             json_string(j, lower(db_name(cd)));
             j += ':';
-            value v = param_of(cd.type, read ? as_read(s, fields[f]) : in.get(s, fields[f]));
+            value v = param_of(cd.type, read ? as_read(in, s, fields[f]) : in.get(s, fields[f]));
             if (v.is_null()) j += "null";
             else json_string(j, *v.text());
         }
@@ -159,7 +203,7 @@ write_plan plan_update(const data_view& dv) {
         }
         for (int c : compared) {
             std::string n = sql_identifier(db_name(d.columns[size_t(c)]));
-            w += " AND " + same(c, "t." + n, alias + "." + n);
+            w += " AND " + same(d, c, "t." + n, alias + "." + n);
         }
         return w;
     };
@@ -173,7 +217,7 @@ write_plan plan_update(const data_view& dv) {
     for (uint32_t s : in.deleted) {
         if (!group_del.empty() && groupable(s)) continue;
         statement st;
-        std::string w = key_where(s, st);
+        std::string w = where_as_read(s, st);
         // a row another user deleted or changed meanwhile fails the whole update
         st.sql = "WITH u AS (DELETE FROM " + table + " WHERE " + w + " RETURNING 1) SELECT 1 / (count(*) >= 1)::int FROM u";
         stmts.push_back(std::move(st));
@@ -206,7 +250,7 @@ write_plan plan_update(const data_view& dv) {
                 if (p.first == c) return true;
             return false;
         };
-        std::vector<int> set = unique_cols(changed);
+        std::vector<int> set = unique(changed);
         if (!set.empty()) modified.emplace_back(s, std::move(set));
     }
     std::map<std::vector<int>, std::vector<uint32_t>> groups;
@@ -223,7 +267,7 @@ write_plan plan_update(const data_view& dv) {
             if (!sets.empty()) sets += ", ";
             sets += sql_identifier(db_name(d.columns[size_t(c)])) + " = $" + std::to_string(st.params.size());
         }
-        std::string w = key_where(s, st);
+        std::string w = where_as_read(s, st);
         // a row another user deleted or changed meanwhile fails the whole update; what the row
         // holds after the write comes back, so that the next save compares with that
         st.sql = "WITH u AS (UPDATE " + table + " AS t SET " + sets + " WHERE " + w + " RETURNING " +
@@ -285,7 +329,7 @@ write_plan plan_update(const data_view& dv) {
         auto from_db = [&](int c) {
             return in.cols[size_t(c)].null[s] || (earlier && std::find(earlier->begin(), earlier->end(), c) != earlier->end());
         };
-        std::vector<int> ins = unique_cols([&](int c) { return d.columns[size_t(c)].updatable && !from_db(c); });
+        std::vector<int> ins = unique([&](int c) { return d.columns[size_t(c)].updatable && !from_db(c); });
         std::vector<int> back;
         for (int k : keys)
             if (from_db(k)) back.push_back(k);

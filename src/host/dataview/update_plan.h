@@ -33,4 +33,8 @@ struct write_plan {
 
 write_plan plan_update(const data_view& dv);
 
+// The select that counts the update table's rows matching row `row` as it was read, with the
+// same comparison the update makes; empty with `error` set when the definition cannot write.
+statement plan_row_check(const data_view& dv, long row, std::string& error);
+
 }  // namespace otkup::host

@@ -131,6 +131,8 @@ public:
     void clear_error();
     // The database refused to change a document that another workstation posted meanwhile.
     bool posted_meanwhile() const { return sqlcode == sql_error && sqlstate == "OT001"; }
+    // A write refused because another workstation changed or deleted the row since it was read.
+    bool changed_meanwhile() const { return sqlcode == sql_error && sqlstate == "22012"; }
 
     // Counters read by tests and benchmarks.
     struct counters_t {

@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QTableView>
 
+#include "host/report/print.h"
 #include "host/report/report_view.h"
 #include "host/ui/dw_control/dw_control.h"
 #include "host/ui/controls/layout_units.h"
@@ -73,6 +74,39 @@ protected:
 private:
     std::function<void(const std::string&)> saved_sink_;
 };
+
+TEST_F(dw_grid, zooming_a_print_preview_changes_only_the_preview) {
+    auto dw = open_grid(document_list(), 3);
+    for (long r = 1; r <= 3; ++r) dw->dv().set_item(r, "dokument", "DOK-" + std::to_string(r));
+    QApplication::processEvents();
+    QTableView* v = view(*dw);
+    const QFont app_font = QApplication::font();
+    const QFont grid_font = v->font();
+    const int row_height = v->rowHeight(0);
+    const QImage before = dw->grab().toImage();
+    {
+        report::w_print_dialog d(dw->dv(), 1, dw.get());
+        d.show();
+        QApplication::processEvents();
+        const double start = d.zoom();
+        for (int i = 0; i < 5; ++i) {
+            QKeyEvent plus(QEvent::KeyPress, Qt::Key_Plus, Qt::ControlModifier, "+");
+            QApplication::sendEvent(&d, &plus);
+        }
+        QApplication::processEvents();
+        ASSERT_GT(d.zoom(), start * 2) << "the preview zoomed";
+        // the grid behind it paints again while the preview stands zoomed
+        dw->update();
+        v->viewport()->update();
+        QApplication::processEvents();
+        EXPECT_EQ(QApplication::font(), app_font);
+        EXPECT_EQ(v->font(), grid_font);
+        EXPECT_EQ(v->rowHeight(0), row_height);
+        EXPECT_TRUE(dw->grab().toImage() == before) << "the grid is drawn as before";
+    }
+    QApplication::processEvents();
+    EXPECT_TRUE(dw->grab().toImage() == before);
+}
 
 TEST_F(dw_grid, cells_in_the_tab_order_take_input_through_the_editing_path) {
     auto dw = open_grid(document_list(), 3);

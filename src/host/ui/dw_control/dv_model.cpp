@@ -58,8 +58,9 @@ int default_width(const column_def& c) {
     case col_type::boolean: return 160;
     default: break;
     }
+    // room for as many digits as the column holds (codes are digits), and the cell's margins
     int chars = c.width > 0 ? std::min(c.width, 40) : 20;
-    return std::max(160, chars * 34);
+    return std::max(160, chars * 34 + 40);
 }
 
 // The header band's text that stands over [x, x + w): the one overlapping it most.
