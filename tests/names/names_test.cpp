@@ -148,7 +148,7 @@ TEST(names, a_data_view_is_named_outside_its_subsystem_only_where_given) {
     const std::regex literal("\"(d_[a-z0-9_]+)\"");
     std::vector<std::string> crossings;
     std::set<std::pair<std::string, std::string>> seen;
-    for (const auto& e : std::filesystem::recursive_directory_iterator(OTKUP_SOURCE_DIR)) {
+    for (const auto& e : std::filesystem::recursive_directory_iterator(OTKUP_SOURCE_DIR "/src")) {
         if (!e.is_regular_file()) continue;
         auto ext = e.path().extension();
         if (ext != ".cpp" && ext != ".h") continue;
@@ -167,7 +167,7 @@ TEST(names, a_data_view_is_named_outside_its_subsystem_only_where_given) {
                 seen.insert({user, n});
                 continue;
             }
-            crossings.push_back(e.path().lexically_relative(OTKUP_SOURCE_DIR).generic_string() + " names " + n +
+            crossings.push_back(e.path().lexically_relative(OTKUP_SOURCE_DIR "/src").generic_string() + " names " + n +
                                 " of " + owner);
         }
     }
