@@ -135,3 +135,93 @@ $$;
 
 CREATE TRIGGER otkupm_broj_zauzet BEFORE UPDATE OF dokument, vrsta, godina ON public.otkupm
     FOR EACH ROW EXECUTE FUNCTION public.otkupm_broj_zauzet();
+
+-- A pallet's goods follow its allocations (paleta_sif_roba_iz_rasporeda) once per statement, not
+-- per row: the pallets a statement touches are locked in code order, then their open-pallet
+-- sums in code order, so two statements naming the same pallets in another order wait for each
+-- other instead of waiting in a circle. Named to run before the open-pallet sums' triggers.
+CREATE FUNCTION public.paleta_sif_roba_iz_rasporeda_naredbe() RETURNS trigger
+LANGUAGE plpgsql
+SET search_path = public, pg_temp
+AS $$
+DECLARE
+    v_stare varchar[];  -- pallets that lost an allocation: empty again when none is left
+    v_nove  varchar[];  -- pallets that got one with goods: they take its goods while blank
+BEGIN
+    IF TG_OP = 'DELETE' THEN
+        SELECT array_agg(DISTINCT s.sif_pal) INTO v_stare FROM stare s WHERE s.sif_pal IS NOT NULL;
+    ELSIF TG_OP = 'INSERT' THEN
+        SELECT array_agg(DISTINCT n.sif_pal) INTO v_nove FROM nove n
+         WHERE n.sif_pal IS NOT NULL AND nullif(btrim(n.roba), '') IS NOT NULL;
+    ELSE
+        SELECT array_agg(DISTINCT s.sif_pal) INTO v_stare FROM stare s JOIN nove n ON n.auto_id = s.auto_id
+         WHERE s.sif_pal IS NOT NULL AND (s.sif_pal, s.roba) IS DISTINCT FROM (n.sif_pal, n.roba);
+        SELECT array_agg(DISTINCT n.sif_pal) INTO v_nove FROM stare s JOIN nove n ON n.auto_id = s.auto_id
+         WHERE n.sif_pal IS NOT NULL AND nullif(btrim(n.roba), '') IS NOT NULL
+           AND (s.sif_pal, s.roba) IS DISTINCT FROM (n.sif_pal, n.roba);
+    END IF;
+    IF v_stare IS NULL AND v_nove IS NULL THEN
+        RETURN NULL;
+    END IF;
+    PERFORM 1 FROM paleta_sif p
+     WHERE p.sif_pal = ANY (coalesce(v_stare, '{}') || coalesce(v_nove, '{}'))
+     ORDER BY p.sif_pal FOR NO KEY UPDATE;
+    PERFORM 1 FROM otvorene_palete_zbir z
+     WHERE z.sif_pal = ANY (coalesce(v_stare, '{}') || coalesce(v_nove, '{}'))
+     ORDER BY z.sif_pal FOR UPDATE;
+    IF v_stare IS NOT NULL THEN
+        UPDATE paleta_sif p SET roba = NULL
+         WHERE p.sif_pal = ANY (v_stare) AND p.zatvorena = 0 AND p.roba IS NOT NULL
+           AND NOT EXISTS (SELECT 1 FROM otkupm1_palete o WHERE o.sif_pal = p.sif_pal);
+    END IF;
+    IF v_nove IS NOT NULL THEN
+        -- the goods of the pallet's first new allocation, as the rows were written
+        UPDATE paleta_sif p SET roba = f.roba
+          FROM (SELECT DISTINCT ON (n.sif_pal) n.sif_pal, n.roba FROM nove n
+                 WHERE n.sif_pal = ANY (v_nove) AND nullif(btrim(n.roba), '') IS NOT NULL
+                 ORDER BY n.sif_pal, n.auto_id) f
+         WHERE p.sif_pal = f.sif_pal AND nullif(btrim(p.roba), '') IS NULL;
+    END IF;
+    RETURN NULL;
+END;
+$$;
+
+DROP TRIGGER otkupm1_palete_roba_palete ON public.otkupm1_palete;
+CREATE TRIGGER otkupm1_palete_roba_palete_unos AFTER INSERT ON public.otkupm1_palete
+    REFERENCING NEW TABLE AS nove FOR EACH STATEMENT EXECUTE FUNCTION public.paleta_sif_roba_iz_rasporeda_naredbe();
+CREATE TRIGGER otkupm1_palete_roba_palete_izmena AFTER UPDATE ON public.otkupm1_palete
+    REFERENCING OLD TABLE AS stare NEW TABLE AS nove FOR EACH STATEMENT
+    EXECUTE FUNCTION public.paleta_sif_roba_iz_rasporeda_naredbe();
+CREATE TRIGGER otkupm1_palete_roba_palete_brisanje AFTER DELETE ON public.otkupm1_palete
+    REFERENCING OLD TABLE AS stare FOR EACH STATEMENT EXECUTE FUNCTION public.paleta_sif_roba_iz_rasporeda_naredbe();
+DROP FUNCTION public.paleta_sif_roba_iz_rasporeda();
+
+-- Called by the clerk's windows before they write a line or its rows: locks the header of the
+-- line's document as every write under it does, but before the line's own rows are locked, so
+-- that a line edit and a renumbering or delete of its document (which lock the header, then the
+-- lines at the commit) wait for each other in one order. A header renumbered while we waited is
+-- looked for again; a line not stored has nothing to lock yet.
+CREATE FUNCTION public.otkupm_zakljucaj_stavku(a_otkupm1_auto_id bigint) RETURNS void
+LANGUAGE plpgsql VOLATILE
+SET search_path = public, pg_temp
+AS $$
+DECLARE
+    v_dokument text;
+    v_vrsta    text;
+    v_godina   integer;
+BEGIN
+    FOR i IN 1..3 LOOP
+        SELECT l.dokument, l.vrsta, l.godina INTO v_dokument, v_vrsta, v_godina
+          FROM otkupm1 l WHERE l.auto_id = a_otkupm1_auto_id;
+        IF NOT FOUND THEN
+            RETURN;
+        END IF;
+        PERFORM 1 FROM otkupm h
+         WHERE h.dokument = v_dokument AND h.vrsta = v_vrsta AND h.godina = v_godina
+           FOR SHARE;
+        IF FOUND THEN
+            RETURN;
+        END IF;
+    END LOOP;
+END;
+$$;

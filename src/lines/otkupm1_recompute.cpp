@@ -88,7 +88,10 @@ recompute_result azur_nerasporedjeno(transaction& t, data_view& line, data_view&
             if (read_only) {
                 r.neto_prosek = prosek;
             } else {
-                t.exec(k_update_pallets_sql, {value(*prosek), value(static_cast<long long>(k.otkupm1_auto_id))});
+                const value line_id(static_cast<long long>(k.otkupm1_auto_id));
+                std::vector<statement> w = zakljucaj_stavku(line_id);
+                w.push_back({k_update_pallets_sql, {value(*prosek), line_id}});
+                t.exec_batch(w);
                 if (t.sqlcode == sql_error) {
                     r.posted_meanwhile = t.posted_meanwhile();
                     t.of_check();

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
+#include <map>
 
 #include "host/dataview/column_storage.h"
 #include "host/dataview/data_view.h"
@@ -45,6 +47,18 @@ int data_view::update(bool reset_flags) {
         return -1;
     }
     if (plan.statements.empty()) return done();
+    if (def_->lock_first) {
+        std::vector<statement> first = def_->lock_first(*this);
+        if (!first.empty()) {
+            const size_t n = first.size();
+            std::map<size_t, write_plan::read_back> returning;
+            for (auto& [i, ret] : plan.returning) returning.emplace(i + n, std::move(ret));
+            plan.returning = std::move(returning);
+            plan.guarded.insert(plan.guarded.begin(), n, false);
+            plan.statements.insert(plan.statements.begin(), std::make_move_iterator(first.begin()),
+                                   std::make_move_iterator(first.end()));
+        }
+    }
     p_->refreshed.clear();
     std::vector<result> results;
     int failed = -1;
