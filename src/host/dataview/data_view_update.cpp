@@ -20,6 +20,8 @@ void data_view::reset_update() {
     for (auto& [s, c, v] : p_->refreshed) {
         auto at = std::find(p_->rows.begin(), p_->rows.end(), s);
         if (at == p_->rows.end()) continue;
+        // a value the database holds now replaces a text the column could not hold
+        if (!v.is_null()) p_->cols[size_t(c)].unheld.erase(s);
         if (p_->get(s, c) == v) continue;
         p_->put(s, c, v);
         shown.emplace_back(long(at - p_->rows.begin()) + 1, c);

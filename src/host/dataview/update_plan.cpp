@@ -100,6 +100,8 @@ write_plan plan_update(const data_view& dv) {
         }
         return lhs + " IS NOT DISTINCT FROM " + rhs;
     };
+    // a cell read as a text its type cannot hold is not compared (its value is not known)
+    auto unheld = [&](uint32_t s, int c) { return in.cols[size_t(c)].unheld.count(s) > 0; };
     auto key_where = [&](uint32_t s, statement& st) {
         std::string w;
         for (int k : keys) {
@@ -114,6 +116,7 @@ write_plan plan_update(const data_view& dv) {
             }
         }
         for (int c : compared) {
+            if (unheld(s, c)) continue;
             st.params.push_back(param_of(d.columns[size_t(c)].type, as_read(s, c)));
             w += " AND " + same(c, sql_identifier(db_name(d.columns[size_t(c)])), "$" + std::to_string(st.params.size()));
         }
@@ -129,6 +132,8 @@ write_plan plan_update(const data_view& dv) {
     // deletions and one for each set of changed columns, the values handed over as one JSON
     // parameter and typed by the table's own row type.
     auto groupable = [&](uint32_t s) {
+        for (int c : compared)
+            if (unheld(s, c)) return false;
         for (int k : keys) {
             if (in.cols[size_t(k)].null[s]) return false;
             if (auto ch = in.changes(s))
