@@ -302,10 +302,15 @@ DECLARE
     v_stavke bigint[];
 BEGIN
     -- the lines first: their crates and allocations are checked against the line's document
-    WITH l AS (UPDATE otkupm1 l SET dokument = NEW.dokument, vrsta = NEW.vrsta, godina = NEW.godina
-                WHERE l.dokument = OLD.dokument AND l.vrsta = OLD.vrsta AND l.godina = OLD.godina
-                RETURNING l.auto_id)
-    SELECT array_agg(l.auto_id) INTO v_stavke FROM l;
+    IF (NEW.dokument, NEW.vrsta, NEW.godina) IS DISTINCT FROM (OLD.dokument, OLD.vrsta, OLD.godina) THEN
+        WITH l AS (UPDATE otkupm1 l SET dokument = NEW.dokument, vrsta = NEW.vrsta, godina = NEW.godina
+                    WHERE l.dokument = OLD.dokument AND l.vrsta = OLD.vrsta AND l.godina = OLD.godina
+                    RETURNING l.auto_id)
+        SELECT array_agg(l.auto_id) INTO v_stavke FROM l;
+    ELSE
+        SELECT array_agg(l.auto_id) INTO v_stavke FROM otkupm1 l
+         WHERE l.dokument = OLD.dokument AND l.vrsta = OLD.vrsta AND l.godina = OLD.godina;
+    END IF;
     -- a line's rows (also those of a line not stored yet) follow the partner too
     UPDATE amb_promet a SET nalog = NEW.nalog, vrsta = NEW.vrsta, datum = NEW.datum,
                             komitent = CASE WHEN a.otkupm1_auto_id IS NULL THEN a.komitent ELSE NEW.komitent END

@@ -15,9 +15,9 @@ $$;
 -- was renumbered or re-dated writes under its document as it is now. Before the line is stored,
 -- the document is the one of the row's nalog, vrsta and datum; the row is refused when no
 -- document has its journal number, or its document has another date (a row of no kind, or of
--- another kind than the documents of its journal number, is left to the freeze rules). A change may carry the row along with its document (the header's new key or
--- partner), never onto another document or partner. Hand-entered movements (no line) are the
--- register's.
+-- another kind than the documents of its journal number, is left to the freeze rules). A change
+-- may carry the row along with its document (the header's new key or partner), never onto
+-- another document or partner. Hand-entered movements (no line) are the register's.
 CREATE FUNCTION public.otkup_promet_kljuc_dokumenta() RETURNS trigger
 LANGUAGE plpgsql
 SET search_path = public, pg_temp
