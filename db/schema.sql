@@ -12,4 +12,5 @@ SET client_min_messages = warning;
 \ir schema/11_integrity.sql
 \ir schema/12_allocations.sql
 \ir schema/13_performance.sql
+\ir schema/14_line_keys.sql
 \ir schema/15_reports.sql

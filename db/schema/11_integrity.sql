@@ -256,7 +256,7 @@ AS $$
 $$;
 
 -- A purchase document's key moves as one: a new number, kind, year, journal number or date
--- carries its lines, their crate movements and allocations along in the same statement.
+-- (or partner) carries its lines, their crate movements and allocations along.
 -- A new document, or a key moved onto rows that another document left, is refused.
 CREATE FUNCTION public.otkupm_kljuc_cuvar() RETURNS trigger
 LANGUAGE plpgsql
@@ -298,18 +298,28 @@ CREATE FUNCTION public.otkupm_novi_kljuc() RETURNS trigger
 LANGUAGE plpgsql
 SET search_path = public, pg_temp
 AS $$
+DECLARE
+    v_stavke bigint[];
 BEGIN
-    -- the movements first, while the lines still carry the old key
-    UPDATE amb_promet a SET nalog = NEW.nalog, vrsta = NEW.vrsta, datum = NEW.datum
+    -- the lines first: their crates and allocations are checked against the line's document
+    IF (NEW.dokument, NEW.vrsta, NEW.godina) IS DISTINCT FROM (OLD.dokument, OLD.vrsta, OLD.godina) THEN
+        WITH l AS (UPDATE otkupm1 l SET dokument = NEW.dokument, vrsta = NEW.vrsta, godina = NEW.godina
+                    WHERE l.dokument = OLD.dokument AND l.vrsta = OLD.vrsta AND l.godina = OLD.godina
+                    RETURNING l.auto_id)
+        SELECT array_agg(l.auto_id) INTO v_stavke FROM l;
+    ELSE
+        SELECT array_agg(l.auto_id) INTO v_stavke FROM otkupm1 l
+         WHERE l.dokument = OLD.dokument AND l.vrsta = OLD.vrsta AND l.godina = OLD.godina;
+    END IF;
+    -- a line's rows (also those of a line not stored yet) follow the partner too
+    UPDATE amb_promet a SET nalog = NEW.nalog, vrsta = NEW.vrsta, datum = NEW.datum,
+                            komitent = CASE WHEN a.otkupm1_auto_id IS NULL THEN a.komitent ELSE NEW.komitent END
      WHERE (a.nalog = OLD.nalog AND a.vrsta = OLD.vrsta AND a.datum = OLD.datum)
-        OR a.otkupm1_auto_id IN (SELECT l.auto_id FROM otkupm1 l
-                                  WHERE l.dokument = OLD.dokument AND l.vrsta = OLD.vrsta AND l.godina = OLD.godina);
-    UPDATE otkupm1_palete p SET nalog = NEW.nalog, vrsta = NEW.vrsta, datum = NEW.datum
+        OR a.otkupm1_auto_id = ANY (v_stavke);
+    UPDATE otkupm1_palete p SET nalog = NEW.nalog, vrsta = NEW.vrsta, datum = NEW.datum,
+                                komitent = CASE WHEN p.otkupm1_auto_id IS NULL THEN p.komitent ELSE NEW.komitent END
      WHERE (p.nalog = OLD.nalog AND p.vrsta = OLD.vrsta AND p.datum = OLD.datum)
-        OR p.otkupm1_auto_id IN (SELECT l.auto_id FROM otkupm1 l
-                                  WHERE l.dokument = OLD.dokument AND l.vrsta = OLD.vrsta AND l.godina = OLD.godina);
-    UPDATE otkupm1 l SET dokument = NEW.dokument, vrsta = NEW.vrsta, godina = NEW.godina
-     WHERE l.dokument = OLD.dokument AND l.vrsta = OLD.vrsta AND l.godina = OLD.godina;
+        OR p.otkupm1_auto_id = ANY (v_stavke);
     RETURN NULL;
 END;
 $$;
@@ -317,11 +327,11 @@ $$;
 -- Deferred to the commit: a row another workstation stored under the document while this
 -- statement waited for the header is seen then, and moves too.
 CREATE CONSTRAINT TRIGGER otkupm_stavke_prate_kljuc
-    AFTER UPDATE OF dokument, vrsta, godina, nalog, datum ON public.otkupm
+    AFTER UPDATE OF dokument, vrsta, godina, nalog, datum, komitent ON public.otkupm
     DEFERRABLE INITIALLY DEFERRED
     FOR EACH ROW
-    WHEN ((OLD.dokument, OLD.vrsta, OLD.godina, OLD.nalog, OLD.datum)
-          IS DISTINCT FROM (NEW.dokument, NEW.vrsta, NEW.godina, NEW.nalog, NEW.datum))
+    WHEN ((OLD.dokument, OLD.vrsta, OLD.godina, OLD.nalog, OLD.datum, OLD.komitent)
+          IS DISTINCT FROM (NEW.dokument, NEW.vrsta, NEW.godina, NEW.nalog, NEW.datum, NEW.komitent))
     EXECUTE FUNCTION public.otkupm_novi_kljuc();
 
 -- Deleting a purchase document takes its lines, their crate movements and allocations with it;

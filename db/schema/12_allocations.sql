@@ -1,4 +1,4 @@
--- Allocations of crates to pallets: always a real pallet, never a negative count.
+-- Allocations of crates to pallets: always a real pallet, a count that is a number and not negative.
 
 -- Checked when an allocation is written or its pallet or count changes, not by a foreign key:
 -- the register may delete a pallet whatever allocations name it, and the purchase line must
@@ -19,7 +19,10 @@ BEGIN
     IF NOT EXISTS (SELECT 1 FROM paleta_sif WHERE sif_pal = NEW.sif_pal) THEN
         RAISE EXCEPTION 'Paleta % ne postoji!', NEW.sif_pal USING ERRCODE = 'foreign_key_violation';
     END IF;
-    IF NEW.kol_amb < 0 THEN
+    IF NEW.kol_amb IS NULL THEN
+        RAISE EXCEPTION 'Količina ambalaže nije upisana!' USING ERRCODE = 'check_violation';
+    END IF;
+    IF NEW.kol_amb < 0 OR NEW.kol_amb = 'NaN' THEN
         RAISE EXCEPTION 'Količina ambalaže ne može biti manja od 0!' USING ERRCODE = 'check_violation';
     END IF;
     RETURN NEW;

@@ -5,6 +5,7 @@
 
 #include "lines/dataviews.h"
 #include "host/dataview/def_builder.h"
+#include "shell/lookups.h"
 
 namespace otkup {
 
@@ -51,6 +52,9 @@ data_view_def make_d_otkupm1_palete() {
         " ORDER BY otkupm1_palete.auto_id";
     d.arguments = {{"otkupm1_auto_id", col_type::number}};
     d.update_table = "public.otkupm1_palete";
+    d.lock_first = [](const data_view& v) {
+        return zakljucaj_stavku(v.last_arguments().empty() ? value() : v.last_arguments().front());
+    };
 
     auto hidden = [](column_def c) {
         c.visible = false;

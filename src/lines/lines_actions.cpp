@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "shell/lookups.h"
+
 namespace otkup {
 
 using namespace otkup::host;
@@ -49,7 +51,10 @@ ishod_stavke obrisi_veze_nesnimljene(transaction& t, int64_t otkupm1_auto_id) {
 }
 
 ishod_stavke vrati_tezine_rasporeda(transaction& t, int64_t otkupm1_auto_id) {
-    t.exec(k_stored_weights_sql, {value(static_cast<long long>(otkupm1_auto_id))});
+    const value line_id(static_cast<long long>(otkupm1_auto_id));
+    std::vector<statement> w = zakljucaj_stavku(line_id);
+    w.push_back({k_stored_weights_sql, {line_id}});
+    t.exec_batch(w);
     if (t.sqlcode == sql_error) return odbijeno(t);
     return ishod_stavke::uradjeno;
 }

@@ -89,15 +89,17 @@ recompute_result azur_nerasporedjeno(transaction& t, data_view& line, data_view&
             r.neto_prosek = prosek;
             r.neto_prosek_shown = true;
         } else {
-            t.exec(k_update_pallets_sql,
-                   {prosek ? value(*prosek) : value(), value(static_cast<long long>(k.otkupm1_auto_id))});
+            const value line_id(static_cast<long long>(k.otkupm1_auto_id));
+            std::vector<statement> w = zakljucaj_stavku(line_id);
+            w.push_back({k_update_pallets_sql, {prosek ? value(*prosek) : value(), line_id}});
+            t.exec_batch(w);
             if (t.sqlcode == sql_error) {
                 r.posted_meanwhile = t.posted_meanwhile();
                 t.of_check();
             } else if (t.f_commit() != 0) {
                 t.of_check();
             } else {
-                pallets.retrieve({value(static_cast<long long>(k.otkupm1_auto_id))});
+                pallets.retrieve({line_id});
                 r.neto_prosek = prosek;
                 r.neto_prosek_shown = true;
             }

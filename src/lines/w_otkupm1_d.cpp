@@ -163,6 +163,7 @@ data_view_def make_d_otkupm1_d() {
         " WHERE otkupm1.auto_id = :auto_id";
     d.arguments = {{"auto_id", col_type::number}};
     d.update_table = "public.otkupm1";
+    d.lock_first = [](const data_view& v) { return zakljucaj_stavku(v.row_count() > 0 ? v.get_item(1, "auto_id") : value()); };
 
     d.columns = line_columns();
     d.layout = std::make_shared<report::layout>();
@@ -187,6 +188,9 @@ data_view_def make_d_amb_razduzenje() {
         " ORDER BY amb_promet.datum, amb_promet.komitent, amb_promet.auto_id";
     d.arguments = {{"m_otkupm1_auto_id", col_type::number}};
     d.update_table = "public.amb_promet";
+    d.lock_first = [](const data_view& v) {
+        return zakljucaj_stavku(v.last_arguments().empty() ? value() : v.last_arguments().front());
+    };
 
     // The register's crate code and the movement's own carry one name; only the movement's is
     // written back.

@@ -2,6 +2,7 @@
 
 #include "host/db/parse.h"
 #include "host/services/sql_text.h"
+#include "shell/lookups.h"
 
 namespace otkup {
 
@@ -81,7 +82,8 @@ brisanje obrisi_dokument(transaction& t, const std::string& dokument, const std:
 }
 
 brisanje obrisi_stavku(transaction& t, int64_t auto_id) {
-    result r = t.exec(
+    std::vector<statement> w = zakljucaj_stavku(value(static_cast<long long>(auto_id)));
+    w.push_back({
         "WITH l AS (DELETE FROM public.otkupm1 s WHERE s.auto_id = $1 AND NOT EXISTS ("
         "SELECT 1 FROM public.otkupm h WHERE h.dokument = s.dokument AND h.vrsta = s.vrsta "
         "AND h.godina = s.godina AND h.status = 0) RETURNING s.auto_id), "
@@ -90,7 +92,10 @@ brisanje obrisi_stavku(transaction& t, int64_t auto_id) {
         "SELECT (SELECT count(*) FROM l), (SELECT count(*) FROM a), (SELECT count(*) FROM o), "
         "(SELECT count(*) FROM public.otkupm1 s JOIN public.otkupm h ON h.dokument = s.dokument "
         "AND h.vrsta = s.vrsta AND h.godina = s.godina WHERE s.auto_id = $1 AND h.status = 0)",
-        {value(auto_id)});
+        {value(auto_id)}});
+    std::vector<result> rs;
+    if (!t.exec_batch(w, &rs) || rs.size() != w.size()) return brisanje::greska;
+    const result& r = rs.back();
     if (t.sqlcode == sql_error || r.rows() < 1) return brisanje::greska;
     if (r.get(0, 0).whole() == 0) return r.get(0, 3).whole() > 0 ? brisanje::proknjizen : brisanje::nema;
     if (t.f_commit() != 0) return brisanje::greska;

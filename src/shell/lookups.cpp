@@ -27,4 +27,9 @@ value novi_auto_id(transaction& t, std::string_view tabela) {
     return t.select_value("SELECT nextval('public." + std::string(tabela) + "_auto_id_seq') FROM public.dummy");
 }
 
+std::vector<host::statement> zakljucaj_stavku(const host::value& otkupm1_auto_id) {
+    if (otkupm1_auto_id.is_null()) return {};
+    return {{"SELECT public.otkupm_zakljucaj_stavku($1::bigint)", {otkupm1_auto_id}}};
+}
+
 }  // namespace otkup

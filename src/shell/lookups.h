@@ -4,6 +4,7 @@
 // once. Each is one select on `t` and leaves its outcome there (ok, not found, error) for the
 // caller to check or report.
 #include <string_view>
+#include <vector>
 
 #include "host/db/transaction.h"
 #include "host/db/value.h"
@@ -19,5 +20,10 @@ host::value rj_naziv(host::transaction& t, std::string_view rj);
 // The next auto_id of `tabela` from its sequence (public.<tabela>_auto_id_seq); `tabela` is
 // a name written in the code, anything but a plain identifier throws std::invalid_argument.
 host::value novi_auto_id(host::transaction& t, std::string_view tabela);
+
+// What a window sends ahead of a write to a purchase line or its crates and allocations: the
+// lock of the line's document header, taken before the rows' own locks, so that the write and
+// a renumbering or delete of the document wait for each other in one order. None for no line.
+std::vector<host::statement> zakljucaj_stavku(const host::value& otkupm1_auto_id);
 
 }  // namespace otkup

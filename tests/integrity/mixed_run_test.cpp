@@ -1,10 +1,14 @@
-// Eight workstations post, edit, renumber, delete and reverse the same few documents for a
-// bounded time, each step as the windows send it; afterwards the data must keep its promises:
-// a posted document is as it was when it was posted, nothing hangs without its document, a
-// processing document is booked into the ledger once, and no two documents share a number.
+// Ten workstations post, edit, renumber, delete and reverse the same few documents and put
+// their crates on the same few pallets, several in one statement in either order, for a bounded
+// time, each step as the windows send it; no step meets a deadlock, and afterwards the data must
+// keep its promises: a posted document is as it was when it was posted, nothing hangs without
+// its document, a processing document is booked into the ledger once, no two documents share a
+// number, and the open-pallet sums are those of the allocations.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <iostream>
 #include <chrono>
 #include <map>
 #include <mutex>
@@ -12,6 +16,7 @@
 #include <thread>
 
 #include "host/db/transaction.h"
+#include "shell/lookups.h"
 #include "processing/processing_actions.h"
 #include "purchase/purchase_rules.h"
 #include "support/builders.h"
@@ -46,6 +51,8 @@ protected:
     struct snapshots {
         std::mutex m;
         std::map<std::string, std::string> posted;  // "m<auto_id>" / "o<auto_id>" -> rows at posting
+        std::atomic<long> deadlocks{0};             // steps the server gave up on (40P01, 40001)
+        std::map<std::string, long> refused;        // other refusals by state, to read when a check fails
     };
 
     // One step of one workstation; failures (refusals, conflicts, deadlocks) roll back.
@@ -60,10 +67,23 @@ protected:
                           {value(like + "%")});
         };
         auto done = [&] {
-            if (t.sqlcode == sql_error) t.rollback();
-            else t.f_commit();
+            if (t.sqlcode != sql_error) t.f_commit();
+            if (t.sqlcode == sql_error) {
+                if (t.sqlstate == "40P01" || t.sqlstate == "40001") ++s.deadlocks;
+                std::lock_guard<std::mutex> g(s.m);
+                ++s.refused[t.sqlstate];
+            }
+            t.rollback();
         };
-        switch (pick(12)) {
+        // a line of the slot's document
+        auto some_line = [&] {
+            return t.select_value(pick(2) ? "SELECT max(l.auto_id) FROM otkupm1 l JOIN otkupm h USING (dokument, vrsta, godina)"
+                                            " WHERE h.dokument LIKE $1"
+                                          : "SELECT min(l.auto_id) FROM otkupm1 l JOIN otkupm h USING (dokument, vrsta, godina)"
+                                            " WHERE h.dokument LIKE $1",
+                                  {value(dok + "%")});
+        };
+        switch (pick(15)) {
         case 0: {  // a new purchase document under a free slot number
             insert_header(t, {.dokument = dok, .datum = "2024-07-15", .nalog = dok + "/600", .rj = "PR01",
                               .konto = "4354", .komitent = "K00004", .status = 1});
@@ -84,9 +104,37 @@ protected:
             t.exec_batch(w);
             return done();
         }
-        case 3: {  // a line changed
-            t.exec("UPDATE otkupm1 SET kolicina = kolicina + 1 WHERE auto_id = (SELECT min(l.auto_id) FROM otkupm1 l"
-                   " JOIN otkupm h USING (dokument, vrsta, godina) WHERE h.dokument LIKE $1)", {value(dok + "%")});
+        case 3: {  // a line changed, and its allocations' weights
+            value id = some_line();
+            if (id.is_null()) { t.rollback(); return; }
+            std::vector<statement> w = zakljucaj_stavku(id);
+            w.push_back({"UPDATE otkupm1 SET kolicina = kolicina + 1 WHERE auto_id = $1", {id}});
+            w.push_back({"UPDATE otkupm1_palete SET kolicina = kol_amb * 2, dug = true WHERE otkupm1_auto_id = $1", {id}});
+            t.exec_batch(w);
+            return done();
+        }
+        case 12: case 13: {  // a line's crates put on several of the shared pallets in one statement, in any order
+            value id = some_line();
+            if (id.is_null()) { t.rollback(); return; }
+            std::vector<std::string> pallets = {"MR-1", "MR-2", "MR-3", "MR-4"};
+            std::shuffle(pallets.begin(), pallets.end(), rnd);
+            std::string rows;
+            for (int i = 0; i < 3; ++i)
+                rows += std::string(i ? ", " : "") + "($1, h.nalog, '600', h.datum, 'K00004', '10000" +
+                        std::to_string(1 + pick(2)) + "', '" + pallets[size_t(i)] + "', 'GPL', " + std::to_string(pick(3)) + ")";
+            std::vector<statement> w = zakljucaj_stavku(id);
+            w.push_back({"INSERT INTO otkupm1_palete (otkupm1_auto_id, nalog, vrsta, datum, komitent, roba, sif_pal, sif_amb,"
+                         " kol_amb) SELECT v.* FROM otkupm1 l JOIN otkupm h USING (dokument, vrsta, godina),"
+                         " LATERAL (VALUES " + rows + ") v WHERE l.auto_id = $1", {id}});
+            t.exec_batch(w);
+            return done();
+        }
+        case 14: {  // a pallet panel's rows removed: the shared pallets go blank again
+            value id = some_line();
+            if (id.is_null()) { t.rollback(); return; }
+            std::vector<statement> w = zakljucaj_stavku(id);
+            w.push_back({"DELETE FROM otkupm1_palete WHERE otkupm1_auto_id = $1 AND sif_pal LIKE 'MR-%'", {id}});
+            t.exec_batch(w);
             return done();
         }
         case 4: {  // a line deleted from the document window
@@ -170,12 +218,14 @@ protected:
     }
 };
 
-TEST_F(mixed_run, eight_workstations_keep_every_promise) {
+TEST_F(mixed_run, ten_workstations_keep_every_promise_and_meet_no_deadlock) {
+    admin_exec(db_name(), "INSERT INTO paleta_sif (sif_pal, naz_pal, zatvorena) VALUES"
+                          " ('MR-1', '', 0), ('MR-2', '', 0), ('MR-3', '', 0), ('MR-4', '', 0)");
     snapshots s;
     std::atomic<bool> stop{false};
     std::atomic<long> steps{0};
     std::vector<std::thread> workers;
-    for (int w = 0; w < 8; ++w)
+    for (int w = 0; w < 10; ++w)
         workers.emplace_back([&, w] {
             transaction t;
             t.set_reporter([](const std::string&) {});
@@ -195,6 +245,8 @@ TEST_F(mixed_run, eight_workstations_keep_every_promise) {
     for (auto& w : workers) w.join();
     EXPECT_GT(steps.load(), 100);
     EXPECT_FALSE(s.posted.empty());
+    EXPECT_EQ(s.deadlocks.load(), 0);
+    for (auto& [state, n] : s.refused) std::cout << "refused " << state << ": " << n << "\n";
 
     transaction& t = sqlca();
     long violations = 0;
@@ -236,6 +288,21 @@ TEST_F(mixed_run, eight_workstations_keep_every_promise) {
         {"a reversal under a processing document's number",
          "SELECT count(*) FROM obr_rob r JOIN otkup_obr_rob h ON h.dokument = r.dokument AND h.vrsta = r.vrsta"
          " WHERE r.datum = '2030-01-01'"},
+        {"an open pallet whose kept sums are not those of its allocations",
+         "WITH fresh AS ("
+         " SELECT p.sif_pal, coalesce(s.prva, nullif(btrim(p.roba), '')) AS roba,"
+         "        coalesce(s.kol_amb, 0)::text AS kol_amb, coalesce(s.kolicina, 0)::text AS kolicina"
+         "   FROM paleta_sif p"
+         "   LEFT JOIN LATERAL (SELECT sum(o.kol_amb) AS kol_amb, sum(o.kolicina) AS kolicina,"
+         "                             (array_agg(nullif(btrim(o.roba), '') ORDER BY o.auto_id))[1] AS prva"
+         "                        FROM otkupm1_palete o WHERE o.sif_pal = p.sif_pal) s ON true"
+         "  WHERE p.zatvorena = 0),"
+         " kept AS (SELECT sif_pal, roba, kol_amb::text, kolicina::text FROM otvorene_palete)"
+         " SELECT count(*) FROM ((SELECT * FROM fresh EXCEPT ALL SELECT * FROM kept)"
+         "                       UNION ALL (SELECT * FROM kept EXCEPT ALL SELECT * FROM fresh)) d"},
+        {"a pallet holding goods whose register shows none, or an empty one that shows some",
+         "SELECT count(*) FROM paleta_sif p WHERE p.sif_pal LIKE 'MR-%' AND (p.roba IS NULL) ="
+         " EXISTS (SELECT 1 FROM otkupm1_palete o WHERE o.sif_pal = p.sif_pal)"},
         {"two purchase documents sharing a journal number and date",
          "SELECT count(*) FROM otkupm a JOIN otkupm b ON a.auto_id < b.auto_id AND a.nalog = b.nalog"
          " AND a.vrsta = b.vrsta AND a.datum = b.datum"},

@@ -196,6 +196,71 @@ TEST_F(two_workstations, a_crate_form_opened_before_the_posting_stores_nothing) 
     EXPECT_EQ(admin("SELECT count(*) FROM amb_promet WHERE nalog = 'P4/600'"), "1");
 }
 
+TEST_F(two_workstations, a_crate_form_opened_before_a_renumbering_stores_under_the_new_number) {
+    purchase("R9");
+    scripted_user user;
+    w_otkupm_d* a = open_purchase("R9");
+    // the other workstation opens the line's crate form, and a new line's
+    w_otkup_amb_d* stored_line = nullptr;
+    w_otkup_amb_d* new_line = nullptr;
+    b->run([&] {
+        w_otkupm_d* wb = open_purchase("R9");
+        ASSERT_TRUE(wb && wb->dw_grid1->dv().row_count() == 1);
+        wb->dw_grid1->set_row(1);
+        auto* line = press_for<w_otkupm1_d>(wb->cb_izmena);
+        ASSERT_TRUE(line);
+        stored_line = press_for<w_otkup_amb_d>(line->cb_amb_plus);
+        auto* fresh = press_for<w_otkupm1_d>(wb->cb_dodaj);
+        ASSERT_TRUE(fresh);
+        new_line = press_for<w_otkup_amb_d>(fresh->cb_amb_plus);
+    });
+    ASSERT_TRUE(a && stored_line && new_line);
+    // renumbered and re-dated here
+    ASSERT_TRUE(type(*a->dw_1, "dokument", "R9X"));
+    ASSERT_TRUE(type(*a->dw_1, "datum", "16.07.2024"));
+    a->cb_snimi->press();
+    user.verify();
+    ASSERT_EQ(purchase_rows("R9X"), "R9X|2024-07-16|1|1|1|1");
+
+    b->run([&] {
+        type(*stored_line->dw_1, "sif_amb", "GDR");
+        type(*stored_line->dw_1, "razduzenje", "2");
+        stored_line->cb_ok->press();
+        user.verify();
+        type(*new_line->dw_1, "sif_amb", "GDR");
+        type(*new_line->dw_1, "razduzenje", "3");
+        user.expect_message("Dokument je u međuvremenu promenjen. Izmene nisu snimljene; otvorite ga ponovo.");
+        new_line->cb_ok->press();
+        user.verify();
+    });
+    // the line's new crates stand under the document as it is now, the new line's nowhere
+    EXPECT_EQ(purchase_rows("R9X"), "R9X|2024-07-16|1|1|2|1");
+    EXPECT_EQ(admin("SELECT string_agg(concat_ws('|', a.nalog, a.datum, a.razduzenje), ',' ORDER BY a.auto_id)"
+                    " FROM amb_promet a JOIN otkupm1 l ON l.auto_id = a.otkupm1_auto_id WHERE l.dokument = 'R9X'"),
+              "R9X/600|2024-07-16|4.00,R9X/600|2024-07-16|2.00");
+    EXPECT_EQ(admin("SELECT count(*) FROM amb_promet WHERE nalog = 'R9/600'"), "0");
+    // the old number is free for a new document of the old date
+    insert_header(sqlca(), {.dokument = "R9", .datum = "2024-07-15", .nalog = "R9/600", .rj = "PR01", .konto = "4354",
+                            .komitent = "K00004", .status = 1});
+    EXPECT_NE(sqlca().sqlcode, sql_error) << sqlca().sqlerrtext;
+    EXPECT_EQ(sqlca().f_commit(), 0);
+}
+
+TEST_F(two_workstations, renumbering_onto_another_documents_number_is_told_in_serbian) {
+    purchase("R7");
+    purchase("R8");
+    scripted_user user;
+    w_otkupm_d* a = open_purchase("R8");
+    ASSERT_TRUE(a);
+    ASSERT_TRUE(type(*a->dw_1, "dokument", "R7"));
+    user.expect_message("Dokument broj R7 već postoji. Izaberite drugi broj.");
+    a->cb_snimi->press();
+    user.verify();
+    EXPECT_EQ(purchase_rows("R8"), "R8|2024-07-15|1|1|1|1");
+    EXPECT_EQ(purchase_rows("R7"), "R7|2024-07-15|1|1|1|1");
+    EXPECT_EQ(a->dw_1->dv().get_item_string(1, "dokument"), "R7");  // kept for another number
+}
+
 TEST_F(two_workstations, the_second_save_of_one_row_fails_and_writes_nothing) {
     purchase("P2");
     scripted_user user;

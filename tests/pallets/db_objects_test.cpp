@@ -171,7 +171,7 @@ TEST_F(pallet_db, the_open_pallet_sums_stay_those_of_the_allocations_under_two_w
     const std::vector<std::pair<const char*, const char*>> steps = {
         {"crates changed", "UPDATE otkupm1_palete SET kol_amb = kol_amb + 1 WHERE otkupm1_auto_id % 3 = 0"},
         {"weights rewritten", "UPDATE otkupm1_palete SET kolicina = kol_amb * 2.5 WHERE sif_pal = 'A2'"},
-        {"crates unknown", "UPDATE otkupm1_palete SET kol_amb = NULL WHERE otkupm1_auto_id = 1"},
+        {"no crates", "UPDATE otkupm1_palete SET kol_amb = 0 WHERE otkupm1_auto_id = 1"},
         {"the first allocation's goods changed", "UPDATE otkupm1_palete SET roba = '100003'"
                                                  " WHERE auto_id = (SELECT min(auto_id) FROM otkupm1_palete WHERE sif_pal = 'A1')"},
         {"the first allocation deleted", "DELETE FROM otkupm1_palete"

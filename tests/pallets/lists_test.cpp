@@ -69,12 +69,12 @@ protected:
         pallet("P2", 1);         // closed: listed as well
         pallet("NOGOODS");       // its allocations name no goods
         pallet("BADGOODS");      // goods missing from rob_sif
-        allocation(1, "P1", "10", "25.5", "K00004", "2024-07-01");
-        allocation(2, "P1", "4", "10", "K00001", "2024-07-31");
-        allocation(3, "P1", "100", "300", "K00001", "2024-08-01");  // after the period
-        allocation(4, "P2", "6", "15", "K00004", "2024-07-15", "100003");
-        allocation(5, "NOGOODS", "6", "15", "K00004", "2024-07-15", "");
-        allocation(6, "BADGOODS", "6", "15", "K00004", "2024-07-15", "ZZZZZZ");
+        allocation(9001, "P1", "10", "25.5", "K00004", "2024-07-01");
+        allocation(9002, "P1", "4", "10", "K00001", "2024-07-31");
+        allocation(9003, "P1", "100", "300", "K00001", "2024-08-01");  // after the period
+        allocation(9004, "P2", "6", "15", "K00004", "2024-07-15", "100003");
+        allocation(9005, "NOGOODS", "6", "15", "K00004", "2024-07-15", "");
+        allocation(9006, "BADGOODS", "6", "15", "K00004", "2024-07-15", "ZZZZZZ");
         commit();
         w = open_as_sheet<w_pregled>("w_paletne_liste");
         ASSERT_NE(w, nullptr);

@@ -42,11 +42,15 @@ protected:
             " INSERT INTO paleta_sif (sif_pal, roba, zatvorena, mix) VALUES"
             "  ('S-A', '100001', 1, 0), ('S-B', '100003', 1, 0), ('S-O', '100001', 0, 0),"
             "  ('M-1', NULL, 0, 1), ('M-2', NULL, 1, 1);"
+            // a line's allocations of other days: data of old, from before the rows took their
+            // document's date
+            " SET session_replication_role = replica;"
             " INSERT INTO otkupm1_palete (otkupm1_auto_id, nalog, vrsta, datum, komitent, roba, sif_pal, sif_amb,"
             "  kol_amb, kolicina, dug) VALUES"
             "  (3, '2/600', '600', '2024-07-11', 'K00004', '100001', 'S-A', 'GPL', 10, 26.25, true),"
             "  (3, '2/600', '600', '2024-07-09', 'K00004', '100001', 'S-A', 'GPL', 30, 78.75, true),"
             "  (3, '2/600', '600', '2024-07-10', 'K00004', '100003', 'S-B', 'GPL', 5, 12, true);"
+            " SET session_replication_role = DEFAULT; SELECT otvorene_palete_zbir_obnovi();"
             " INSERT INTO roba (kolicina, datum, nalog, cena, dug, vrednost, roba, konto, rj, vrsta) VALUES"
             "  (100, '2024-07-09', 'X', 10, true, 1000.00, '100001', '1320', 'OM01', '600'),"
             "  (50, '2024-07-10', 'X', 12, true, 600.00, '100003', '1320', 'PR01', '999'),"

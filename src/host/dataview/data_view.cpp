@@ -22,16 +22,11 @@
 namespace otkup::host {
 namespace {
 
-struct parse_error {
-    int row = -1;
-    int column = -1;
-    std::string text;
-};
-
 // Parses the columns `which` of a result into their stores, row by row (a row's cells lie
-// together in the result). False with the first bad cell in `bad`.
-bool parse_columns(const PGresult* res, const std::vector<int>& src, std::vector<column_store>& out,
-                   const std::vector<size_t>& which, parse_error& bad) {
+// together in the result). A text the column's type cannot hold leaves its cell null and is
+// kept beside it (unheld), so the rest of the rows still show.
+void parse_columns(const PGresult* res, const std::vector<int>& src, std::vector<column_store>& out,
+                   const std::vector<size_t>& which) {
     const int nrows = PQntuples(res);
     std::vector<char> bpchar(which.size());
     for (size_t k = 0; k < which.size(); ++k) {
@@ -51,35 +46,35 @@ bool parse_columns(const PGresult* res, const std::vector<int>& src, std::vector
         for (size_t k = 0; k < which.size(); ++k) {
             const int f = src[which[k]];
             size_t len = size_t(PQgetlength(res, row, f));
+            auto& cs = out[which[k]];
             if (len == 0 && PQgetisnull(res, row, f)) {  // a null has length 0: ask only then
-                out[which[k]].null[size_t(row)] = 1;
+                cs.null[size_t(row)] = 1;
                 continue;
             }
             const char* s = PQgetvalue(res, row, f);
-            if (!set_db_text(out[which[k]], size_t(row), s, len, bpchar[k])) {
-                bad = {row, int(which[k]), std::string(s, std::min<size_t>(len, 40))};
-                return false;
+            if (!set_db_text(cs, size_t(row), s, len, bpchar[k])) {
+                cs.null[size_t(row)] = 1;
+                if (cs.type == col_type::text) cs.t[size_t(row)] = {};
+                else cs.n[size_t(row)] = 0;
+                cs.unheld[uint32_t(row)] = std::string(s, std::min<size_t>(len, 64));
             }
         }
     }
-    return true;
 }
 
 // Large results are parsed by a few threads, each taking some of the columns; a result is
 // only read, and each store is written by one thread.
-bool parse_result(const PGresult* res, const std::vector<int>& src, std::vector<column_store>& out, parse_error& bad) {
+void parse_result(const PGresult* res, const std::vector<int>& src, std::vector<column_store>& out) {
     const size_t ncols = out.size();
     const size_t cells = size_t(PQntuples(res)) * ncols;
     size_t threads = std::min<size_t>({std::max(1u, std::thread::hardware_concurrency()), 4, ncols, cells / 100000 + 1});
     std::vector<std::vector<size_t>> parts(std::max<size_t>(threads, 1));
     for (size_t c = 0; c < ncols; ++c) parts[c % parts.size()].push_back(c);
-    if (parts.size() == 1) return parse_columns(res, src, out, parts[0], bad);
-    std::vector<parse_error> errors(parts.size());
-    std::vector<char> ok(parts.size(), 1);
+    if (parts.size() == 1) return parse_columns(res, src, out, parts[0]);
     std::vector<std::exception_ptr> thrown(parts.size());
     auto work = [&](size_t p) {
         try {
-            ok[p] = parse_columns(res, src, out, parts[p], errors[p]);
+            parse_columns(res, src, out, parts[p]);
         } catch (...) {
             thrown[p] = std::current_exception();
         }
@@ -90,13 +85,6 @@ bool parse_result(const PGresult* res, const std::vector<int>& src, std::vector<
     for (auto& th : pool) th.join();
     for (auto& e : thrown)
         if (e) std::rethrow_exception(e);
-    bool all = true;
-    for (size_t p = 0; p < parts.size(); ++p) {
-        if (ok[p]) continue;
-        if (all || errors[p].row < bad.row || (errors[p].row == bad.row && errors[p].column < bad.column)) bad = errors[p];
-        all = false;
-    }
-    return all;
 }
 
 }  // namespace
@@ -126,13 +114,10 @@ bool result_columns(const data_view_def& def, const PGresult* res, std::vector<i
     return true;
 }
 
-std::string read_rows(const data_view_def& def, const PGresult* res, const std::vector<int>& src,
-                      std::vector<column_store>& out, long first_row) {
+void read_rows(const data_view_def& def, const PGresult* res, const std::vector<int>& src,
+               std::vector<column_store>& out) {
     out = stores_of(def);
-    parse_error bad;
-    if (parse_result(res, src, out, bad)) return {};
-    return "Vrednost \"" + bad.text + "\" kolone " + def.columns[size_t(bad.column)].name + " (red " +
-           std::to_string(first_row + bad.row + 1) + ") nije ispravna za tip kolone u " + def.name + ".";
+    parse_result(res, src, out);
 }
 
 // ---- data_view ----
@@ -210,7 +195,7 @@ long data_view::retrieve(const std::vector<value>& args) {
     std::vector<std::pair<unsigned, int>> types;
     for (int f : src) types.emplace_back(PQftype(res, f), PQfmod(res, f));
     std::vector<column_store> fresh;
-    if (std::string bad = read_rows(*def_, res, src, fresh); !bad.empty()) return fail(bad);
+    read_rows(*def_, res, src, fresh);
     r = result{};  // the libpq result is no longer needed
 
     take_rows(std::move(fresh), std::move(types), nrows);
@@ -325,6 +310,13 @@ value data_view::get_item(long row, int column) const {
     size_t k = size_t(column - ncols);
     if (k >= def_->computed.size() || !def_->computed[k].expr) return {};
     return def_->computed[k].expr(row_ctx(*this, row));
+}
+
+const std::string* data_view::unheld_text(long row, int column) const {
+    if (!p_->valid_row(row) || column < 0 || column >= int(def_->columns.size())) return nullptr;
+    const auto& u = p_->cols[size_t(column)].unheld;
+    auto it = u.find(p_->slot(row));
+    return it == u.end() ? nullptr : &it->second;
 }
 
 value data_view::get_item(long row, std::string_view column) const {
@@ -504,6 +496,8 @@ std::string data_view::display_text(long row, std::string_view column) const {
     if (c >= 0) {
         const column_def& cd = def_->columns[size_t(c)];
         value v = get_item(row, c);
+        if (v.is_null())
+            if (const std::string* t = unheld_text(row, c)) return *t;
         if (!cd.codes.empty() && !cd.check_box && !v.is_null())
             for (auto& ci : cd.codes)
                 if (!ci.data.is_null() && compare(ci.data, v) == 0) return ci.display;

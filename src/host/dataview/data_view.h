@@ -93,6 +93,9 @@ public:
     // The text a cell shows in its display format, and the text it shows while edited.
     std::string display_text(long row, std::string_view column) const;
     std::string edit_text(long row, std::string_view column) const;
+    // The database's text of a cell its column's type cannot hold (it reads null and shows this
+    // text), or null.
+    const std::string* unheld_text(long row, int column) const;
 
     long current_row() const { return current_; }
     void set_current_row(long row);

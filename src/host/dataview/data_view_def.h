@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "host/db/transaction.h"
 #include "host/db/value.h"
 #include "host/dataview/layout.h"
 
@@ -84,6 +85,10 @@ struct data_view_def {
     std::function<std::optional<report::rgb>(const row_ctx&)> row_background;
     bool grid_lines = false;     // grids: lines between rows and columns on paper
     std::vector<std::pair<std::string, bool>> sort;  // client-side sort after retrieve (asc = true)
+    // Statements update() sends ahead of its writes, in the same batch: locks the writes must
+    // take first (the header of a line's document before the line), so that writers of one
+    // document wait for each other in one order.
+    std::function<std::vector<statement>(const data_view&)> lock_first;
 
     int column_index(std::string_view column) const;  // -1 when missing
     const column_def* column(std::string_view column) const;

@@ -55,6 +55,7 @@ void append_stores(std::vector<column_store>& into, std::vector<column_store>& p
         a.n.insert(a.n.end(), b.n.begin(), b.n.end());
         a.null.insert(a.null.end(), b.null.begin(), b.null.end());
         for (auto& [k, v] : b.big) a.big[k + base] = v;
+        for (auto& [k, v] : b.unheld) a.unheld[k + base] = std::move(v);
     }
 }
 
@@ -99,7 +100,7 @@ long data_view::retrieve_in_pieces(const std::vector<value>& args) {
     std::vector<std::pair<unsigned, int>> types;
     for (int c : f->src) types.emplace_back(PQftype(res, c), PQfmod(res, c));
     std::vector<column_store> fresh;
-    if (std::string bad = read_rows(*def_, res, f->src, fresh, 0); !bad.empty()) return fail(bad);
+    read_rows(*def_, res, f->src, fresh);
     const long nrows = PQntuples(res);
     r = result{};
 
@@ -146,7 +147,7 @@ bool data_view::next_piece(long rows) {
     };
     if (!r.ok() || !r.handle()) return failed({});
     std::vector<column_store> fresh;
-    if (std::string bad = read_rows(*def_, r.handle(), f->src, fresh, f->arrived); !bad.empty()) return failed(bad);
+    read_rows(*def_, r.handle(), f->src, fresh);
     const long n = PQntuples(r.handle());
     r = result{};
 

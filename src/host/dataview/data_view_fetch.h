@@ -16,10 +16,10 @@ namespace otkup::host {
 
 // Where each definition column comes from in a result; false with the message when one is missing.
 bool result_columns(const data_view_def& def, const PGresult* res, std::vector<int>& src, std::string& missing);
-// Decodes a result's rows into fresh stores, one per definition column. Empty, or the message for
-// the first cell that is no value of its column; `first_row` is the result's first row in the view.
-std::string read_rows(const data_view_def& def, const PGresult* res, const std::vector<int>& src,
-                      std::vector<column_store>& out, long first_row = 0);
+// Decodes a result's rows into fresh stores, one per definition column; a cell whose text its
+// column cannot hold reads null and keeps the text (column_store::unheld).
+void read_rows(const data_view_def& def, const PGresult* res, const std::vector<int>& src,
+               std::vector<column_store>& out);
 
 struct fetch_state {
     data_view* dv = nullptr;

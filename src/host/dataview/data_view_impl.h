@@ -34,6 +34,10 @@ struct column_store {
     std::vector<char> chars;
     std::vector<uint8_t> null;
     std::unordered_map<uint32_t, decimal> big;
+    // Cells whose database text the column type cannot hold (NaN, infinity, more digits than a
+    // decimal keeps): the cell reads null and shows this text; as read it is never compared by
+    // a save, and it is written only when given a value.
+    std::unordered_map<uint32_t, std::string> unheld;
 
     bool is_null(uint32_t s) const { return null[s] != 0; }
     std::string_view text(uint32_t s) const { return {chars.data() + t[s].off, t[s].len}; }
@@ -43,6 +47,7 @@ struct column_store {
         chars = {};
         null = {};
         big = {};
+        unheld = {};
     }
 };
 

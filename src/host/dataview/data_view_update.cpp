@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
+#include <map>
 
 #include "host/dataview/column_storage.h"
 #include "host/dataview/data_view.h"
@@ -18,6 +20,8 @@ void data_view::reset_update() {
     for (auto& [s, c, v] : p_->refreshed) {
         auto at = std::find(p_->rows.begin(), p_->rows.end(), s);
         if (at == p_->rows.end()) continue;
+        // a value the database holds now replaces a text the column could not hold
+        if (!v.is_null()) p_->cols[size_t(c)].unheld.erase(s);
         if (p_->get(s, c) == v) continue;
         p_->put(s, c, v);
         shown.emplace_back(long(at - p_->rows.begin()) + 1, c);
@@ -68,6 +72,18 @@ int data_view::update(bool reset_flags) {
         return -1;
     }
     if (plan.statements.empty()) return done();
+    if (def_->lock_first) {
+        std::vector<statement> first = def_->lock_first(*this);
+        if (!first.empty()) {
+            const size_t n = first.size();
+            std::map<size_t, write_plan::read_back> returning;
+            for (auto& [i, ret] : plan.returning) returning.emplace(i + n, std::move(ret));
+            plan.returning = std::move(returning);
+            plan.guarded.insert(plan.guarded.begin(), n, false);
+            plan.statements.insert(plan.statements.begin(), std::make_move_iterator(first.begin()),
+                                   std::make_move_iterator(first.end()));
+        }
+    }
     p_->refreshed.clear();
     std::vector<result> results;
     int failed = -1;

@@ -87,6 +87,7 @@ std::string key_where(const data_view_def& d, const data_view::impl& in, const s
         }
     }
     for (int c : compared) {
+        if (in.cols[size_t(c)].unheld.count(s) > 0) continue;  // its value is not known
         st.params.push_back(param_of(d.columns[size_t(c)].type, as_read(in, s, c)));
         w += " AND " + same(d, c, sql_identifier(db_name(d.columns[size_t(c)])), "$" + std::to_string(st.params.size()));
     }
@@ -163,6 +164,8 @@ write_plan plan_update(const data_view& dv) {
 
     const std::vector<int> compared = compared_cols(d);
     auto where_as_read = [&](uint32_t s, statement& st) { return key_where(d, in, keys, compared, s, st); };
+    // a cell read as a text its type cannot hold is not compared (its value is not known)
+    auto unheld = [&](uint32_t s, int c) { return in.cols[size_t(c)].unheld.count(s) > 0; };
     std::string returning_list;
     for (int c : compared) {
         if (!returning_list.empty()) returning_list += ", ";
@@ -173,6 +176,8 @@ write_plan plan_update(const data_view& dv) {
     // deletions and one for each set of changed columns, the values handed over as one JSON
     // parameter and typed by the table's own row type.
     auto groupable = [&](uint32_t s) {
+        for (int c : compared)
+            if (unheld(s, c)) return false;
         for (int k : keys) {
             if (in.cols[size_t(k)].null[s]) return false;
             if (auto ch = in.changes(s))

@@ -36,6 +36,12 @@ const char* const k_lost_text =
     "Veza sa bazom podataka je prekinuta. Podaci koji nisu snimljeni su izgubljeni; "
     "veza se ponovo uspostavlja pri sledećem radu sa bazom.";
 const char* const k_no_connection = "Nema veze sa bazom podataka.";
+const char* const k_concurrent_text =
+    "Drugi korisnik je istovremeno menjao iste podatke. Ništa nije snimljeno; pokušajte ponovo.";
+
+// A deadlock or a serialization failure: the server gave up on the transaction's order of
+// work, so none of it is kept (a savepoint would keep the half before the failed statement).
+bool concurrent_failure(const std::string& sqlstate) { return sqlstate == "40P01" || sqlstate == "40001"; }
 const char* const k_nul_text = "Tekst sadrži nedozvoljen znak (NUL).";
 const char* const k_utf8_text = "Tekst nije ispravno zapisan (UTF-8).";
 
@@ -464,7 +470,7 @@ bool transaction::exec_batch(const std::vector<statement>& stmts, std::vector<re
     if (failed) {
         // prepares that did not happen must not stay in the cache
         for (auto& s : preparing) prepared_.erase(s);
-        PGresult* r = PQexec(conn_, guarded ? k_undo : "ROLLBACK");
+        PGresult* r = PQexec(conn_, guarded && !concurrent_failure(err.sqlstate) ? k_undo : "ROLLBACK");
         ++counters.round_trips;
         bool undone = r && PQresultStatus(r) == PGRES_COMMAND_OK;
         PQclear(r);
@@ -555,7 +561,8 @@ int transaction::of_check() {
     if (sqlcode == sql_error && !error_reported_) {
         error_reported_ = true;
         // the rules the data keeps (class OT) speak to the user in their own words
-        report(sqlstate.rfind("OT", 0) == 0 ? sqlerrtext : "Greška u radu sa bazom podataka:\n" + sqlerrtext);
+        if (concurrent_failure(sqlstate)) report(k_concurrent_text);
+        else report(sqlstate.rfind("OT", 0) == 0 ? sqlerrtext : "Greška u radu sa bazom podataka:\n" + sqlerrtext);
     }
     return sqlcode;
 }

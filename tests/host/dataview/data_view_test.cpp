@@ -578,11 +578,12 @@ TEST_F(data_view_test, retrieve_errors_do_not_crash) {
     EXPECT_EQ(dv.row_count(), 0);
 
     auto d2 = probe_def();
-    d2->select = "SELECT 'x' AS sifra";  // a text where a date is expected
+    d2->select = "SELECT 'x' AS sifra";  // a text where a date is expected: shown as it came
     d2->columns = {col("sifra", col_type::date)};
     data_view dv2(d2);
-    EXPECT_EQ(dv2.retrieve(), -1);
-    EXPECT_EQ(sqlca().sqlcode, -1);
+    EXPECT_EQ(dv2.retrieve(), 1);
+    EXPECT_TRUE(dv2.get_item(1, "sifra").is_null());
+    EXPECT_EQ(dv2.display_text(1, "sifra"), "x");
 
     auto d3 = probe_def();
     d3->select = "SELECT * FROM nema_tabele";
@@ -668,7 +669,7 @@ TEST_F(data_view_test, numbers_from_the_database_at_the_column_scale) {
     EXPECT_EQ(dv.min("n"), num("-92233720368547758.08"));
 }
 
-TEST_F(data_view_test, large_results_parse_in_parallel_and_report_the_first_bad_cell) {
+TEST_F(data_view_test, large_results_parse_in_parallel_and_keep_a_bad_cell_as_its_text) {
     auto d = std::make_shared<data_view_def>();
     d->name = "d_dv_large";
     d->select =
@@ -688,9 +689,11 @@ TEST_F(data_view_test, large_results_parse_in_parallel_and_report_the_first_bad_
         EXPECT_EQ(dv.get_item(r, "parno"), value(r % 3 == 0));
     }
     EXPECT_EQ(dv.sum("id"), decimal(40000L * 40001L / 2));
-    EXPECT_EQ(dv.retrieve({value(25000)}), -1);
-    EXPECT_NE(sqlca().sqlerrtext.find("datum (red 25000)"), std::string::npos) << sqlca().sqlerrtext;
-    EXPECT_EQ(dv.row_count(), 0);
+    EXPECT_EQ(dv.retrieve({value(25000)}), 40000) << sqlca().sqlerrtext;
+    EXPECT_TRUE(dv.get_item(25000, "datum").is_null());
+    EXPECT_EQ(dv.display_text(25000, "datum"), "x");
+    EXPECT_EQ(dv.get_item(25001, "datum"), value(date::from_ymd(2024, 1, 1)->add_days(25001 % 400)));
+    EXPECT_EQ(dv.get_item(25000, "kol"), value((decimal(25000) * decimal::of("1.005")).round(2)));
 }
 
 TEST_F(data_view_test, rows_current_row_sort_find_and_observers) {
