@@ -12,3 +12,4 @@ SET client_min_messages = warning;
 \ir schema/11_integrity.sql
 \ir schema/12_allocations.sql
 \ir schema/13_performance.sql
+\ir schema/20_rights.sql

@@ -122,6 +122,7 @@ protected:
             "INSERT INTO public.kn_pisusl (dokument, vrsta, godina, vrednost, pdv) VALUES"
             " ('K1', 'KN', 2024, 400, 32), ('K1', 'KN', 2024, 100, 8), ('K2', 'KN', 2024, 999, 99)",
         });
+        ASSERT_TRUE(post_documents(sqlca())) << sqlca().sqlerrtext;
         ASSERT_EQ(sqlca().f_commit(), 0) << sqlca().sqlerrtext;
     }
 

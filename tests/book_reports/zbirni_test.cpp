@@ -105,6 +105,7 @@ TEST_F(summary_list, the_number_takes_the_year_of_the_first_day_and_an_unknown_p
                                        .komitent = "TK1", .status = 0}),
               0)
         << sqlca().sqlerrtext;
+    ASSERT_TRUE(post_documents(sqlca())) << sqlca().sqlerrtext;
     ASSERT_EQ(sqlca().f_commit(), 0);
     ASSERT_NE(open_for("TK1", day(2023, 12, 15), day(2024, 1, 15)), nullptr);
     auto pages = printed();
@@ -132,6 +133,7 @@ TEST_F(summary_list, a_list_of_three_pages_has_its_header_on_the_first_only) {
               "INSERT INTO public.otkupm1 (dokument, vrsta, godina, roba, kolicina, s_fakt, s_pdv, fakturna,"
               " fakt_cena_sa_pdv) SELECT 'D50', '600', 2024, 'TR1', 1, 100 + i, 8, 100 + i, 108 + i"
               " FROM generate_series(1, 150) AS i"});
+    ASSERT_TRUE(post_documents(sqlca())) << sqlca().sqlerrtext;
     ASSERT_EQ(sqlca().f_commit(), 0);
     ASSERT_NE(open_for("TK5"), nullptr);
     for (int print = 1; print <= 2; ++print) {

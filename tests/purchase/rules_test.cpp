@@ -145,7 +145,7 @@ TEST_F(purchase_deletes, a_document_goes_with_its_lines_crates_and_allocations) 
     admin_exec(db_name(), R"(
         INSERT INTO otkupm (dokument, vrsta, godina, datum, nalog, rj, konto, komitent, status) VALUES
             ('D1', '600', 2024, '2024-07-21', 'D1/600', 'PR01', '4354', 'K00004', 1),
-            ('D2', '600', 2024, '2024-07-21', 'D2/600', 'PR01', '4354', 'K00004', 0),
+            ('D2', '600', 2024, '2024-07-21', 'D2/600', 'PR01', '4354', 'K00004', 1),
             ('D3', '600', 2024, '2024-07-21', NULL, 'PR01', '4354', 'K00004', NULL);
         INSERT INTO otkupm1 (auto_id, dokument, vrsta, godina, roba) VALUES
             (501, 'D1', '600', 2024, '100001'), (502, 'D1', '600', 2024, '100002'), (503, 'D2', '600', 2024, '100001');
@@ -157,6 +157,7 @@ TEST_F(purchase_deletes, a_document_goes_with_its_lines_crates_and_allocations) 
             (501, 'D1/600', '600', '2024-07-21', 'PR01-000001', 'GPL', 3),
             (502, 'D1/600', '600', '2024-07-21', 'PR01-000001', 'GDR', 2),
             (503, 'D2/600', '600', '2024-07-21', 'PR01-000001', 'GPL', 5);
+        UPDATE otkupm SET status = 0 WHERE dokument = 'D2';
     )");
     auto& t = sqlca();
     EXPECT_EQ(obrisi_dokument(t, "D2", "600", 2024), brisanje::proknjizen);
@@ -202,7 +203,7 @@ TEST_F(purchase_deletes, a_line_goes_with_its_crates_and_allocations_unless_its_
     admin_exec(db_name(), R"(
         INSERT INTO otkupm (dokument, vrsta, godina, datum, nalog, rj, konto, komitent, status) VALUES
             ('L1', '600', 2024, '2024-07-24', 'L1/600', 'PR01', '4354', 'K00004', 1),
-            ('L2', '600', 2024, '2024-07-24', 'L2/600', 'PR01', '4354', 'K00004', 0);
+            ('L2', '600', 2024, '2024-07-24', 'L2/600', 'PR01', '4354', 'K00004', 1);
         INSERT INTO otkupm1 (auto_id, dokument, vrsta, godina, roba) VALUES
             (601, 'L1', '600', 2024, '100001'), (602, 'L1', '600', 2024, '100002'), (603, 'L2', '600', 2024, '100001');
         INSERT INTO amb_promet (sif_amb, razduzenje, nalog, vrsta, otkupm1_auto_id) VALUES
@@ -210,6 +211,7 @@ TEST_F(purchase_deletes, a_line_goes_with_its_crates_and_allocations_unless_its_
             ('GPL', 4, 'L2/600', '600', 603);
         INSERT INTO otkupm1_palete (otkupm1_auto_id, sif_pal, sif_amb, kol_amb) VALUES
             (601, 'PR01-000001', 'GPL', 1), (602, 'PR01-000001', 'GPL', 3), (603, 'PR01-000001', 'GPL', 4);
+        UPDATE otkupm SET status = 0 WHERE dokument = 'L2';
     )");
     auto& t = sqlca();
     EXPECT_EQ(obrisi_stavku(t, 603), brisanje::proknjizen);

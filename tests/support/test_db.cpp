@@ -31,14 +31,18 @@ std::string quote_ident(const std::string& s) {
 }
 }  // namespace
 
-std::string conninfo(const std::string& dbname) {
+static std::string connect_as(const std::string& user, const std::string& dbname) {
     std::string host = env("OTKUP_TEST_HOST", "");
     if (host.empty()) throw std::runtime_error("OTKUP_TEST_HOST is not set: run the tests with scripts/test.sh");
-    return "host=" + host + " user=" + env("OTKUP_TEST_USER", "postgres") + " dbname=" + dbname;
+    return "host=" + host + " user=" + user + " dbname=" + dbname;
 }
 
+std::string conninfo(const std::string& dbname) { return connect_as(env("OTKUP_TEST_CLERK", "otkup_radnik"), dbname); }
+
+std::string admin_conninfo(const std::string& dbname) { return connect_as(env("OTKUP_TEST_USER", "postgres"), dbname); }
+
 std::string admin_exec(const std::string& dbname, const std::string& sql) {
-    PGconn* c = PQconnectdb(conninfo(dbname).c_str());
+    PGconn* c = PQconnectdb(admin_conninfo(dbname).c_str());
     if (PQstatus(c) != CONNECTION_OK) {
         std::string e = PQerrorMessage(c);
         PQfinish(c);

@@ -8,12 +8,15 @@
 
 namespace otkup::testing {
 
-// Connection string of the throwaway cluster for `dbname`.
+// Connection string of the throwaway cluster for `dbname`, as a workstation's clerk login: the
+// program's code runs with a clerk's rights.
 std::string conninfo(const std::string& dbname);
+// The same as the cluster's superuser, for setting up and inspecting.
+std::string admin_conninfo(const std::string& dbname);
 // Creates `name` from the template (dropping an older one); returns its connection string.
 std::string create_database(const std::string& name);
 void drop_database(const std::string& name);
-// Runs SQL on a separate admin connection (for setting up or inspecting from "another user").
+// Runs SQL on a separate superuser connection (for setting up or inspecting from "another user").
 std::string admin_exec(const std::string& dbname, const std::string& sql);
 
 // Base for suites that work through sqlca on their own database.
