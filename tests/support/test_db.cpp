@@ -29,6 +29,20 @@ std::string quote_ident(const std::string& s) {
     }
     return q + "\"";
 }
+
+// Suites whose set-up still writes, through sqlca, what only the owner may (registers, rows of
+// posted documents, triggers skipped): they run the program's code as the superuser until their
+// set-up goes through admin_exec. Every other suite runs it as the clerk login.
+const char* const k_superuser_suites[] = {
+    "allocation_form", "allocation_guard", "ancestors", "checks_test", "child_opening",
+    "concurrency", "crate_form", "crate_list", "crate_reports", "data_view_fetch_test",
+    "data_view_test", "line_form", "line_leaving", "line_on_pallets", "line_road", "lookups_test",
+    "open_pallets", "pallet_actions", "pallet_db", "pallet_lists", "pallet_lists_period",
+    "pallet_register", "pick_lists_test", "podesavanje_test", "purchase_print", "purchase_reports",
+    "purchase_rules_db", "recompute", "registers", "report_nested", "report_windows",
+    "services_test", "summary_list", "trade_book", "trade_book_carry_over", "trade_book_forms",
+    "transaction_test", "vat_books",
+};
 }  // namespace
 
 static std::string connect_as(const std::string& user, const std::string& dbname) {
@@ -76,6 +90,8 @@ void db_test::SetUpTestSuite() {
     for (auto& c : name) c = char(std::tolower(static_cast<unsigned char>(c)));
     suite_db() = name;
     suite_conn() = create_database(name);
+    for (const char* s : k_superuser_suites)
+        if (info->name() == std::string(s)) suite_conn() = admin_conninfo(name);
 }
 
 void db_test::TearDownTestSuite() {
