@@ -35,13 +35,13 @@ std::string quote_ident(const std::string& s) {
 // set-up goes through admin_exec. Every other suite runs it as the clerk login.
 const char* const k_superuser_suites[] = {
     "allocation_form", "allocation_guard", "ancestors", "checks_test", "child_opening",
-    "concurrency", "crate_form", "crate_list", "crate_reports", "data_view_fetch_test",
-    "data_view_test", "line_form", "line_leaving", "line_on_pallets", "line_road", "lookups_test",
+    "crate_form", "crate_list", "crate_reports",
+    "line_form", "line_leaving", "line_on_pallets", "line_road", "lookups_test",
     "open_pallets", "pallet_actions", "pallet_db", "pallet_lists", "pallet_lists_period",
     "pallet_register", "pick_lists_test", "podesavanje_test", "purchase_print", "purchase_reports",
-    "purchase_rules_db", "recompute", "registers", "report_nested", "report_windows",
+    "purchase_rules_db", "recompute", "registers", "report_windows",
     "services_test", "summary_list", "trade_book", "trade_book_carry_over", "trade_book_forms",
-    "transaction_test", "vat_books",
+    "vat_books",
 };
 }  // namespace
 
@@ -71,6 +71,17 @@ std::string admin_exec(const std::string& dbname, const std::string& sql) {
     PQfinish(c);
     if (!err.empty()) throw std::runtime_error(err);
     return out;
+}
+
+void test_tables(const std::string& dbname, const std::string& sql) {
+    admin_exec(dbname, sql + ";"
+        " DO $$ DECLARE r record; BEGIN"
+        " FOR r IN SELECT c.oid::regclass AS t, c.relkind FROM pg_class c"
+        "  WHERE c.relnamespace = 'public'::regnamespace AND c.relkind IN ('r', 'p', 'v', 'S')"
+        "    AND pg_get_userbyid(c.relowner) <> 'otkup_owner' LOOP"
+        "  EXECUTE format(CASE WHEN r.relkind = 'S' THEN 'GRANT ALL ON SEQUENCE %s TO otkup_clerk'"
+        "                 ELSE 'GRANT ALL ON %s TO otkup_clerk' END, r.t);"
+        " END LOOP; END $$");
 }
 
 std::string create_database(const std::string& name) {

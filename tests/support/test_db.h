@@ -18,6 +18,9 @@ std::string create_database(const std::string& name);
 void drop_database(const std::string& name);
 // Runs SQL on a separate superuser connection (for setting up or inspecting from "another user").
 std::string admin_exec(const std::string& dbname, const std::string& sql);
+// Runs a test's own DDL (probe tables of the platform's tests) as the superuser and lets the clerk
+// use what it made: the tables and sequences of schema public that the schema's owner does not own.
+void test_tables(const std::string& dbname, const std::string& sql);
 
 // Base for suites that work through sqlca on their own database.
 class db_test : public ::testing::Test {
