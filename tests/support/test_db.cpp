@@ -34,11 +34,11 @@ std::string quote_ident(const std::string& s) {
 // posted documents, triggers skipped): they run the program's code as the superuser until their
 // set-up goes through admin_exec. Every other suite runs it as the clerk login.
 const char* const k_superuser_suites[] = {
-    "allocation_form", "allocation_guard", "checks_test", "child_opening",
+    "allocation_form", "allocation_guard", "child_opening",
     "crate_form", "crate_list", "crate_reports",
-    "line_form", "line_leaving", "line_on_pallets", "line_road", "lookups_test",
+    "line_form", "line_leaving", "line_on_pallets", "line_road",
     "open_pallets", "pallet_actions", "pallet_db", "pallet_lists", "pallet_lists_period",
-    "pallet_register", "pick_lists_test", "podesavanje_test", "purchase_print", "purchase_reports",
+    "pallet_register", "purchase_print", "purchase_reports",
     "purchase_rules_db", "recompute", "registers", "report_windows",
     "summary_list", "trade_book", "trade_book_carry_over", "trade_book_forms",
     "vat_books",
