@@ -4,6 +4,7 @@
 // TR1, TR2 and a code TRX missing from the register; posted documents and documents in
 // preparation, one document of another kind sharing a number with one of kind 600; crate
 // movements; invoices, ledger rows and credit notes of TK1.
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,9 +24,13 @@ inline date day(int y, int m, int d) { return *date::from_ymd(y, m, d); }
 inline const date june1 = day(2024, 6, 1), june30 = day(2024, 6, 30);
 
 class book_world : public qt_db_test {
+    std::unique_ptr<transaction> setup_;
+
 protected:
     void SetUp() override {
         db_test::SetUp();
+        setup_ = std::make_unique<transaction>();
+        ASSERT_TRUE(setup_->connect(admin_conninfo(db_name()))) << setup_->sqlerrtext;
         exec_all({
             "SET session_replication_role = replica",  // the demo's posted document refuses deletes
             "DELETE FROM public.otkupm1_palete", "DELETE FROM public.amb_promet", "DELETE FROM public.otkupm1",
@@ -49,7 +54,7 @@ protected:
             "DELETE FROM public.rob_sif WHERE roba = 'TRX'",
             "UPDATE public.sistem SET rj_ulaz_otkup = 'TU'",
         });
-        transaction& t = sqlca();
+        transaction& t = setup();
         for (const purchase_header& h : std::vector<purchase_header>{
                  {.dokument = "D1", .datum = "2024-06-03", .rj = "TA", .komitent = "TK1",
                   .status = 0, .otkupljivac = 0},
@@ -122,15 +127,28 @@ protected:
             "INSERT INTO public.kn_pisusl (dokument, vrsta, godina, vrednost, pdv) VALUES"
             " ('K1', 'KN', 2024, 400, 32), ('K1', 'KN', 2024, 100, 8), ('K2', 'KN', 2024, 999, 99)",
         });
-        ASSERT_TRUE(post_documents(sqlca())) << sqlca().sqlerrtext;
-        ASSERT_EQ(sqlca().f_commit(), 0) << sqlca().sqlerrtext;
+        commit_setup();
+    }
+    void TearDown() override {
+        setup_.reset();
+        qt_db_test::TearDown();
     }
 
+    // The world is written as the superuser: the registers, invoices and ledgers are the rest of
+    // the application's, and the demo's posted document goes only with the triggers skipped.
+    transaction& setup() { return *setup_; }
+    // Runs and commits the statements on the set-up connection, with what it holds pending.
     void exec_all(const std::vector<std::string>& sql) {
         for (const std::string& s : sql) {
-            sqlca().exec(s);
-            ASSERT_NE(sqlca().sqlcode, sql_error) << s << ": " << sqlca().sqlerrtext;
+            setup().exec(s);
+            ASSERT_NE(setup().sqlcode, sql_error) << s << ": " << setup().sqlerrtext;
         }
+        ASSERT_EQ(setup().f_commit(), 0) << setup().sqlerrtext;
+    }
+    // Posts the documents the builders were asked for posted and commits.
+    void commit_setup() {
+        ASSERT_TRUE(post_documents(setup())) << setup().sqlerrtext;
+        ASSERT_EQ(setup().f_commit(), 0) << setup().sqlerrtext;
     }
 
     // Texts of one item over all pages, in order.

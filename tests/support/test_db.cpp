@@ -38,9 +38,9 @@ const char* const k_superuser_suites[] = {
     "crate_form", "crate_list", "crate_reports",
     "line_form", "line_leaving", "line_on_pallets", "line_road",
     "open_pallets", "pallet_actions", "pallet_db", "pallet_lists", "pallet_lists_period",
-    "pallet_register", "purchase_print", "purchase_reports",
-    "purchase_rules_db", "recompute", "registers", "report_windows",
-    "summary_list", "trade_book", "trade_book_carry_over", "trade_book_forms",
+    "pallet_register", "purchase_print",
+    "purchase_rules_db", "recompute", "registers",
+   
     "vat_books",
 };
 }  // namespace
