@@ -24,13 +24,9 @@ inline date day(int y, int m, int d) { return *date::from_ymd(y, m, d); }
 inline const date june1 = day(2024, 6, 1), june30 = day(2024, 6, 30);
 
 class book_world : public qt_db_test {
-    std::unique_ptr<transaction> setup_;
-
 protected:
     void SetUp() override {
         db_test::SetUp();
-        setup_ = std::make_unique<transaction>();
-        ASSERT_TRUE(setup_->connect(admin_conninfo(db_name()))) << setup_->sqlerrtext;
         exec_all({
             "SET session_replication_role = replica",  // the demo's posted document refuses deletes
             "DELETE FROM public.otkupm1_palete", "DELETE FROM public.amb_promet", "DELETE FROM public.otkupm1",
@@ -54,7 +50,7 @@ protected:
             "DELETE FROM public.rob_sif WHERE roba = 'TRX'",
             "UPDATE public.sistem SET rj_ulaz_otkup = 'TU'",
         });
-        transaction& t = setup();
+        transaction& t = setup_tx();
         for (const purchase_header& h : std::vector<purchase_header>{
                  {.dokument = "D1", .datum = "2024-06-03", .rj = "TA", .komitent = "TK1",
                   .status = 0, .otkupljivac = 0},
@@ -129,26 +125,21 @@ protected:
         });
         commit_setup();
     }
-    void TearDown() override {
-        setup_.reset();
-        qt_db_test::TearDown();
-    }
-
-    // The world is written as the superuser: the registers, invoices and ledgers are the rest of
-    // the application's, and the demo's posted document goes only with the triggers skipped.
-    transaction& setup() { return *setup_; }
+    // The world is written on setup_tx(), as the superuser: the registers, invoices and ledgers are
+    // the rest of the application's, and the demo's posted document goes only with the triggers
+    // skipped.
     // Runs and commits the statements on the set-up connection, with what it holds pending.
     void exec_all(const std::vector<std::string>& sql) {
         for (const std::string& s : sql) {
-            setup().exec(s);
-            ASSERT_NE(setup().sqlcode, sql_error) << s << ": " << setup().sqlerrtext;
+            setup_tx().exec(s);
+            ASSERT_NE(setup_tx().sqlcode, sql_error) << s << ": " << setup_tx().sqlerrtext;
         }
-        ASSERT_EQ(setup().f_commit(), 0) << setup().sqlerrtext;
+        ASSERT_EQ(setup_tx().f_commit(), 0) << setup_tx().sqlerrtext;
     }
     // Posts the documents the builders were asked for posted and commits.
     void commit_setup() {
-        ASSERT_TRUE(post_documents(setup())) << setup().sqlerrtext;
-        ASSERT_EQ(setup().f_commit(), 0) << setup().sqlerrtext;
+        ASSERT_TRUE(post_documents(setup_tx())) << setup_tx().sqlerrtext;
+        ASSERT_EQ(setup_tx().f_commit(), 0) << setup_tx().sqlerrtext;
     }
 
     // Texts of one item over all pages, in order.

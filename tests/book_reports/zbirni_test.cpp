@@ -101,7 +101,7 @@ TEST_F(summary_list, f_obradi_shows_the_partner_and_the_list_prints_its_sections
 }
 
 TEST_F(summary_list, the_number_takes_the_year_of_the_first_day_and_an_unknown_partner_prints_no_row) {
-    ASSERT_NE(insert_header(setup(), {.dokument = "Z1", .godina = 2023, .datum = "2023-12-20", .rj = "TA",
+    ASSERT_NE(insert_header(setup_tx(), {.dokument = "Z1", .godina = 2023, .datum = "2023-12-20", .rj = "TA",
                                        .komitent = "TK1", .status = 0}),
               0)
         << sqlca().sqlerrtext;
@@ -123,7 +123,7 @@ TEST_F(summary_list, the_number_takes_the_year_of_the_first_day_and_an_unknown_p
 }
 
 TEST_F(summary_list, a_list_of_three_pages_has_its_header_on_the_first_only) {
-    ASSERT_NE(insert_header(setup(), {.dokument = "D50", .datum = "2024-06-12", .rj = "TA", .komitent = "TK5", .status = 0}),
+    ASSERT_NE(insert_header(setup_tx(), {.dokument = "D50", .datum = "2024-06-12", .rj = "TA", .komitent = "TK5", .status = 0}),
               0)
         << sqlca().sqlerrtext;
     exec_all({"INSERT INTO public.kom_sif (komitent, naziv) VALUES ('TK5', 'Veliki Proizvođač')"

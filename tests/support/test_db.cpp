@@ -35,7 +35,7 @@ std::string quote_ident(const std::string& s) {
 // set-up goes through admin_exec. Every other suite runs it as the clerk login.
 const char* const k_superuser_suites[] = {
     "allocation_form", "allocation_guard", "child_opening",
-    "crate_form", "crate_list", "crate_reports",
+    "crate_form", "crate_list",
     "line_form", "line_leaving", "line_on_pallets", "line_road",
     "open_pallets", "pallet_actions", "pallet_db", "pallet_lists", "pallet_lists_period",
     "pallet_register", "purchase_print",
@@ -124,6 +124,15 @@ void db_test::TearDown() {
     auto& t = host::sqlca();
     t.rollback();
     t.set_reporter({});
+    setup_.reset();
+}
+
+host::transaction& db_test::setup_tx() {
+    if (!setup_) {
+        setup_ = std::make_unique<host::transaction>();
+        if (!setup_->connect(admin_conninfo(db_name()))) throw std::runtime_error(setup_->sqlerrtext);
+    }
+    return *setup_;
 }
 
 }  // namespace otkup::testing

@@ -2,6 +2,7 @@
 // Each test suite gets a fresh database copied from the template that scripts/test.sh built.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "host/db/transaction.h"
@@ -36,6 +37,12 @@ protected:
     void TearDown() override;
     // Messages sqlca reported during the test.
     std::vector<std::string> reported;
+    // A superuser connection to the suite's database, for set-up a clerk may not do (registers of
+    // the rest of the application, rows under posted documents); closed after the test.
+    host::transaction& setup_tx();
+
+private:
+    std::unique_ptr<host::transaction> setup_;
 };
 
 }  // namespace otkup::testing
