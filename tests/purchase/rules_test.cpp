@@ -83,11 +83,14 @@ TEST_F(purchase_rules_db, the_purchaser_rule_reads_unit_and_settings) {
     EXPECT_EQ(otkupljivac_pravilo(*otkupljivac_procitaj(t, "PR01", "K00004")), (otkupljivac_prekidaci{0, 1}));
     t.exec("UPDATE sistem SET otkup_sledljivost = 0");
     EXPECT_EQ(otkupljivac_pravilo(*otkupljivac_procitaj(t, "OM02", "K00010")), (otkupljivac_prekidaci{1, 0}));
-    // without a settings row (the table keeps one; rolled back after the test) traceability is off
-    t.exec("ALTER TABLE sistem DISABLE TRIGGER USER");
-    t.exec("DELETE FROM sistem");
-    ASSERT_EQ(t.sqlcode, sql_ok) << t.sqlerrtext;
+    // without a settings row (the table keeps one: only the owner, its trigger off, takes it away,
+    // and puts it back after the check) traceability is off
+    t.rollback();
+    admin_exec(db_name(), "CREATE TABLE t_sistem AS SELECT * FROM sistem; ALTER TABLE sistem DISABLE TRIGGER USER;"
+                          " DELETE FROM sistem; ALTER TABLE sistem ENABLE TRIGGER USER");
     auto u = otkupljivac_procitaj(t, "PR01", "K00004");
+    t.rollback();
+    admin_exec(db_name(), "INSERT INTO sistem SELECT * FROM t_sistem; DROP TABLE t_sistem");
     ASSERT_TRUE(u);
     EXPECT_EQ(u->sledljivost, 0);
     EXPECT_EQ(otkupljivac_pravilo(*u), (otkupljivac_prekidaci{0, 0}));

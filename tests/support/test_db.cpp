@@ -36,7 +36,7 @@ std::string quote_ident(const std::string& s) {
 const char* const k_superuser_suites[] = {
     "allocation_form", "allocation_guard", "crate_list", "line_form", "line_leaving",
     "line_on_pallets", "open_pallets", "pallet_actions", "pallet_db", "pallet_lists",
-    "pallet_lists_period", "pallet_register", "purchase_print", "purchase_rules_db", "recompute",
+    "pallet_lists_period", "pallet_register", "purchase_print", "recompute",
    
 };
 }  // namespace
