@@ -34,7 +34,7 @@ std::string quote_ident(const std::string& s) {
 // posted documents, triggers skipped): they run the program's code as the superuser until their
 // set-up goes through admin_exec. Every other suite runs it as the clerk login.
 const char* const k_superuser_suites[] = {
-    "crate_list", "line_form", "line_leaving", "line_on_pallets", "purchase_print", "recompute",
+    "line_form", "line_leaving", "line_on_pallets", "purchase_print", "recompute",
 };
 }  // namespace
 
