@@ -101,6 +101,7 @@ create_db() {
 # schema made the group. No password: only the private socket reaches the cluster.
 create_clerk() {
   psql -h "$1" -U "$(pg_user)" -d postgres -X -q -v ON_ERROR_STOP=1 -v login="$CLERK" >/dev/null <<'SQL'
+SET client_min_messages = warning;
 SELECT format('CREATE ROLE %I LOGIN', :'login') WHERE NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = :'login')
 \gexec
 SELECT format('GRANT otkup_clerk TO %I', :'login')
