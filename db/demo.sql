@@ -82,11 +82,11 @@ INSERT INTO paleta_sif (sif_pal, naz_pal, roba, zatvorena, mix, tezina) VALUES
     ('MG01-000005', '', NULL, 0, 1, 25.00);
 ALTER SEQUENCE paleta_sif_broj_seq RESTART WITH 6;
 
--- Document 1: a producer outside VAT at a purchase point, posted.
+-- Document 1: a producer outside VAT at a purchase point, posted below.
 -- Document 2: a cooperative in VAT at the intake unit, distributed over pallets.
 INSERT INTO otkupm (auto_id, dokument, vrsta, godina, datum, nalog, rj, konto, konto_rob, komitent,
                     u_pdv, status, otkupljivac, radi_se_raspored, vrsta_ulaza) VALUES
-    (1, '1', '600', 2024, DATE '2024-07-08', '1/600', 'OM01', '4354', '1320', 'K00001', '0', 0, 0, 0, 1),
+    (1, '1', '600', 2024, DATE '2024-07-08', '1/600', 'OM01', '4354', '1320', 'K00001', '0', 1, 0, 0, 1),
     (2, '2', '600', 2024, DATE '2024-07-09', '2/600', 'PR01', '4354', '1320', 'K00004', '1', 1, 0, 1, 1);
 ALTER SEQUENCE otkupm_auto_id_seq RESTART WITH 3;
 
@@ -116,5 +116,8 @@ INSERT INTO otkupm1_palete (auto_id, otkupm1_auto_id, nalog, vrsta, datum, komit
     (1, 3, '2/600', '600', DATE '2024-07-09', 'K00004', '100001', 'PR01-000002', 'GPL', 30, 78.75, true),
     (2, 3, '2/600', '600', DATE '2024-07-09', 'K00004', '100001', 'PR01-000003', 'GPL', 10, 26.25, true);
 ALTER SEQUENCE otkupm1_palete_auto_id_seq RESTART WITH 3;
+
+-- Document 1 is posted once it is whole: a posted document takes no more rows.
+UPDATE otkupm SET status = 0 WHERE auto_id = 1;
 
 COMMIT;

@@ -14,3 +14,4 @@ SET client_min_messages = warning;
 \ir schema/13_performance.sql
 \ir schema/14_line_keys.sql
 \ir schema/15_reports.sql
+\ir schema/20_rights.sql

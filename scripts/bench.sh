@@ -33,14 +33,16 @@ for b in "$BUILD"/bench/*_bench; do
 done
 
 if [ "$SEASON" != off ]; then
+  # the superuser loads the season; the windows work on it as the clerk login
   conn() { echo "host=$TMP user=$(pg_user) dbname=$1"; }
+  clerk_conn() { echo "host=$TMP user=$CLERK dbname=$1"; }
   create_db "$TMP" season_tenth
   OTKUP_BENCH_CONNINFO=$(conn season_tenth) "$BUILD/bench/season_gen" --producers 200 --points 2
-  export OTKUP_SEASON_TENTH=$(conn season_tenth)
+  export OTKUP_SEASON_TENTH=$(clerk_conn season_tenth)
   if [ "$SEASON" = full ]; then
     create_db "$TMP" season_full
     OTKUP_BENCH_CONNINFO=$(conn season_full) "$BUILD/bench/season_gen" --producers 2000 --points 20
-    export OTKUP_SEASON_FULL=$(conn season_full)
+    export OTKUP_SEASON_FULL=$(clerk_conn season_full)
   else
     export OTKUP_SEASON_FULL=$OTKUP_SEASON_TENTH OTKUP_SEASON_TENTH=
   fi

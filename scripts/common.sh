@@ -45,6 +45,11 @@ if [ -n "${CI:-}" ]; then TEST_BENCH=ON; else TEST_BENCH=${OTKUP_TEST_BENCH:-OFF
 TEST_OPTIONS="-DOTKUP_BUILD_TESTS=ON -DOTKUP_BUILD_BENCH=$TEST_BENCH -DOTKUP_SANITIZE=OFF"
 ASAN_OPTIONS_CMAKE="-DOTKUP_BUILD_TESTS=ON -DOTKUP_BUILD_BENCH=OFF -DOTKUP_SANITIZE=ON"
 
+# The workstation's login on the private clusters: a member of the clerk group the schema makes.
+# The program and the tests' own code connect with it; the superuser only makes the schema and
+# loads data.
+CLERK=${OTKUP_CLERK:-otkup_radnik}
+
 # The server refuses to run as root: then it runs as postgres.
 pg_user() { if [ "$(id -u)" = 0 ]; then echo postgres; else id -un; fi; }
 as_pg() {
@@ -64,11 +69,16 @@ pg_start() {
     # names sort in the Serbian alphabet (Č Ć after C, Đ after D, Š after S, Ž after Z)
     as_pg "$PGBIN/initdb" -D "$data" -A peer -U "$(pg_user)" -E UTF8 --locale=C.UTF-8 \
       --locale-provider=icu --icu-locale="$ICU_LOCALE" >/dev/null
-    if [ "$(id -u)" = 0 ]; then
-      # root connects as the postgres role over the private socket only
-      echo "local all all trust" > "$data/pg_hba.conf"
-      chown postgres "$data/pg_hba.conf"
-    fi
+  fi
+  # the private socket only; written at every start, so a cluster made before keeps up
+  if [ "$(id -u)" = 0 ]; then
+    # root connects as the postgres role or as the clerk
+    echo "local all all trust" > "$data/pg_hba.conf"
+    chown postgres "$data/pg_hba.conf"
+  else
+    # the OS user is the cluster's superuser, and may log in as the clerk
+    echo "local all all peer map=otkup" > "$data/pg_hba.conf"
+    printf 'otkup %s %s\notkup %s %s\n' "$(id -un)" "$(id -un)" "$(id -un)" "$CLERK" > "$data/pg_ident.conf"
   fi
   as_pg "$PGBIN/pg_ctl" -D "$data" -s -w -l "$data/server.log" \
     -o "-c listen_addresses='' -k $sock -c fsync=${PG_FSYNC:-on}" start
@@ -84,4 +94,17 @@ create_db() {
     ENCODING 'UTF8' LOCALE 'C.UTF-8' LOCALE_PROVIDER icu ICU_LOCALE '$ICU_LOCALE'" >/dev/null
   psql -h "$sock" -U "$(pg_user)" -d "$name" -X -q -v ON_ERROR_STOP=1 -f "$ROOT/db/schema.sql" >/dev/null
   psql -h "$sock" -U "$(pg_user)" -d "$name" -X -q -v ON_ERROR_STOP=1 -f "$ROOT/db/demo.sql" >/dev/null
+  create_clerk "$sock"
+}
+
+# create_clerk SOCKETDIR: the clerk login, once per cluster (roles are the cluster's), after a
+# schema made the group. No password: only the private socket reaches the cluster.
+create_clerk() {
+  psql -h "$1" -U "$(pg_user)" -d postgres -X -q -v ON_ERROR_STOP=1 -v login="$CLERK" >/dev/null <<'SQL'
+SET client_min_messages = warning;
+SELECT format('CREATE ROLE %I LOGIN', :'login') WHERE NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = :'login')
+\gexec
+SELECT format('GRANT otkup_clerk TO %I', :'login')
+\gexec
+SQL
 }

@@ -19,4 +19,10 @@ if ! psql -h "$HOME_DATA" -U "$(pg_user)" -d postgres -X -At \
      -c "SELECT 1 FROM pg_database WHERE datname = 'otkup'" | grep -q 1; then
   create_db "$HOME_DATA" otkup
 fi
-"$RUN_BUILD/app/otkup" "host=$HOME_DATA user=$(pg_user) dbname=otkup" "$@"
+if [ "$(psql -h "$HOME_DATA" -U "$(pg_user)" -d otkup -X -At \
+       -c "SELECT pg_get_userbyid(relowner) FROM pg_class WHERE oid = 'public.otkupm'::regclass")" != otkup_owner ]; then
+  echo "The database in $HOME_DATA was made before the workstations' rights; remove $HOME_DATA/pgdata to make it again." >&2
+  exit 1
+fi
+create_clerk "$HOME_DATA"
+"$RUN_BUILD/app/otkup" "host=$HOME_DATA user=$CLERK dbname=otkup" "$@"

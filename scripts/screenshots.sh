@@ -31,7 +31,7 @@ XPID=$!
 export DISPLAY=":$DISPLAY_NO"
 for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
 export QT_QPA_PLATFORM=xcb
-"$RUN_BUILD/app/otkup" "host=$TMP user=$(pg_user) dbname=otkup" &
+"$RUN_BUILD/app/otkup" "host=$TMP user=$CLERK dbname=otkup" &
 APID=$!
 
 frame() {

@@ -22,7 +22,7 @@ cleanup() { pg_stop "$TMP/data"; rm -rf "$TMP"; }
 trap cleanup EXIT
 PG_FSYNC=off pg_start "$TMP/data" "$TMP"
 create_db "$TMP" otkup_template
-export OTKUP_TEST_HOST=$TMP OTKUP_TEST_USER=$(pg_user) OTKUP_TEST_TEMPLATE=otkup_template
+export OTKUP_TEST_HOST=$TMP OTKUP_TEST_USER=$(pg_user) OTKUP_TEST_CLERK=$CLERK OTKUP_TEST_TEMPLATE=otkup_template
 export OTKUP_TEST_DATA=$TMP/data OTKUP_PGBIN=$PGBIN
 export QT_QPA_PLATFORM=offscreen
 cd "$BUILD"

@@ -2,25 +2,8 @@
 
 -- A posted document (status 0) is frozen: its header, its lines, their crate movements and
 -- pallet allocations refuse every change but the posting itself (status from non-zero to 0).
--- A document inserted already posted (a load of old data) may still be filled in the same
--- transaction: its key is remembered in a transaction-local setting.
-CREATE FUNCTION public.otkup_kljuc_teksta(a_tabela text, a_dokument text, a_vrsta text, a_godina integer)
-RETURNS text
-LANGUAGE sql IMMUTABLE
-AS $$ SELECT a_tabela || chr(31) || coalesce(a_dokument, '') || chr(31) || coalesce(a_vrsta, '') || chr(31)
-             || coalesce(a_godina::text, '') $$;
-
-CREATE FUNCTION public.otkup_unet_proknjizen(a_kljuc text) RETURNS boolean
-LANGUAGE sql STABLE
-AS $$ SELECT position(chr(30) || a_kljuc || chr(30)
-                      IN coalesce(current_setting('otkup.uneti_proknjizeni', true), '')) > 0 $$;
-
-CREATE FUNCTION public.otkup_zapamti_proknjizen(a_kljuc text) RETURNS void
-LANGUAGE sql VOLATILE
-AS $$ SELECT set_config('otkup.uneti_proknjizeni',
-                        coalesce(nullif(current_setting('otkup.uneti_proknjizeni', true), ''), chr(30))
-                        || a_kljuc || chr(30), true) $$;
-
+-- No client can lift it: a load of old documents inserts them unposted, fills them and then
+-- posts them (or runs as the owner with the triggers disabled).
 CREATE FUNCTION public.otkup_odbij_proknjizen() RETURNS void
 LANGUAGE plpgsql
 AS $$
@@ -51,13 +34,12 @@ AS $$
                         FOR SHARE), -1)
 $$;
 
--- True when the purchase document is posted and was not inserted posted in this transaction.
+-- True when the purchase document is posted.
 CREATE FUNCTION public.otkupm_zakljucan(a_dokument text, a_vrsta text, a_godina integer) RETURNS boolean
 LANGUAGE sql VOLATILE
 SET search_path = public, pg_temp
 AS $$
     SELECT otkupm_status(a_dokument, a_vrsta, a_godina) = 0
-       AND NOT otkup_unet_proknjizen(otkup_kljuc_teksta('otkupm', a_dokument, a_vrsta, a_godina))
 $$;
 
 CREATE FUNCTION public.otkup_obr_rob_zakljucan(a_dokument text, a_vrsta text, a_godina integer) RETURNS boolean
@@ -65,7 +47,6 @@ LANGUAGE sql VOLATILE
 SET search_path = public, pg_temp
 AS $$
     SELECT otkup_obr_rob_status(a_dokument, a_vrsta, a_godina) = 0
-       AND NOT otkup_unet_proknjizen(otkup_kljuc_teksta('otkup_obr_rob', a_dokument, a_vrsta, a_godina))
 $$;
 
 CREATE FUNCTION public.otkup_odbij_bez_dokumenta() RETURNS void
@@ -97,20 +78,12 @@ CREATE FUNCTION public.otkup_zaglavlje_cuvar() RETURNS trigger
 LANGUAGE plpgsql
 SET search_path = public, pg_temp
 AS $$
-DECLARE
-    v_kljuc text;
 BEGIN
     IF TG_OP = 'INSERT' THEN
-        IF NEW.status = 0 THEN
-            PERFORM otkup_zapamti_proknjizen(otkup_kljuc_teksta(TG_TABLE_NAME, NEW.dokument, NEW.vrsta, NEW.godina));
-        END IF;
         RETURN NEW;
     END IF;
-    v_kljuc := otkup_kljuc_teksta(TG_TABLE_NAME, OLD.dokument, OLD.vrsta, OLD.godina);
-    IF OLD.status = 0 AND NOT otkup_unet_proknjizen(v_kljuc) THEN
-        IF TG_OP = 'DELETE' OR NEW IS DISTINCT FROM OLD THEN
-            PERFORM otkup_odbij_proknjizen();
-        END IF;
+    IF OLD.status = 0 AND (TG_OP = 'DELETE' OR NEW IS DISTINCT FROM OLD) THEN
+        PERFORM otkup_odbij_proknjizen();
     END IF;
     IF TG_OP = 'DELETE' THEN
         RETURN OLD;
@@ -222,6 +195,64 @@ CREATE TRIGGER amb_promet_proknjizen BEFORE INSERT OR UPDATE OR DELETE ON public
     FOR EACH ROW EXECUTE FUNCTION public.otkup_promet_cuvar();
 CREATE TRIGGER otkupm1_palete_proknjizen BEFORE INSERT OR UPDATE OR DELETE ON public.otkupm1_palete
     FOR EACH ROW EXECUTE FUNCTION public.otkup_promet_cuvar();
+
+-- TRUNCATE fires no row trigger: emptying a table that holds rows of a posted document is
+-- refused as a whole.
+CREATE FUNCTION public.otkup_praznjenje_cuvar() RETURNS trigger
+LANGUAGE plpgsql
+SET search_path = public, pg_temp
+AS $$
+DECLARE
+    v_proknjizen boolean;
+BEGIN
+    v_proknjizen := CASE TG_TABLE_NAME
+        WHEN 'otkupm' THEN EXISTS (SELECT 1 FROM otkupm h WHERE h.status = 0)
+        WHEN 'otkup_obr_rob' THEN EXISTS (SELECT 1 FROM otkup_obr_rob h WHERE h.status = 0)
+        WHEN 'otkupm1' THEN EXISTS (SELECT 1 FROM otkupm1 l JOIN otkupm h
+                                      ON h.dokument = l.dokument AND h.vrsta = l.vrsta AND h.godina = l.godina
+                                     WHERE h.status = 0)
+        WHEN 'otkup_obr_rob2' THEN EXISTS (SELECT 1 FROM otkup_obr_rob2 l JOIN otkup_obr_rob h
+                                             ON h.dokument = l.dokument AND h.vrsta = l.vrsta AND h.godina = l.godina
+                                            WHERE h.status = 0)
+        WHEN 'otkup_obr_rob_palete' THEN EXISTS (SELECT 1 FROM otkup_obr_rob_palete l JOIN otkup_obr_rob h
+                                                   ON h.dokument = l.dokument AND h.vrsta = l.vrsta
+                                                  AND h.godina = l.godina
+                                                  WHERE h.status = 0)
+        WHEN 'amb_promet' THEN EXISTS (SELECT 1 FROM amb_promet a JOIN otkupm h
+                                    ON h.nalog = a.nalog AND h.vrsta = a.vrsta AND h.datum = a.datum
+                                   WHERE h.status = 0)
+                       OR EXISTS (SELECT 1 FROM amb_promet a JOIN otkupm1 l ON l.auto_id = a.otkupm1_auto_id
+                                   JOIN otkupm h ON h.dokument = l.dokument AND h.vrsta = l.vrsta AND h.godina = l.godina
+                                   WHERE h.status = 0)
+        WHEN 'otkupm1_palete' THEN EXISTS (SELECT 1 FROM otkupm1_palete a JOIN otkupm h
+                                    ON h.nalog = a.nalog AND h.vrsta = a.vrsta AND h.datum = a.datum
+                                   WHERE h.status = 0)
+                       OR EXISTS (SELECT 1 FROM otkupm1_palete a JOIN otkupm1 l ON l.auto_id = a.otkupm1_auto_id
+                                   JOIN otkupm h ON h.dokument = l.dokument AND h.vrsta = l.vrsta AND h.godina = l.godina
+                                   WHERE h.status = 0)
+        ELSE true
+    END;
+    IF v_proknjizen THEN
+        PERFORM otkup_odbij_proknjizen();
+    END IF;
+    RETURN NULL;
+END;
+$$;
+
+CREATE TRIGGER otkupm_praznjenje BEFORE TRUNCATE ON public.otkupm
+    FOR EACH STATEMENT EXECUTE FUNCTION public.otkup_praznjenje_cuvar();
+CREATE TRIGGER otkupm1_praznjenje BEFORE TRUNCATE ON public.otkupm1
+    FOR EACH STATEMENT EXECUTE FUNCTION public.otkup_praznjenje_cuvar();
+CREATE TRIGGER amb_promet_praznjenje BEFORE TRUNCATE ON public.amb_promet
+    FOR EACH STATEMENT EXECUTE FUNCTION public.otkup_praznjenje_cuvar();
+CREATE TRIGGER otkupm1_palete_praznjenje BEFORE TRUNCATE ON public.otkupm1_palete
+    FOR EACH STATEMENT EXECUTE FUNCTION public.otkup_praznjenje_cuvar();
+CREATE TRIGGER otkup_obr_rob_praznjenje BEFORE TRUNCATE ON public.otkup_obr_rob
+    FOR EACH STATEMENT EXECUTE FUNCTION public.otkup_praznjenje_cuvar();
+CREATE TRIGGER otkup_obr_rob2_praznjenje BEFORE TRUNCATE ON public.otkup_obr_rob2
+    FOR EACH STATEMENT EXECUTE FUNCTION public.otkup_praznjenje_cuvar();
+CREATE TRIGGER otkup_obr_rob_palete_praznjenje BEFORE TRUNCATE ON public.otkup_obr_rob_palete
+    FOR EACH STATEMENT EXECUTE FUNCTION public.otkup_praznjenje_cuvar();
 
 -- Keys and numbers.
 CREATE FUNCTION public.otkup_odbij_broj() RETURNS void

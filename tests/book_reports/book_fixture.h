@@ -4,6 +4,7 @@
 // TR1, TR2 and a code TRX missing from the register; posted documents and documents in
 // preparation, one document of another kind sharing a number with one of kind 600; crate
 // movements; invoices, ledger rows and credit notes of TK1.
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,7 +50,7 @@ protected:
             "DELETE FROM public.rob_sif WHERE roba = 'TRX'",
             "UPDATE public.sistem SET rj_ulaz_otkup = 'TU'",
         });
-        transaction& t = sqlca();
+        transaction& t = setup_tx();
         for (const purchase_header& h : std::vector<purchase_header>{
                  {.dokument = "D1", .datum = "2024-06-03", .rj = "TA", .komitent = "TK1",
                   .status = 0, .otkupljivac = 0},
@@ -122,14 +123,23 @@ protected:
             "INSERT INTO public.kn_pisusl (dokument, vrsta, godina, vrednost, pdv) VALUES"
             " ('K1', 'KN', 2024, 400, 32), ('K1', 'KN', 2024, 100, 8), ('K2', 'KN', 2024, 999, 99)",
         });
-        ASSERT_EQ(sqlca().f_commit(), 0) << sqlca().sqlerrtext;
+        commit_setup();
     }
-
+    // The world is written on setup_tx(), as the superuser: the registers, invoices and ledgers are
+    // the rest of the application's, and the demo's posted document goes only with the triggers
+    // skipped.
+    // Runs and commits the statements on the set-up connection, with what it holds pending.
     void exec_all(const std::vector<std::string>& sql) {
         for (const std::string& s : sql) {
-            sqlca().exec(s);
-            ASSERT_NE(sqlca().sqlcode, sql_error) << s << ": " << sqlca().sqlerrtext;
+            setup_tx().exec(s);
+            ASSERT_NE(setup_tx().sqlcode, sql_error) << s << ": " << setup_tx().sqlerrtext;
         }
+        ASSERT_EQ(setup_tx().f_commit(), 0) << setup_tx().sqlerrtext;
+    }
+    // Posts the documents the builders were asked for posted and commits.
+    void commit_setup() {
+        ASSERT_TRUE(post_documents(setup_tx())) << setup_tx().sqlerrtext;
+        ASSERT_EQ(setup_tx().f_commit(), 0) << setup_tx().sqlerrtext;
     }
 
     // Texts of one item over all pages, in order.

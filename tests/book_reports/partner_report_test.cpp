@@ -41,6 +41,7 @@ protected:
         insert_header(sqlca(), {.dokument = "B1", .vrsta = "601", .datum = "2024-07-10", .nalog = "B1/601", .rj = "OM03",
                                 .konto = "4354", .komitent = "K00003", .status = 0});
         ASSERT_EQ(sqlca().sqlcode, sql_ok) << sqlca().sqlerrtext;
+        ASSERT_TRUE(post_documents(sqlca())) << sqlca().sqlerrtext;
         dat1 = date::from_ymd(2024, 7, 1);
         dat2 = date::from_ymd(2024, 7, 31);
     }

@@ -101,11 +101,11 @@ TEST_F(summary_list, f_obradi_shows_the_partner_and_the_list_prints_its_sections
 }
 
 TEST_F(summary_list, the_number_takes_the_year_of_the_first_day_and_an_unknown_partner_prints_no_row) {
-    ASSERT_NE(insert_header(sqlca(), {.dokument = "Z1", .godina = 2023, .datum = "2023-12-20", .rj = "TA",
+    ASSERT_NE(insert_header(setup_tx(), {.dokument = "Z1", .godina = 2023, .datum = "2023-12-20", .rj = "TA",
                                        .komitent = "TK1", .status = 0}),
               0)
         << sqlca().sqlerrtext;
-    ASSERT_EQ(sqlca().f_commit(), 0);
+    commit_setup();
     ASSERT_NE(open_for("TK1", day(2023, 12, 15), day(2024, 1, 15)), nullptr);
     auto pages = printed();
     EXPECT_EQ(texts(pages, "c_broj"), std::vector<std::string>{"TK1/2023"});
@@ -123,7 +123,7 @@ TEST_F(summary_list, the_number_takes_the_year_of_the_first_day_and_an_unknown_p
 }
 
 TEST_F(summary_list, a_list_of_three_pages_has_its_header_on_the_first_only) {
-    ASSERT_NE(insert_header(sqlca(), {.dokument = "D50", .datum = "2024-06-12", .rj = "TA", .komitent = "TK5", .status = 0}),
+    ASSERT_NE(insert_header(setup_tx(), {.dokument = "D50", .datum = "2024-06-12", .rj = "TA", .komitent = "TK5", .status = 0}),
               0)
         << sqlca().sqlerrtext;
     exec_all({"INSERT INTO public.kom_sif (komitent, naziv) VALUES ('TK5', 'Veliki Proizvođač')"
@@ -132,7 +132,7 @@ TEST_F(summary_list, a_list_of_three_pages_has_its_header_on_the_first_only) {
               "INSERT INTO public.otkupm1 (dokument, vrsta, godina, roba, kolicina, s_fakt, s_pdv, fakturna,"
               " fakt_cena_sa_pdv) SELECT 'D50', '600', 2024, 'TR1', 1, 100 + i, 8, 100 + i, 108 + i"
               " FROM generate_series(1, 150) AS i"});
-    ASSERT_EQ(sqlca().f_commit(), 0);
+    commit_setup();
     ASSERT_NE(open_for("TK5"), nullptr);
     for (int print = 1; print <= 2; ++print) {
         SCOPED_TRACE("print " + std::to_string(print));

@@ -22,7 +22,7 @@ class crate_world : public db_test {
 protected:
     void SetUp() override {
         db_test::SetUp();
-        transaction& t = sqlca();
+        transaction& t = setup_tx();  // the registers and the demo's posted document: the superuser's
         for (const char* sql : {
                  // the demo's posted document refuses deletes: triggers are off for the wipe
                  "SET session_replication_role = replica",

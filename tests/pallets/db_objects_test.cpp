@@ -69,15 +69,16 @@ TEST_F(pallet_db, concurrent_sessions_never_draw_the_same_code_and_can_store_all
 TEST_F(pallet_db, codes_keep_every_digit_skip_typed_ones_and_never_grow_past_fourteen_characters) {
     session s(db_conninfo());
     s.run("INSERT INTO paleta_sif (sif_pal, zatvorena) VALUES ('PR01-1000000', 0)");  // typed by hand
-    s.run("SELECT setval('paleta_sif_broj_seq', 999998)");
+    // a clerk draws codes but never moves the counter: the superuser sets it for the test
+    admin_exec(db_name(), "SELECT setval('paleta_sif_broj_seq', 999998)");
     EXPECT_EQ(s.run("SELECT create_sif_pal('PR01') FROM dummy"), "PR01-999999");
     EXPECT_EQ(s.run("SELECT create_sif_pal('PR01') FROM dummy"), "PR01-1000001") << "the typed code is skipped";
     EXPECT_EQ(s.run("SELECT create_sif_pal(' ') FROM dummy"), "P1000002") << "a blank unit counts as none";
-    s.run("SELECT setval('paleta_sif_broj_seq', 999999998)");
+    admin_exec(db_name(), "SELECT setval('paleta_sif_broj_seq', 999999998)");
     EXPECT_EQ(s.run("SELECT create_sif_pal('PR01') FROM dummy"), "PR01-999999999");
     EXPECT_THROW(s.run("SELECT create_sif_pal('PR01') FROM dummy"), std::runtime_error)
         << "a code that does not fit is refused, never cut";
-    s.run("SELECT setval('paleta_sif_broj_seq', 100)");
+    admin_exec(db_name(), "SELECT setval('paleta_sif_broj_seq', 100)");
 }
 
 TEST_F(pallet_db, a_pallets_goods_follow_its_allocations) {

@@ -33,10 +33,11 @@ protected:
         dw_control::message_sink = [](const std::string& m) { ui().message(m, false); };
         // each test starts without the demo's pallets and allocations, and without its posted
         // document, whose lines would refuse the allocations the tests make
-        exec("SET session_replication_role = replica");
-        exec("DELETE FROM public.otkupm1 WHERE dokument = '1' AND vrsta = '600' AND godina = 2024");
-        exec("DELETE FROM public.otkupm WHERE dokument = '1' AND vrsta = '600' AND godina = 2024");
-        exec("SET session_replication_role = DEFAULT");
+        // (the posted document goes only with the triggers skipped: the superuser's to do)
+        admin_exec(db_name(), "SET session_replication_role = replica;"
+                              " DELETE FROM public.otkupm1 WHERE dokument = '1' AND vrsta = '600' AND godina = 2024;"
+                              " DELETE FROM public.otkupm WHERE dokument = '1' AND vrsta = '600' AND godina = 2024;"
+                              " SET session_replication_role = DEFAULT");
         exec("DELETE FROM public.otkupm1_palete");
         // the document the allocations below belong to
         exec("INSERT INTO public.otkupm (dokument, vrsta, godina, datum, nalog, status)"

@@ -47,12 +47,13 @@ protected:
         for (const char* sql : {
                  "UPDATE public.otkupm SET otkupljivac = 1, status = 0 WHERE auto_id = 2",
                  "INSERT INTO public.otkup_obr_rob (dokument, vrsta, godina, datum, nalog, rj, rj_izl, status)"
-                 " VALUES ('P1', '605', 2024, '2024-07-15', 'P1/605', 'PR01', 'MG01', 0)",
+                 " VALUES ('P1', '605', 2024, '2024-07-15', 'P1/605', 'PR01', 'MG01', 1)",
                  "INSERT INTO public.otkup_obr_rob2 (dokument, vrsta, godina, sif_pal, konto, roba, kolicina, cena,"
                  " vrednost, br_kutija) VALUES ('P1', '605', 2024, 'PR01-000004', '1320', '100001', 1234.5, 10,"
                  " 12345, 411)",
                  "INSERT INTO public.otkup_obr_rob_palete (dokument, vrsta, godina, sif_pal)"
                  " VALUES ('P1', '605', 2024, 'PR01-000004')",
+                 "UPDATE public.otkup_obr_rob SET status = 0 WHERE dokument = 'P1'",  // posted once whole
                  "INSERT INTO public.kepu (datum, rj, nalog, opis, duguje, potrazuje, duguje_bezpdv, potrazuje_bezpdv,"
                  " uplata) SELECT date '2024-07-01' + i % 30, CASE WHEN i % 2 = 0 THEN 'OM01' ELSE 'OM02' END,"
                  " 'N' || i, CASE WHEN i % 7 = 0 THEN repeat('Otkup maline, prevoz i čuvanje u hladnjači; ', 4)"

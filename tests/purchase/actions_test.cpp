@@ -22,6 +22,7 @@ TEST_F(purchase_actions_db, the_stored_status_is_the_rows_null_without_a_row_and
     const long long open = insert_header(t, {.dokument = "A2", .datum = "2024-07-15", .nalog = "A2/600", .rj = "OM01",
                                              .konto = "4354", .komitent = "K00001", .status = 1});
     ASSERT_NE(t.sqlcode, sql_error) << t.sqlerrtext;
+    ASSERT_TRUE(post_documents(t)) << t.sqlerrtext;
     ASSERT_EQ(t.f_commit(), 0) << t.sqlerrtext;
 
     struct c {

@@ -83,11 +83,14 @@ TEST_F(purchase_rules_db, the_purchaser_rule_reads_unit_and_settings) {
     EXPECT_EQ(otkupljivac_pravilo(*otkupljivac_procitaj(t, "PR01", "K00004")), (otkupljivac_prekidaci{0, 1}));
     t.exec("UPDATE sistem SET otkup_sledljivost = 0");
     EXPECT_EQ(otkupljivac_pravilo(*otkupljivac_procitaj(t, "OM02", "K00010")), (otkupljivac_prekidaci{1, 0}));
-    // without a settings row (the table keeps one; rolled back after the test) traceability is off
-    t.exec("ALTER TABLE sistem DISABLE TRIGGER USER");
-    t.exec("DELETE FROM sistem");
-    ASSERT_EQ(t.sqlcode, sql_ok) << t.sqlerrtext;
+    // without a settings row (the table keeps one: only the owner, its trigger off, takes it away,
+    // and puts it back after the check) traceability is off
+    t.rollback();
+    admin_exec(db_name(), "CREATE TABLE t_sistem AS SELECT * FROM sistem; ALTER TABLE sistem DISABLE TRIGGER USER;"
+                          " DELETE FROM sistem; ALTER TABLE sistem ENABLE TRIGGER USER");
     auto u = otkupljivac_procitaj(t, "PR01", "K00004");
+    t.rollback();
+    admin_exec(db_name(), "INSERT INTO sistem SELECT * FROM t_sistem; DROP TABLE t_sistem");
     ASSERT_TRUE(u);
     EXPECT_EQ(u->sledljivost, 0);
     EXPECT_EQ(otkupljivac_pravilo(*u), (otkupljivac_prekidaci{0, 0}));
@@ -145,7 +148,7 @@ TEST_F(purchase_deletes, a_document_goes_with_its_lines_crates_and_allocations) 
     admin_exec(db_name(), R"(
         INSERT INTO otkupm (dokument, vrsta, godina, datum, nalog, rj, konto, komitent, status) VALUES
             ('D1', '600', 2024, '2024-07-21', 'D1/600', 'PR01', '4354', 'K00004', 1),
-            ('D2', '600', 2024, '2024-07-21', 'D2/600', 'PR01', '4354', 'K00004', 0),
+            ('D2', '600', 2024, '2024-07-21', 'D2/600', 'PR01', '4354', 'K00004', 1),
             ('D3', '600', 2024, '2024-07-21', NULL, 'PR01', '4354', 'K00004', NULL);
         INSERT INTO otkupm1 (auto_id, dokument, vrsta, godina, roba) VALUES
             (501, 'D1', '600', 2024, '100001'), (502, 'D1', '600', 2024, '100002'), (503, 'D2', '600', 2024, '100001');
@@ -157,6 +160,7 @@ TEST_F(purchase_deletes, a_document_goes_with_its_lines_crates_and_allocations) 
             (501, 'D1/600', '600', '2024-07-21', 'PR01-000001', 'GPL', 3),
             (502, 'D1/600', '600', '2024-07-21', 'PR01-000001', 'GDR', 2),
             (503, 'D2/600', '600', '2024-07-21', 'PR01-000001', 'GPL', 5);
+        UPDATE otkupm SET status = 0 WHERE dokument = 'D2';
     )");
     auto& t = sqlca();
     EXPECT_EQ(obrisi_dokument(t, "D2", "600", 2024), brisanje::proknjizen);
@@ -202,7 +206,7 @@ TEST_F(purchase_deletes, a_line_goes_with_its_crates_and_allocations_unless_its_
     admin_exec(db_name(), R"(
         INSERT INTO otkupm (dokument, vrsta, godina, datum, nalog, rj, konto, komitent, status) VALUES
             ('L1', '600', 2024, '2024-07-24', 'L1/600', 'PR01', '4354', 'K00004', 1),
-            ('L2', '600', 2024, '2024-07-24', 'L2/600', 'PR01', '4354', 'K00004', 0);
+            ('L2', '600', 2024, '2024-07-24', 'L2/600', 'PR01', '4354', 'K00004', 1);
         INSERT INTO otkupm1 (auto_id, dokument, vrsta, godina, roba) VALUES
             (601, 'L1', '600', 2024, '100001'), (602, 'L1', '600', 2024, '100002'), (603, 'L2', '600', 2024, '100001');
         INSERT INTO amb_promet (sif_amb, razduzenje, nalog, vrsta, otkupm1_auto_id) VALUES
@@ -210,6 +214,7 @@ TEST_F(purchase_deletes, a_line_goes_with_its_crates_and_allocations_unless_its_
             ('GPL', 4, 'L2/600', '600', 603);
         INSERT INTO otkupm1_palete (otkupm1_auto_id, sif_pal, sif_amb, kol_amb) VALUES
             (601, 'PR01-000001', 'GPL', 1), (602, 'PR01-000001', 'GPL', 3), (603, 'PR01-000001', 'GPL', 4);
+        UPDATE otkupm SET status = 0 WHERE dokument = 'L2';
     )");
     auto& t = sqlca();
     EXPECT_EQ(obrisi_stavku(t, 603), brisanje::proknjizen);

@@ -48,10 +48,18 @@ protected:
             "('V1', '600', 2024, '4361', 'K00010', 'CAR-1', '2024-07-03', 300, 60, true), "
             "('V1', '600', 2024, '4360', 'K00010', 'CAR-2', '2024-07-04', 70, 0, true)");
     }
+    void TearDown() override {
+        db_test::TearDown();
+        admin_exec(db_name(), "DELETE FROM vp_kal WHERE dokument = 'V1'; DELETE FROM tarife WHERE t = '3';"
+                              " DELETE FROM k_pdvu; DELETE FROM k_pdvu_temp; UPDATE sistem SET otkup_da_pdv = 0");
+    }
 
-    static void run(const std::string& sql) {
-        sqlca().exec(sql);
-        ASSERT_NE(sqlca().sqlcode, sql_error) << sql << ": " << sqlca().sqlerrtext;
+    // The calculation is the rest of the application's to write: the superuser writes and commits
+    // it, and the test's end removes it.
+    void run(const std::string& sql) {
+        setup_tx().exec(sql);
+        ASSERT_NE(setup_tx().sqlcode, sql_error) << sql << ": " << setup_tx().sqlerrtext;
+        ASSERT_EQ(setup_tx().f_commit(), 0) << setup_tx().sqlerrtext;
     }
 
     // The book's rows by invoice number: columns 1 to 11, then the eleven amounts.
@@ -215,12 +223,14 @@ TEST_F(vat_books, a_failing_statement_stops_the_writer_and_keeps_the_rows_it_had
     // the cost's total no longer fits the book's amount column
     run("UPDATE vp_kalk SET vrednost = 9999999999999.99, pdv = 9999999999999.99 WHERE rn = 'T-1'");
     run("UPDATE vp_kal1 SET s_nab = s_nab + 1");
+    sqlca().exec("UPDATE ambalaza SET naz_amb = 'pending' WHERE sif_amb = 'BIN'");
     kpdvu_ishod o = write(knjiga_pdv::k_pdvu);
     EXPECT_EQ(o.rc, -1);
     ASSERT_EQ(reported.size(), 1u);
     EXPECT_EQ(rows_of("k_pdvu"), before);  // neither deleted nor half rewritten
     // the work pending before the writer is still there
     EXPECT_EQ(sqlca().select_value("SELECT count(*) FROM vp_kal1 WHERE s_nab = 1001").whole(), 1);
+    EXPECT_EQ(sqlca().select_value("SELECT naz_amb FROM ambalaza WHERE sif_amb = 'BIN'").str(), "pending");
 }
 
 TEST_F(vat_books, a_document_without_calculation_writes_nothing) {

@@ -44,6 +44,7 @@ void add_document(const std::string& dokument, int status, const std::string& da
     ASSERT_TRUE(insert_crate(t, {.line = line, .sif_amb = "GPL", .razduzenje = "4"}, dokument)) << t.sqlerrtext;
     ASSERT_TRUE(insert_allocation(t, {.line = line, .sif_pal = "PR01-000001", .sif_amb = "GPL", .kol_amb = "4"}, dokument))
         << t.sqlerrtext;
+    ASSERT_TRUE(post_documents(t)) << t.sqlerrtext;
     ASSERT_EQ(t.f_commit(), 0) << t.sqlerrtext;
 }
 

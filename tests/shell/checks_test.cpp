@@ -167,9 +167,8 @@ TEST_F(checks_test, a_failed_lookup_is_reported_and_the_code_does_not_pass) {
     };
     auto& t = sqlca();
     for (const auto& c : cases) {
-        // ALTER TABLE renames views as well
-        t.exec(std::string("ALTER TABLE ") + c.table + " RENAME TO " + c.table + "_gone");
-        ASSERT_NE(t.sqlcode, sql_error) << t.sqlerrtext;
+        // ALTER TABLE renames views as well; the owner does it, no clerk may
+        admin_exec(db_name(), std::string("ALTER TABLE ") + c.table + " RENAME TO " + c.table + "_gone");
         reported.clear();
         {
             scripted_user user;
@@ -179,7 +178,8 @@ TEST_F(checks_test, a_failed_lookup_is_reported_and_the_code_does_not_pass) {
             EXPECT_EQ(c.check(), "HELD") << c.table << " / " << c.pick_list;
         }
         EXPECT_FALSE(reported.empty()) << c.pick_list;
-        t.rollback();  // the table comes back
+        t.rollback();
+        admin_exec(db_name(), std::string("ALTER TABLE ") + c.table + "_gone RENAME TO " + c.table);
     }
 }
 
@@ -202,11 +202,11 @@ TEST_F(checks_test, seek_otkupm1_amb_tells_whether_the_line_has_that_crate_kind)
 }
 
 TEST_F(checks_test, seek_otkupm1_amb_that_cannot_look_answers_already_there) {
-    auto& t = sqlca();
-    t.exec("ALTER TABLE amb_promet RENAME TO amb_promet_gone");
-    ASSERT_NE(t.sqlcode, sql_error) << t.sqlerrtext;
+    admin_exec(db_name(), "ALTER TABLE amb_promet RENAME TO amb_promet_gone");
     EXPECT_TRUE(seek_otkupm1_amb(9003, "TA"));
     EXPECT_FALSE(reported.empty());
+    sqlca().rollback();
+    admin_exec(db_name(), "ALTER TABLE amb_promet_gone RENAME TO amb_promet");
 }
 
 }  // namespace

@@ -34,10 +34,10 @@ TEST_F(lookups_test, only_a_column_name_reaches_the_statement) {
 
 TEST_F(lookups_test, names_of_a_partner_and_a_unit) {
     transaction& t = sqlca();
-    t.exec("INSERT INTO kom_sif (komitent, naziv) VALUES ('TK01', 'Komitent ''test''')");
-    ASSERT_NE(t.sqlcode, sql_error) << t.sqlerrtext;
-    t.exec("INSERT INTO rj (rj, naziv_rj) VALUES ('TR09', 'Jedinica test') ON CONFLICT DO NOTHING");
-    ASSERT_NE(t.sqlcode, sql_error) << t.sqlerrtext;
+    // the registers are the rest of the application's to write
+    otkup::testing::admin_exec(db_name(), "INSERT INTO kom_sif (komitent, naziv) VALUES ('TK01', 'Komitent ''test''')"
+                                          " ON CONFLICT DO NOTHING;"
+                                          " INSERT INTO rj (rj, naziv_rj) VALUES ('TR09', 'Jedinica test') ON CONFLICT DO NOTHING");
     EXPECT_EQ(komitent_naziv(t, "TK01").str(), "Komitent 'test'");
     EXPECT_EQ(rj_naziv(t, "TR09").str(), "Jedinica test");
     // an unknown code (also one with a quote) names nothing and is told as not found

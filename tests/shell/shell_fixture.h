@@ -1,6 +1,6 @@
 #pragma once
 // A small register of goods, crate kinds, pallets and crate movements for the shell's checks,
-// written through sqlca and rolled back after each test.
+// written by the superuser (a clerk writes no goods register) and removed after each test.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -14,7 +14,6 @@ class shell_db_test : public qt_db_test {
 protected:
     void SetUp() override {
         db_test::SetUp();
-        auto& t = host::sqlca();
         const char* rows[] = {
             "INSERT INTO rob_sif (roba, roba_naziv, otkup_prepodne, otkup_poslepodne) VALUES"
             " ('TJ', 'Jutarnja roba', true, false), ('TP', 'Popodnevna roba', false, true)",
@@ -29,10 +28,15 @@ protected:
             "INSERT INTO amb_promet (sif_amb, otkupm1_auto_id, razduzenje) VALUES"
             " ('TA', 9001, 3), ('TA', 9002, 1), ('TA', 9002, 2)",
         };
-        for (const char* sql : rows) {
-            t.exec(sql);
-            ASSERT_NE(t.sqlcode, host::sql_error) << t.sqlerrtext;
-        }
+        for (const char* sql : rows) ASSERT_NO_THROW(admin_exec(db_name(), sql)) << sql;
+    }
+    void TearDown() override {
+        db_test::TearDown();
+        admin_exec(db_name(),
+                   "DELETE FROM amb_promet WHERE otkupm1_auto_id IN (9001, 9002);"
+                   " DELETE FROM otkup_obr_rob_palete WHERE sif_pal = 'T-ZU';"
+                   " DELETE FROM paleta_sif WHERE sif_pal IN ('T-ZS', 'T-ZU', 'T-ZX', 'T-ZM', 'T-OS', 'T-OM');"
+                   " DELETE FROM ambalaza WHERE sif_amb = 'TA'; DELETE FROM rob_sif WHERE roba IN ('TJ', 'TP')");
     }
 };
 

@@ -23,7 +23,6 @@ protected:
         db_test::SetUp();
         // the main window's test may have put a probe under this name
         register_window("w_otkup_podesavanje", [] { return new w_otkup_podesavanje; });
-        auto& t = sqlca();
         const char* rows[] = {
             "INSERT INTO kon_plan (konto, naziv, kom_konto, rob_konto) VALUES"
             " ('1321', 'Roba test', false, true), ('4355', 'Dobavljači test', true, false) ON CONFLICT DO NOTHING",
@@ -31,10 +30,8 @@ protected:
             "INSERT INTO tip_rob (tip_rob, naziv) VALUES ('TT', 'Test') ON CONFLICT DO NOTHING",
             "INSERT INTO rj (rj, naziv_rj, tip_rj) VALUES ('TR01', 'Test', '10') ON CONFLICT DO NOTHING",
         };
-        for (const char* sql : rows) {
-            t.exec(sql);
-            ASSERT_NE(t.sqlcode, sql_error) << t.sqlerrtext;
-        }
+        // the registers are the rest of the application's to write
+        for (const char* sql : rows) ASSERT_NO_THROW(admin_exec(db_name(), sql)) << sql;
         w = dynamic_cast<w_otkup_podesavanje*>(open_sheet("w_otkup_podesavanje"));
         ASSERT_NE(w, nullptr);
         settle();

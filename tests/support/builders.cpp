@@ -35,7 +35,22 @@ struct insert {
 };
 }  // namespace
 
+namespace {
+// Headers asked for posted, inserted in preparation: a posted document takes no rows, so they are
+// posted by post_documents once their rows are in.
+struct to_post {
+    host::transaction* t;
+    std::string dokument, vrsta;
+    int godina;
+};
+std::vector<to_post>& posted_later() {
+    static std::vector<to_post> v;
+    return v;
+}
+}  // namespace
+
 long long insert_header(host::transaction& t, const purchase_header& h) {
+    const bool posted = h.status && *h.status == 0;
     insert i;
     i.add("dokument", value(h.dokument));
     i.add("vrsta", value(h.vrsta));
@@ -47,10 +62,30 @@ long long insert_header(host::transaction& t, const purchase_header& h) {
     i.add("konto_rob", h.konto_rob);
     i.add("komitent", h.komitent);
     i.add("u_pdv", h.u_pdv);
-    i.add("status", h.status);
+    i.add("status", posted ? std::optional<int>(1) : h.status);
     i.add("radi_se_raspored", h.radi_se_raspored);
     i.add("otkupljivac", h.otkupljivac);
-    return i.run(t, "otkupm");
+    long long id = i.run(t, "otkupm");
+    if (posted && id) posted_later().push_back({&t, h.dokument, h.vrsta, h.godina});
+    return id;
+}
+
+bool post_documents(host::transaction& t) {
+    auto& v = posted_later();
+    bool ok = true;
+    for (auto it = v.begin(); it != v.end();) {
+        if (it->t != &t) {
+            ++it;
+            continue;
+        }
+        if (ok) {
+            t.exec("UPDATE otkupm SET status = 0 WHERE dokument = $1 AND vrsta = $2 AND godina = $3",
+                   {value(it->dokument), value(it->vrsta), value(it->godina)});
+            ok = t.sqlcode != host::sql_error;
+        }
+        it = v.erase(it);
+    }
+    return ok;
 }
 
 long long insert_line(host::transaction& t, const purchase_line& l) {

@@ -47,7 +47,11 @@ struct pallet_allocation {
 };
 
 // The header and the line answer their auto_id, or 0 with the transaction's error set when the insert fails.
+// A header asked for posted (status 0) is inserted in preparation and posted by post_documents, once
+// its rows are in: a posted document takes no more rows, whoever writes them.
 long long insert_header(host::transaction& t, const purchase_header& h);
+// Posts the headers of t asked for posted since the last call; false with t's error set on a refusal.
+bool post_documents(host::transaction& t);
 long long insert_line(host::transaction& t, const purchase_line& l);
 // The document of the movement or allocation is named by dokument, vrsta and godina.
 bool insert_crate(host::transaction& t, const crate_movement& c, const std::string& dokument,

@@ -29,16 +29,27 @@ std::string quote_ident(const std::string& s) {
     }
     return q + "\"";
 }
+
+// Suites whose set-up still writes, through sqlca, what only the owner may (registers, rows of
+// posted documents, triggers skipped): they run the program's code as the superuser until their
+// set-up goes through admin_exec. Every other suite runs it as the clerk login.
+const char* const k_superuser_suites[] = {
+    "line_form", "line_leaving", "line_on_pallets", "purchase_print", "recompute",
+};
 }  // namespace
 
-std::string conninfo(const std::string& dbname) {
+static std::string connect_as(const std::string& user, const std::string& dbname) {
     std::string host = env("OTKUP_TEST_HOST", "");
     if (host.empty()) throw std::runtime_error("OTKUP_TEST_HOST is not set: run the tests with scripts/test.sh");
-    return "host=" + host + " user=" + env("OTKUP_TEST_USER", "postgres") + " dbname=" + dbname;
+    return "host=" + host + " user=" + user + " dbname=" + dbname;
 }
 
+std::string conninfo(const std::string& dbname) { return connect_as(env("OTKUP_TEST_CLERK", "otkup_radnik"), dbname); }
+
+std::string admin_conninfo(const std::string& dbname) { return connect_as(env("OTKUP_TEST_USER", "postgres"), dbname); }
+
 std::string admin_exec(const std::string& dbname, const std::string& sql) {
-    PGconn* c = PQconnectdb(conninfo(dbname).c_str());
+    PGconn* c = PQconnectdb(admin_conninfo(dbname).c_str());
     if (PQstatus(c) != CONNECTION_OK) {
         std::string e = PQerrorMessage(c);
         PQfinish(c);
@@ -53,6 +64,17 @@ std::string admin_exec(const std::string& dbname, const std::string& sql) {
     PQfinish(c);
     if (!err.empty()) throw std::runtime_error(err);
     return out;
+}
+
+void test_tables(const std::string& dbname, const std::string& sql) {
+    admin_exec(dbname, sql + ";"
+        " DO $$ DECLARE r record; BEGIN"
+        " FOR r IN SELECT c.oid::regclass AS t, c.relkind FROM pg_class c"
+        "  WHERE c.relnamespace = 'public'::regnamespace AND c.relkind IN ('r', 'p', 'v', 'S')"
+        "    AND pg_get_userbyid(c.relowner) <> 'otkup_owner' LOOP"
+        "  EXECUTE format(CASE WHEN r.relkind = 'S' THEN 'GRANT ALL ON SEQUENCE %s TO otkup_clerk'"
+        "                 ELSE 'GRANT ALL ON %s TO otkup_clerk' END, r.t);"
+        " END LOOP; END $$");
 }
 
 std::string create_database(const std::string& name) {
@@ -72,6 +94,8 @@ void db_test::SetUpTestSuite() {
     for (auto& c : name) c = char(std::tolower(static_cast<unsigned char>(c)));
     suite_db() = name;
     suite_conn() = create_database(name);
+    for (const char* s : k_superuser_suites)
+        if (info->name() == std::string(s)) suite_conn() = admin_conninfo(name);
 }
 
 void db_test::TearDownTestSuite() {
@@ -93,6 +117,15 @@ void db_test::TearDown() {
     auto& t = host::sqlca();
     t.rollback();
     t.set_reporter({});
+    setup_.reset();
+}
+
+host::transaction& db_test::setup_tx() {
+    if (!setup_) {
+        setup_ = std::make_unique<host::transaction>();
+        if (!setup_->connect(admin_conninfo(db_name()))) throw std::runtime_error(setup_->sqlerrtext);
+    }
+    return *setup_;
 }
 
 }  // namespace otkup::testing

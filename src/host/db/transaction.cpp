@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <unordered_set>
@@ -157,10 +158,43 @@ void wipe_secret(std::string& s) {
     s.clear();
 }
 
+namespace {
+
+// What the code relies on, whatever the server's or the role's defaults: each statement sees
+// what others committed before it (numbers, keys, posting), dates are read and written as
+// ISO, text is UTF-8 with standard strings, and the names are the schema's. A statement or a
+// lock wait that hangs ends, and so does a session that left a transaction open and went
+// away. The longest report of a season takes seconds; loads do not go through here.
+constexpr const char* k_session_options =
+    "-c default_transaction_isolation=read\\ committed -c default_transaction_read_only=off"
+    " -c DateStyle=ISO,MDY -c client_encoding=UTF8"
+    " -c standard_conforming_strings=on -c search_path=public -c jit=off"
+    " -c statement_timeout=10min -c lock_timeout=1min -c idle_in_transaction_session_timeout=30min";
+
+// The startup options of a connection: the caller's own (its connection string's, else
+// PGOPTIONS) first, then ours, which win where both set one.
+std::string session_options(const std::string& conninfo) {
+    std::string theirs;
+    char* err = nullptr;
+    if (PQconninfoOption* opts = PQconninfoParse(conninfo.c_str(), &err)) {
+        for (PQconninfoOption* o = opts; o->keyword; ++o)
+            if (std::strcmp(o->keyword, "options") == 0 && o->val) theirs = o->val;
+        PQconninfoFree(opts);
+    }
+    if (err) PQfreemem(err);
+    if (theirs.empty())
+        if (const char* env = std::getenv("PGOPTIONS")) theirs = env;
+    return theirs.empty() ? std::string(k_session_options) : theirs + " " + k_session_options;
+}
+
+}  // namespace
+
 bool transaction::connect(const std::string& conninfo, password_prompt prompt) {
     disconnect();
-    const char* keys[] = {"dbname", "fallback_application_name", nullptr, nullptr};
-    const char* vals[] = {conninfo.c_str(), "otkup", nullptr, nullptr};
+    // options after the connection string: libpq keeps the last value of a key
+    const std::string options = session_options(conninfo);
+    const char* keys[] = {"dbname", "fallback_application_name", "options", nullptr, nullptr};
+    const char* vals[] = {conninfo.c_str(), "otkup", options.c_str(), nullptr, nullptr};
     conn_ = PQconnectdbParams(keys, vals, 1);
     std::string password;
     while (conn_ && PQstatus(conn_) == CONNECTION_BAD && PQconnectionNeedsPassword(conn_) && prompt) {
@@ -170,8 +204,8 @@ bool transaction::connect(const std::string& conninfo, password_prompt prompt) {
         password = *p;
         wipe_secret(*p);
         PQfinish(conn_);
-        keys[2] = "password";
-        vals[2] = password.c_str();
+        keys[3] = "password";
+        vals[3] = password.c_str();
         conn_ = PQconnectdbParams(keys, vals, 1);
     }
     // the password lives on only inside libpq's connection, for reconnects

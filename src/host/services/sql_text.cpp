@@ -20,10 +20,29 @@ bool word_char(char c) {
     return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$' || static_cast<unsigned char>(c) >= 0x80;
 }
 
+// Words a plain condition may put before a parenthesis: keywords of an expression, and the
+// only functions it may call. Any other function could reach the session (set_config), the
+// server (pg_sleep, pg_read_file) or another query (query_to_xml).
+bool may_precede_parenthesis(const std::string& w) {
+    static const char* const allowed[] = {"and", "or",   "not",  "in",      "any",   "some", "all",
+                                          "is",  "from", "like", "ilike",   "similar", "to", "between",
+                                          "symmetric", "escape", "case", "when", "then", "else",
+                                          "trim", "upper", "coalesce"};
+    for (const char* a : allowed)
+        if (w == a) return true;
+    return false;
+}
+
+size_t skip_blanks(std::string_view f, size_t i) {
+    while (i < f.size() && std::isspace(static_cast<unsigned char>(f[i]))) ++i;
+    return i;
+}
+
 // A plain condition, read as the server's lexer reads it: literals and quoted names closed
 // (E'' strings with their backslash escapes), parentheses balanced and never closed below the
-// condition's own, no statement separator, comment, dollar quote or parameter, and no
-// subquery. So it stays one expression inside the WHERE it is put into.
+// condition's own, no statement separator, comment, dollar quote or parameter, no subquery, and
+// no call of a function but trim, upper and coalesce. So it stays one expression inside the
+// WHERE it is put into.
 bool plain_condition(std::string_view f) {
     int depth = 0;
     size_t i = 0, n = f.size();
@@ -54,6 +73,8 @@ bool plain_condition(std::string_view f) {
                 }
             }
             ++i;
+            // a quoted name called as a function
+            if (c == '"' && skip_blanks(f, i) < n && f[skip_blanks(f, i)] == '(') return false;
             continue;
         }
         if (c == ';' || c == '\\' || c == '$') return false;
@@ -68,6 +89,13 @@ bool plain_condition(std::string_view f) {
             for (auto& ch : w) ch = char(std::tolower(static_cast<unsigned char>(ch)));
             if (w == "select" || w == "table" || w == "values" || w == "with") return false;
             if (w.find('$') != std::string::npos) return false;
+            if (skip_blanks(f, j) < n && f[skip_blanks(f, j)] == '(') {
+                // a type's modifier after a cast (numeric(15, 2)) calls nothing; a qualified
+                // name is never one of the functions allowed
+                bool cast = i >= 2 && f[i - 1] == ':' && f[i - 2] == ':';
+                bool qualified = i >= 1 && f[i - 1] == '.';
+                if (!cast && (qualified || !may_precede_parenthesis(w))) return false;
+            }
             i = j;
             continue;
         }

@@ -9,6 +9,7 @@
 using namespace otkup::host;
 using otkup::testing::admin_exec;
 using otkup::testing::db_test;
+using otkup::testing::test_tables;
 
 namespace {
 
@@ -46,7 +47,7 @@ protected:
         fill();
     }
     static void fill() {
-        db("DROP TABLE IF EXISTS occ; DROP TABLE IF EXISTS occ_grupa;"
+        test_tables(db_name(), "DROP TABLE IF EXISTS occ; DROP TABLE IF EXISTS occ_grupa;"
            " CREATE TABLE occ_grupa (id int PRIMARY KEY, naziv text);"
            " CREATE TABLE occ (id serial PRIMARY KEY, naziv text, kol numeric(15,3),"
            "  korisnik text DEFAULT 'baza', oznaka text, grupa_id int);"

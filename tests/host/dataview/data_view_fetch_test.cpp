@@ -50,11 +50,11 @@ protected:
     void SetUp() override {
         qt_db_test::SetUp();
         auto& t = sqlca();
-        t.exec("CREATE TABLE IF NOT EXISTS fetch_probe (id integer PRIMARY KEY, naziv varchar(30), oznaka char(4), "
-               "kol numeric(12,3), velik numeric(40,2), datum date, aktivan boolean)");
-        // the cursor, asking for its first rows fast, reads this index; the whole select sorts
-        t.exec("CREATE INDEX IF NOT EXISTS fetch_probe_naziv_idx ON fetch_probe (naziv, id)");
-        t.exec("TRUNCATE fetch_probe");
+        // the cursor, asking for its first rows fast, reads the index; the whole select sorts
+        otkup::testing::test_tables(db_name(),
+            "CREATE TABLE IF NOT EXISTS fetch_probe (id integer PRIMARY KEY, naziv varchar(30), oznaka char(4), "
+            "kol numeric(12,3), velik numeric(40,2), datum date, aktivan boolean);"
+            " CREATE INDEX IF NOT EXISTS fetch_probe_naziv_idx ON fetch_probe (naziv, id); TRUNCATE fetch_probe");
         t.exec("INSERT INTO fetch_probe SELECT i,"
                " CASE WHEN i % 97 = 0 THEN NULL"
                "  ELSE (ARRAY['Čačak','cacak','Cacak','Ćuprija','Đurđevo','Dž','Dubrava','Šabac','Sabac','Žabalj',"

@@ -76,11 +76,10 @@ protected:
     void SetUp() override {
         db_test::SetUp();
         auto& t = sqlca();
-        t.exec(
+        otkup::testing::test_tables(db_name(),
             "CREATE TABLE IF NOT EXISTS dv_probe (auto_id bigserial PRIMARY KEY, sifra char(6) NOT NULL UNIQUE, "
             "naziv varchar(20), kol numeric(15,3), cena numeric(15,2) CHECK (cena >= 0), kom integer, datum date, "
-            "vreme timestamp, sat time, aktivan boolean, status integer, velik numeric(40,2))");
-        t.exec("TRUNCATE dv_probe RESTART IDENTITY");
+            "vreme timestamp, sat time, aktivan boolean, status integer, velik numeric(40,2)); TRUNCATE dv_probe RESTART IDENTITY");
         t.exec(
             "INSERT INTO dv_probe (sifra, naziv, kol, cena, kom, datum, vreme, sat, aktivan, status, velik) VALUES "
             "('A1', 'Jabuka', 1.235, 10.50, 3, '2024-03-05', '2024-03-05 10:11:12', '08:30:00', true, 1, "

@@ -20,8 +20,8 @@ protected:
     void SetUp() override {
         db_test::SetUp();
         auto& t = sqlca();
-        t.exec("CREATE TABLE IF NOT EXISTS tx_probe (id int PRIMARY KEY, txt text, amount numeric(15,2), d date)");
-        t.exec("DELETE FROM tx_probe");
+        otkup::testing::test_tables(db_name(), "CREATE TABLE IF NOT EXISTS tx_probe (id int PRIMARY KEY, txt text,"
+                                               " amount numeric(15,2), d date); DELETE FROM tx_probe");
         ASSERT_EQ(t.f_commit(), 0);
     }
     int64_t count_committed() {
@@ -62,7 +62,8 @@ TEST_F(transaction_test, commit_with_nothing_pending_and_rollback) {
 
 TEST_F(transaction_test, commit_refused_by_server_is_not_reported_as_committed) {
     auto& t = sqlca();
-    t.exec("CREATE TABLE IF NOT EXISTS tx_deferred (id int, CONSTRAINT u UNIQUE (id) DEFERRABLE INITIALLY DEFERRED)");
+    otkup::testing::test_tables(
+        db_name(), "CREATE TABLE IF NOT EXISTS tx_deferred (id int, CONSTRAINT u UNIQUE (id) DEFERRABLE INITIALLY DEFERRED)");
     ASSERT_EQ(t.f_commit(), 0);
     t.exec("INSERT INTO tx_deferred VALUES (1), (1)");
     ASSERT_EQ(t.sqlcode, 0);

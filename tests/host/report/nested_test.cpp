@@ -21,8 +21,8 @@ protected:
     void SetUp() override {
         db_test::SetUp();
         auto& t = sqlca();
-        t.exec("CREATE TABLE IF NOT EXISTS rep_komitent (komitent text, naziv text)");
-        t.exec("CREATE TABLE IF NOT EXISTS rep_promet (komitent text, roba text, kolicina numeric(12,2))");
+        test_tables(db_name(), "CREATE TABLE IF NOT EXISTS rep_komitent (komitent text, naziv text);"
+                               " CREATE TABLE IF NOT EXISTS rep_promet (komitent text, roba text, kolicina numeric(12,2))");
         t.exec("DELETE FROM rep_komitent");
         t.exec("DELETE FROM rep_promet");
         ASSERT_EQ(t.f_commit(), 0);

@@ -27,7 +27,7 @@ protected:
     }
     void SetUp() override {
         db_test::SetUp();
-        admin_exec(db_name(), sample_tables_sql);
+        test_tables(db_name(), sample_tables_sql);
         set_program_setting(setting_short_date, "dd.MM.yyyy");
         install_host_services();
         w_t_sif1::disable_ok_at_open = false;

@@ -30,7 +30,7 @@ protected:
     }
     void SetUp() override {
         db_test::SetUp();
-        admin_exec(db_name(), sample_tables_sql);
+        test_tables(db_name(), sample_tables_sql);
         set_program_setting(setting_short_date, "dd.MM.yyyy");
         install_host_services();  // reports go to f_poruka, that is to the scripted user
     }
@@ -93,10 +93,22 @@ TEST_F(services_test, f_seek_knows_a_pair_once_registered_and_refuses_names_that
     EXPECT_FALSE(f_seek(value("A1"), "naziv", "t_ui_sif")) << "only the registered column";
 }
 
+// A relation renamed for one test, as the owner: no clerk may; back at the test's end.
+struct renamed {
+    std::string from, to;
+    renamed(std::string f, std::string t) : from(std::move(f)), to(std::move(t)) {
+        admin_exec(db_test::db_name(), "ALTER TABLE " + from + " RENAME TO " + to);
+    }
+    ~renamed() {
+        sqlca().rollback();
+        admin_exec(db_test::db_name(), "ALTER TABLE " + to + " RENAME TO " + from);
+    }
+};
+
 TEST_F(services_test, a_database_error_in_f_seek_is_reported_and_is_not_a_found) {
     scripted_user user;
     user.expect_message_containing("otvorene_palete");
-    sqlca().exec("DROP VIEW otvorene_palete CASCADE");  // pending: rolled back after the test
+    renamed gone("otvorene_palete", "otvorene_palete_x");
     EXPECT_FALSE(f_seek(value("P1"), "sif_pal", "otvorene_palete"));
 }
 
@@ -229,8 +241,7 @@ TEST_F(services_test, a_partner_picker_checks_the_code_it_is_left_with_and_shows
 
 TEST_F(services_test, a_check_whose_lookup_fails_reports_it_and_does_not_pass) {
     scripted_user user;
-    sqlca().exec("ALTER TABLE kom_sif RENAME TO kom_sif_x");  // pending: rolled back after the test
-    ASSERT_EQ(sqlca().sqlcode, 0) << sqlca().sqlerrtext;
+    renamed gone("kom_sif", "kom_sif_x");
     user.expect_message_containing("kom_sif");
     user.expect_message_containing("kom_sif");  // the pick list cannot read its rows either
     user.expect_pick_cancel("w_kom_sifh");

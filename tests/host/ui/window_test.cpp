@@ -426,6 +426,10 @@ TEST_F(window_test, f_dw_where_puts_the_condition_where_it_belongs_and_refuses_w
         {"select a from t", "ime = 'x'", "(ime = 'x')"},
         // one literal, all of it: the backslash escapes the quote in an E'' string
         {"select a from t", "a = E'\\' ) union select 1 --'", "(a = E'\\' ) union select 1 --')"},
+        // the functions and keywords a condition may put before a parenthesis
+        {"select a from t", "trim(a) = 'x' and UPPER (b) = 'Y'", "(trim(a) = 'x' and UPPER (b) = 'Y')"},
+        {"select a from t", "coalesce(a, 0) = 1 or not (b in (1, 2))", "(coalesce(a, 0) = 1 or not (b in (1, 2)))"},
+        {"select a from t", "a = any (array[1, 2]) and b::numeric(15, 2) = 1", "b::numeric(15, 2) = 1)"},
     };
     for (const row& r : rows) {
         std::string out = f_dw_where(r.select, r.filter);
@@ -451,6 +455,15 @@ TEST_F(window_test, f_dw_where_puts_the_condition_where_it_belongs_and_refuses_w
         "exists (TABLE pg_shadow)",
         "a = (VALUES (1))",
         "true\\g",
+        // function calls reach past the condition: the session, the server, another query
+        "set_config('otkup.x', '1', false) = '1'",
+        "a = 1 or pg_sleep(5) is null",
+        "length(pg_read_file('/etc/passwd')) > 0",
+        "query_to_xml('SELECT passwd FROM pg_shadow', true, true, '') is not null",
+        "a = pg_catalog.upper('x')",
+        "a = \"pg_sleep\" (1)",
+        "a = PG_SLEEP\t(1)",
+        "lower(a) = 'x'",
     };
     for (const char* h : hostile)
         EXPECT_EQ(f_dw_where("select a from t", h), add_condition("select a from t", "false")) << h;
