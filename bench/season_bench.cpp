@@ -621,6 +621,8 @@ void table(const std::string& measure, const std::string& goal, double value, do
     table_out << measure << '\t' << goal << '\t' << b << '\n';
 }
 
+#include "season_lists.h"
+
 int season(const std::string& full, const std::string& tenth) {
     std::map<std::string, result_row> rows;
     std::vector<std::string> order;
@@ -683,6 +685,10 @@ int season(const std::string& full, const std::string& tenth) {
             (pass == 0 ? row.full : row.tenth) = s;
             if (pass == 1) row.has_tenth = true;
             std::fflush(stdout);
+        }
+        if (only_filter.empty() || only_filter == "lists") {
+            std::printf("lists while their rows arrive, on %s:\n", PQdb(sqlca().handle()));
+            lists_bench::report(lists_bench::measure(PQdb(sqlca().handle())));
         }
         close_all(keep);
         if (pass == 0)

@@ -3,6 +3,7 @@
 #include "host/dataview/data_view_fetch.h"
 
 #include <QObject>
+#include <QSocketNotifier>
 
 #include <algorithm>
 #include <chrono>
@@ -72,8 +73,10 @@ bool data_view::fetching() const { return bool(p_->fetch); }
 long data_view::rows_arrived() const { return long(p_->rows.size()); }
 
 bool data_view::finish_fetch() {
-    if (!p_->fetch) return true;
-    return next_piece(0);
+    // a piece asked ahead comes first, then all the rest
+    while (p_->fetch)
+        if (!next_piece(0)) return false;
+    return true;
 }
 
 long data_view::retrieve_in_pieces(const std::vector<value>& args) {
@@ -108,6 +111,7 @@ long data_view::retrieve_in_pieces(const std::vector<value>& args) {
         f->arrived = nrows;
         f->piece = k_first_piece * 4;
         f->stream.drain = [this] { finish_fetch(); };
+        f->stream.arrived = [this] { queue_piece(); };
         p_->fetch = std::move(f);
         schedule_piece();
     }
@@ -117,6 +121,31 @@ long data_view::retrieve_in_pieces(const std::vector<value>& args) {
 void data_view::schedule_piece() {
     fetch_state* f = p_->fetch.get();
     if (!f) return;
+    // on the list connection the server reads the next piece while the loop does other work,
+    // and the loop never waits on the network: the socket says when the piece is in
+    if (f->stream.send_ahead(f->piece)) {
+        const int fd = f->stream.socket();
+        if (!f->watch || f->watch->socket() != fd) {
+            f->watch = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+            QObject::connect(f->watch.get(), &QSocketNotifier::activated, f->watch.get(), [this] { piece_on_its_way(); });
+        }
+        f->watch->setEnabled(true);
+        return;
+    }
+    queue_piece();
+}
+
+void data_view::piece_on_its_way() {
+    fetch_state* f = p_->fetch.get();
+    if (!f || !f->stream.ahead_ready()) return;
+    if (f->watch) f->watch->setEnabled(false);
+    queue_piece();
+}
+
+void data_view::queue_piece() {
+    fetch_state* f = p_->fetch.get();
+    if (!f) return;
+    if (f->watch) f->watch->setEnabled(false);
     f->turn = std::make_unique<QObject>();
     QMetaObject::invokeMethod(
         f->turn.get(),
