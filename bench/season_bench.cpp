@@ -3,7 +3,8 @@
 // season_gen), with its round trips, statements and the plan of its slowest statement.
 //
 //   OTKUP_SEASON_FULL=<conninfo> OTKUP_SEASON_TENTH=<conninfo> season_bench [--table FILE]
-//   ... season_bench --only "pallet"   (only the actions whose names hold it; "road" for the road)
+//   ... season_bench --only "pallet"   (only the actions whose names hold it; "road" for the road;
+//                                       "arriving" for the lists while their rows arrive)
 //   OTKUP_SEASON_FULL=<conninfo> season_bench --peak 20 --seconds 30 [--think MS] [--table FILE]
 //
 // --only SUBSTRING runs the road of a purchase and only the other actions whose name holds it.
@@ -686,7 +687,7 @@ int season(const std::string& full, const std::string& tenth) {
             if (pass == 1) row.has_tenth = true;
             std::fflush(stdout);
         }
-        if (only_filter.empty() || only_filter == "lists") {
+        if (only_filter.empty() || only_filter == "arriving") {
             std::printf("lists while their rows arrive, on %s:\n", PQdb(sqlca().handle()));
             lists_bench::report(lists_bench::measure(PQdb(sqlca().handle())));
         }

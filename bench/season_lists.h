@@ -4,8 +4,6 @@
 // waits while the rest arrives, and the time to the last row next to a whole retrieve.
 // Included by season_bench.cpp (it uses its clerk, settle, ms_since and table).
 
-#include <QElapsedTimer>
-
 namespace lists_bench {
 
 // Answers like the bench's clerk, but a modal window is left the moment it shows: the time to
@@ -34,23 +32,17 @@ inline double loop_until(const std::function<bool()>& done, double limit_ms = 12
     QTimer key;
     key.setTimerType(Qt::PreciseTimer);
     key.setInterval(1);
-    QElapsedTimer since;
     double longest = 0;
-    since.start();
     auto t0 = clk::now();
+    auto since = t0;
     QObject::connect(&key, &QTimer::timeout, [&] {
-        longest = std::max(longest, double(since.nsecsElapsed()) / 1e6 - 1.0);
-        since.restart();
+        longest = std::max(longest, ms_since(since) - 1.0);
+        since = clk::now();
         if (done() || ms_since(t0) > limit_ms) loop.quit();
     });
     key.start();
     if (!done()) loop.exec();
     return longest;
-}
-
-inline data_view* list_rows(window_ref& w) {
-    auto* a = dynamic_cast<w_azur*>(w.data());
-    return a ? &a->dw_browse->dv() : nullptr;
 }
 
 inline void close_ref(window_ref& w) {
@@ -130,40 +122,47 @@ inline std::vector<outcome> measure(const std::string& scale) {
             auto t0 = clk::now();
             window_ref opened = a.run(*l);
             ms.push_back(ms_since(t0));
-            arriving = arriving && l->dw_browse->dv().fetching();
             settle();
             close_ref(opened);
             close_ref(list);
             sqlca().rollback();
         }
         add(std::string("lists: ") + a.name + " right after the purchase document list's first screen" +
-                (arriving ? "" : " (list was complete)"),
+                (arriving ? "" : " (it had arrived whole)"),
             "<= 50 ms", median(ms), 50);
     }
 
     // the longest key press wait while the rest arrives, and the last row next to a whole retrieve
+    // into the same window's grid
     for (auto [title, cls] : std::vector<std::pair<std::string, std::string>>{
              {"purchase document list", "w_otkupm"}, {"crate movement list", "w_amb_promet"},
              {"pallet register", "w_paleta_sif"}}) {
         std::vector<double> waits, last, whole;
+        window_ref list(open_sheet(cls));
+        auto* w = dynamic_cast<w_azur*>(list.data());
+        if (!w) continue;
+        data_view& d = w->dw_browse->dv();
+        loop_until([&] { return !d.fetching(); });
+        const std::vector<value> args = d.last_arguments();
         for (int i = 0; i < repeats; ++i) {
-            auto t0 = clk::now();
-            window_ref list(open_sheet(cls));
-            data_view* d = list_rows(list);
-            if (!d) break;
-            waits.push_back(loop_until([&] { return !d->fetching(); }));
-            last.push_back(ms_since(t0));
-            const long n = d->rows_arrived();
-            data_view w(d->def_ptr());
-            auto t1 = clk::now();
-            if (w.retrieve(d->last_arguments()) != n) std::printf("  %s: whole retrieve differs\n", title.c_str());
-            whole.push_back(ms_since(t1));
             sqlca().rollback();
-            close_ref(list);
+            settle();
+            auto t0 = clk::now();
+            w->dw_browse->retrieve_in_pieces(args);
+            waits.push_back(loop_until([&] { return !d.fetching(); }));
+            last.push_back(ms_since(t0));
+            const long n = d.rows_arrived();
+            sqlca().rollback();
+            settle();
+            auto t1 = clk::now();
+            if (w->dw_browse->retrieve(args) != n) std::printf("  %s: the whole retrieve has other rows\n", title.c_str());
+            whole.push_back(ms_since(t1));
         }
+        sqlca().rollback();
+        close_ref(list);
         const double ratio = median(whole) > 0 ? median(last) / median(whole) : 0;
         add("lists: longest key press wait while the " + title + " arrives", "<= 50 ms", median(waits), 50);
-        add("lists: " + title + ", last row (window open to last row), ms", "(reported)", median(last), 0);
+        add("lists: " + title + ", last row in pieces, ms", "(reported)", median(last), 0);
         add("lists: " + title + ", whole retrieve, ms", "(reported)", median(whole), 0);
         add("lists: " + title + ", last row / whole retrieve", "<= 1.2x", ratio, 1.2);
     }

@@ -96,6 +96,9 @@ long data_view::retrieve_in_pieces(const std::vector<value>& args) {
     f->dv = this;
     result r = f->stream.open(sql, params, k_first_piece);
     if (!r.ok() || !r.handle()) return fail({});
+    // the server reads the next piece while this one is decoded
+    f->piece = k_first_piece * 4;
+    if (!f->stream.done()) f->stream.send_ahead(f->piece);
     const PGresult* res = r.handle();
     std::string missing;
     if (!result_columns(*def_, res, f->src, missing)) return fail(missing);
@@ -109,7 +112,6 @@ long data_view::retrieve_in_pieces(const std::vector<value>& args) {
     take_rows(std::move(fresh), std::move(types), nrows);
     if (!f->stream.done()) {
         f->arrived = nrows;
-        f->piece = k_first_piece * 4;
         f->stream.drain = [this] { finish_fetch(); };
         f->stream.arrived = [this] { queue_piece(); };
         p_->fetch = std::move(f);
@@ -123,7 +125,7 @@ void data_view::schedule_piece() {
     if (!f) return;
     // on the list connection the server reads the next piece while the loop does other work,
     // and the loop never waits on the network: the socket says when the piece is in
-    if (f->stream.send_ahead(f->piece)) {
+    if (f->stream.waiting() || f->stream.send_ahead(f->piece)) {
         const int fd = f->stream.socket();
         if (!f->watch || f->watch->socket() != fd) {
             f->watch = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
@@ -165,6 +167,8 @@ bool data_view::next_piece(long rows) {
     auto& t = tx();
     const auto t0 = std::chrono::steady_clock::now();
     result r = f->stream.next(rows);
+    // the next piece is asked for before this one is decoded: the server reads it meanwhile
+    if (rows > 0 && r.ok()) f->stream.send_ahead(f->piece);
     auto failed = [&](std::string text) {
         if (!text.empty()) t.set_error("XX000", std::move(text));
         std::string message = f->stream.failure_text("Lista nije učitana do kraja: prikazani su samo redovi koji su stigli do greške.");
