@@ -19,7 +19,8 @@ constexpr long k_first_piece = 256;
 // Later pieces are sized to take about this long, so the window answers between them.
 constexpr double k_piece_ms = 20;
 constexpr long k_min_piece = 256;
-constexpr long k_max_piece = 65536;
+// Larger pieces would hold the window too long each time the columns grow.
+constexpr long k_max_piece = 16384;
 
 // Piece sizes are powers of two: few statement texts to prepare.
 long piece_for(double rows) {
@@ -29,26 +30,28 @@ long piece_for(double rows) {
 }
 
 // Grows a vector that will soon be full to twice its room. The fill at which it grows differs by
-// `turn` (0..1): the columns of a long list, all of one length, would otherwise all move to new
+// `turn` (0..1): the vectors of a long list, all of one length, would otherwise all move to new
 // memory in the same piece, and that piece would hold the window for the copy of the whole list.
 template <class V>
 void grow_ahead(V& v, size_t adding, double turn) {
     const size_t cap = v.capacity();
     if (cap < 4096) return;
-    if (double(v.size() + adding) > double(cap) * (0.75 + 0.25 * turn)) v.reserve(std::max(2 * cap, v.size() + adding));
+    if (double(v.size() + adding) > double(cap) * (0.6 + 0.4 * turn)) v.reserve(std::max(2 * cap, v.size() + adding));
 }
 
 // Appends a piece's stores to the buffers' stores; the piece's slot 0 becomes slot `base`.
 // (No reserve of the exact new size: that would copy every column at every piece.)
 void append_stores(std::vector<column_store>& into, std::vector<column_store>& piece, uint32_t base) {
+    // each vector its own turn; the row lists take the last two
+    const double vectors = double(4 * into.size() + 2);
     for (size_t c = 0; c < into.size(); ++c) {
         auto& a = into[c];
         auto& b = piece[c];
-        const double turn = double(c) / double(into.size());
-        grow_ahead(a.chars, b.chars.size(), turn);
-        grow_ahead(a.t, b.t.size(), turn);
-        grow_ahead(a.n, b.n.size(), turn);
-        grow_ahead(a.null, b.null.size(), turn);
+        const auto turn = [&](int k) { return double(4 * c + size_t(k)) / vectors; };
+        grow_ahead(a.chars, b.chars.size(), turn(0));
+        grow_ahead(a.t, b.t.size(), turn(1));
+        grow_ahead(a.n, b.n.size(), turn(2));
+        grow_ahead(a.null, b.null.size(), turn(3));
         const size_t off = a.chars.size();
         if (off + b.chars.size() > std::numeric_limits<uint32_t>::max()) throw std::length_error("text arena");
         a.chars.insert(a.chars.end(), b.chars.begin(), b.chars.end());
@@ -186,8 +189,9 @@ bool data_view::next_piece(long rows) {
     const long first = long(p_->rows.size()) + 1;
     const uint32_t base = uint32_t(p_->status.size());
     append_stores(p_->cols, fresh, base);
-    grow_ahead(p_->status, size_t(n), 0.5);
-    grow_ahead(p_->rows, size_t(n), 0.9);
+    const double vectors = double(4 * p_->cols.size() + 2);
+    grow_ahead(p_->status, size_t(n), (vectors - 2) / vectors);
+    grow_ahead(p_->rows, size_t(n), (vectors - 1) / vectors);
     p_->status.insert(p_->status.end(), size_t(n), row_status::not_modified);
     for (long i = 0; i < n; ++i) p_->rows.push_back(base + uint32_t(i));
     p_->running.clear();
