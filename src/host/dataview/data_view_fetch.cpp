@@ -19,8 +19,7 @@ constexpr long k_first_piece = 256;
 // Later pieces are sized to take about this long, so the window answers between them.
 constexpr double k_piece_ms = 20;
 constexpr long k_min_piece = 256;
-// Larger pieces would hold the window too long each time the columns grow.
-constexpr long k_max_piece = 16384;
+constexpr long k_max_piece = 65536;
 
 // Piece sizes are powers of two: few statement texts to prepare.
 long piece_for(double rows) {
@@ -65,7 +64,13 @@ void append_stores(std::vector<column_store>& into, std::vector<column_store>& p
 }  // namespace
 
 fetch_state::fetch_state(transaction& t) : stream(t) {}
-fetch_state::~fetch_state() = default;
+fetch_state::~fetch_state() {
+    // it may be telling of a piece right now: it goes once that call is over
+    if (watch) {
+        watch->setEnabled(false);
+        watch.release()->deleteLater();
+    }
+}
 
 void data_view::impl::finish_fetch() const {
     if (fetch && fetch->dv) fetch->dv->finish_fetch();
@@ -144,7 +149,7 @@ void data_view::piece_on_its_way() {
     fetch_state* f = p_->fetch.get();
     if (!f || !f->stream.ahead_ready()) return;
     if (f->watch) f->watch->setEnabled(false);
-    queue_piece();
+    next_piece(f->piece);
 }
 
 void data_view::queue_piece() {
