@@ -3,7 +3,8 @@
 // season_gen), with its round trips, statements and the plan of its slowest statement.
 //
 //   OTKUP_SEASON_FULL=<conninfo> OTKUP_SEASON_TENTH=<conninfo> season_bench [--table FILE]
-//   ... season_bench --only "pallet"   (only the actions whose names hold it; "road" for the road)
+//   ... season_bench --only "pallet"   (only the actions whose names hold it; "road" for the road;
+//                                       "arriving" for the lists while their rows arrive)
 //   OTKUP_SEASON_FULL=<conninfo> season_bench --peak 20 --seconds 30 [--think MS] [--table FILE]
 //
 // --only SUBSTRING runs the road of a purchase and only the other actions whose name holds it.
@@ -638,6 +639,8 @@ void table(const std::string& measure, const std::string& goal, double value, do
     table_out << measure << '\t' << goal << '\t' << b << '\n';
 }
 
+#include "season_lists.h"
+
 int season(const std::string& full, const std::string& tenth) {
     std::map<std::string, result_row> rows;
     std::vector<std::string> order;
@@ -700,6 +703,10 @@ int season(const std::string& full, const std::string& tenth) {
             (pass == 0 ? row.full : row.tenth) = s;
             if (pass == 1) row.has_tenth = true;
             std::fflush(stdout);
+        }
+        if (only_filter.empty() || only_filter == "arriving") {
+            std::printf("lists while their rows arrive, on %s:\n", PQdb(sqlca().handle()));
+            lists_bench::report(lists_bench::measure(PQdb(sqlca().handle())));
         }
         close_all(keep);
         if (pass == 0)

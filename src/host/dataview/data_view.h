@@ -148,7 +148,9 @@ private:
     void take_rows(std::vector<column_store> fresh, std::vector<std::pair<unsigned, int>> types, long nrows);
     long show_rows(long nrows);
     bool next_piece(long rows);  // appends the next piece; false when it failed
-    void schedule_piece();
+    void schedule_piece();  // asks for the next piece ahead, or queues it for the loop
+    void queue_piece();
+    void piece_on_its_way();  // the list connection's socket has news of the piece asked ahead
     bool store(long row, int column, const value& typed);
     bool fits_db_type(int column, value& v, std::string& why) const;
     void sort_rows(const std::vector<std::pair<std::string, bool>>& keys);

@@ -3,6 +3,7 @@
 #include "host/dataview/data_view_fetch.h"
 
 #include <QObject>
+#include <QSocketNotifier>
 
 #include <algorithm>
 #include <chrono>
@@ -28,26 +29,28 @@ long piece_for(double rows) {
 }
 
 // Grows a vector that will soon be full to twice its room. The fill at which it grows differs by
-// `turn` (0..1): the columns of a long list, all of one length, would otherwise all move to new
+// `turn` (0..1): the vectors of a long list, all of one length, would otherwise all move to new
 // memory in the same piece, and that piece would hold the window for the copy of the whole list.
 template <class V>
 void grow_ahead(V& v, size_t adding, double turn) {
     const size_t cap = v.capacity();
     if (cap < 4096) return;
-    if (double(v.size() + adding) > double(cap) * (0.75 + 0.25 * turn)) v.reserve(std::max(2 * cap, v.size() + adding));
+    if (double(v.size() + adding) > double(cap) * (0.6 + 0.4 * turn)) v.reserve(std::max(2 * cap, v.size() + adding));
 }
 
 // Appends a piece's stores to the buffers' stores; the piece's slot 0 becomes slot `base`.
 // (No reserve of the exact new size: that would copy every column at every piece.)
 void append_stores(std::vector<column_store>& into, std::vector<column_store>& piece, uint32_t base) {
+    // each vector its own turn; the row lists take the last two
+    const double vectors = double(4 * into.size() + 2);
     for (size_t c = 0; c < into.size(); ++c) {
         auto& a = into[c];
         auto& b = piece[c];
-        const double turn = double(c) / double(into.size());
-        grow_ahead(a.chars, b.chars.size(), turn);
-        grow_ahead(a.t, b.t.size(), turn);
-        grow_ahead(a.n, b.n.size(), turn);
-        grow_ahead(a.null, b.null.size(), turn);
+        const auto turn = [&](int k) { return double(4 * c + size_t(k)) / vectors; };
+        grow_ahead(a.chars, b.chars.size(), turn(0));
+        grow_ahead(a.t, b.t.size(), turn(1));
+        grow_ahead(a.n, b.n.size(), turn(2));
+        grow_ahead(a.null, b.null.size(), turn(3));
         const size_t off = a.chars.size();
         if (off + b.chars.size() > std::numeric_limits<uint32_t>::max()) throw std::length_error("text arena");
         a.chars.insert(a.chars.end(), b.chars.begin(), b.chars.end());
@@ -62,7 +65,13 @@ void append_stores(std::vector<column_store>& into, std::vector<column_store>& p
 }  // namespace
 
 fetch_state::fetch_state(transaction& t) : stream(t) {}
-fetch_state::~fetch_state() = default;
+fetch_state::~fetch_state() {
+    // it may be telling of a piece right now: it goes once that call is over
+    if (watch) {
+        watch->setEnabled(false);
+        watch.release()->deleteLater();
+    }
+}
 
 void data_view::impl::finish_fetch() const {
     if (fetch && fetch->dv) fetch->dv->finish_fetch();
@@ -73,8 +82,10 @@ bool data_view::fetching() const { return bool(p_->fetch); }
 long data_view::rows_arrived() const { return long(p_->rows.size()); }
 
 bool data_view::finish_fetch() {
-    if (!p_->fetch) return true;
-    return next_piece(0);
+    // a piece asked ahead comes first, then all the rest
+    while (p_->fetch)
+        if (!next_piece(0)) return false;
+    return true;
 }
 
 long data_view::retrieve_in_pieces(const std::vector<value>& args) {
@@ -94,6 +105,9 @@ long data_view::retrieve_in_pieces(const std::vector<value>& args) {
     f->dv = this;
     result r = f->stream.open(sql, params, k_first_piece);
     if (!r.ok() || !r.handle()) return fail({});
+    // the server reads the next piece while this one is decoded
+    f->piece = k_first_piece * 4;
+    if (!f->stream.done()) f->stream.send_ahead(f->piece);
     const PGresult* res = r.handle();
     std::string missing;
     if (!result_columns(*def_, res, f->src, missing)) return fail(missing);
@@ -107,8 +121,8 @@ long data_view::retrieve_in_pieces(const std::vector<value>& args) {
     take_rows(std::move(fresh), std::move(types), nrows);
     if (!f->stream.done()) {
         f->arrived = nrows;
-        f->piece = k_first_piece * 4;
         f->stream.drain = [this] { finish_fetch(); };
+        f->stream.arrived = [this] { queue_piece(); };
         p_->fetch = std::move(f);
         schedule_piece();
     }
@@ -118,6 +132,31 @@ long data_view::retrieve_in_pieces(const std::vector<value>& args) {
 void data_view::schedule_piece() {
     fetch_state* f = p_->fetch.get();
     if (!f) return;
+    // on the list connection the server reads the next piece while the loop does other work,
+    // and the loop never waits on the network: the socket says when the piece is in
+    if (f->stream.waiting() || f->stream.send_ahead(f->piece)) {
+        const int fd = f->stream.socket();
+        if (!f->watch || f->watch->socket() != fd) {
+            f->watch = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+            QObject::connect(f->watch.get(), &QSocketNotifier::activated, f->watch.get(), [this] { piece_on_its_way(); });
+        }
+        f->watch->setEnabled(true);
+        return;
+    }
+    queue_piece();
+}
+
+void data_view::piece_on_its_way() {
+    fetch_state* f = p_->fetch.get();
+    if (!f || !f->stream.ahead_ready()) return;
+    if (f->watch) f->watch->setEnabled(false);
+    next_piece(f->piece);
+}
+
+void data_view::queue_piece() {
+    fetch_state* f = p_->fetch.get();
+    if (!f) return;
+    if (f->watch) f->watch->setEnabled(false);
     f->turn = std::make_unique<QObject>();
     QMetaObject::invokeMethod(
         f->turn.get(),
@@ -137,6 +176,8 @@ bool data_view::next_piece(long rows) {
     auto& t = tx();
     const auto t0 = std::chrono::steady_clock::now();
     result r = f->stream.next(rows);
+    // the next piece is asked for before this one is decoded: the server reads it meanwhile
+    if (rows > 0 && r.ok()) f->stream.send_ahead(f->piece);
     auto failed = [&](std::string text) {
         if (!text.empty()) t.set_error("XX000", std::move(text));
         std::string message = f->stream.failure_text("Lista nije učitana do kraja: prikazani su samo redovi koji su stigli do greške.");
@@ -154,8 +195,9 @@ bool data_view::next_piece(long rows) {
     const long first = long(p_->rows.size()) + 1;
     const uint32_t base = uint32_t(p_->status.size());
     append_stores(p_->cols, fresh, base);
-    grow_ahead(p_->status, size_t(n), 0.5);
-    grow_ahead(p_->rows, size_t(n), 0.9);
+    const double vectors = double(4 * p_->cols.size() + 2);
+    grow_ahead(p_->status, size_t(n), (vectors - 2) / vectors);
+    grow_ahead(p_->rows, size_t(n), (vectors - 1) / vectors);
     p_->status.insert(p_->status.end(), size_t(n), row_status::not_modified);
     for (long i = 0; i < n; ++i) p_->rows.push_back(base + uint32_t(i));
     p_->running.clear();

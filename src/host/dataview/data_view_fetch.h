@@ -11,6 +11,7 @@
 #include "host/db/row_stream.h"
 
 class QObject;
+class QSocketNotifier;
 
 namespace otkup::host {
 
@@ -28,6 +29,7 @@ struct fetch_state {
     long piece = 0;         // rows asked of the next piece
     long arrived = 0;       // rows read so far (the first piece included)
     std::unique_ptr<QObject> turn;  // the event loop's next piece; going with it cancels it
+    std::unique_ptr<QSocketNotifier> watch;  // the list connection's socket while a piece is on its way
     explicit fetch_state(transaction& t);
     ~fetch_state();
 };

@@ -2,8 +2,16 @@
 // The inside of a data view, for the grid model and the report engine: typed per-column storage
 // addressed by slot. Rows in the primary and deleted buffers are slot numbers; a slot's data
 // never moves, so sorting, inserting and deleting touch only the slot lists.
+#include <sys/mman.h>
+
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <algorithm>
+#include <iterator>
 #include <limits>
+#include <new>
+#include <type_traits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -23,16 +31,133 @@ struct text_span {
     uint32_t len = 0;
 };
 
+// A vector of plain values for the column storage. A large one grows by remapping its pages
+// (mremap) instead of copying them, so a long list arriving in pieces never stops to move a
+// whole column to new memory.
+template <class T>
+class pod_vector {
+    static_assert(std::is_trivially_copyable_v<T>);
+    static constexpr size_t k_mapped = size_t(1) << 20;  // bytes from which a block is mapped
+    static constexpr size_t k_page = 4096;
+
+public:
+    pod_vector() = default;
+    pod_vector(const pod_vector& o) { assign_from(o); }
+    pod_vector(pod_vector&& o) noexcept : p_(o.p_), n_(o.n_), cap_(o.cap_), mapped_(o.mapped_) { o.forget(); }
+    pod_vector& operator=(const pod_vector& o) {
+        if (this != &o) {
+            n_ = 0;
+            assign_from(o);
+        }
+        return *this;
+    }
+    pod_vector& operator=(pod_vector&& o) noexcept {
+        if (this != &o) {
+            release();
+            p_ = o.p_, n_ = o.n_, cap_ = o.cap_, mapped_ = o.mapped_;
+            o.forget();
+        }
+        return *this;
+    }
+    ~pod_vector() { release(); }
+
+    size_t size() const { return n_; }
+    size_t capacity() const { return cap_; }
+    bool empty() const { return n_ == 0; }
+    T* data() { return p_; }
+    const T* data() const { return p_; }
+    T* begin() { return p_; }
+    T* end() { return p_ + n_; }
+    const T* begin() const { return p_; }
+    const T* end() const { return p_ + n_; }
+    T& operator[](size_t i) { return p_[i]; }
+    const T& operator[](size_t i) const { return p_[i]; }
+    T& back() { return p_[n_ - 1]; }
+    void clear() { n_ = 0; }
+    void pop_back() { --n_; }
+    void push_back(const T& v) {
+        if (n_ == cap_) grow_to(std::max<size_t>(16, 2 * cap_));
+        p_[n_++] = v;
+    }
+    void reserve(size_t n) {
+        if (n > cap_) grow_to(n);
+    }
+    void resize(size_t n) {
+        reserve(n);
+        if (n > n_) std::memset(static_cast<void*>(p_ + n_), 0, (n - n_) * sizeof(T));
+        n_ = n;
+    }
+    // Appends [first, last) (only at the end, where the storage appends).
+    template <class It>
+    void insert(T* pos, It first, It last) {
+        const size_t at = size_t(pos - p_);
+        const size_t k = size_t(std::distance(first, last));
+        if (n_ + k > cap_) grow_to(std::max(2 * cap_, n_ + k));
+        if (at != n_) std::memmove(static_cast<void*>(p_ + at + k), p_ + at, (n_ - at) * sizeof(T));
+        T* out = p_ + at;
+        for (; first != last; ++first) *out++ = T(*first);
+        n_ += k;
+    }
+
+private:
+    void forget() {
+        p_ = nullptr;
+        n_ = cap_ = 0;
+        mapped_ = false;
+    }
+    void release() {
+        if (!p_) return;
+        if (mapped_) munmap(p_, bytes_of(cap_));
+        else std::free(p_);
+        forget();
+    }
+    static size_t bytes_of(size_t n) { return (n * sizeof(T) + k_page - 1) / k_page * k_page; }
+    void assign_from(const pod_vector& o) {
+        reserve(o.n_);
+        if (o.n_) std::memcpy(static_cast<void*>(p_), o.p_, o.n_ * sizeof(T));
+        n_ = o.n_;
+    }
+    void grow_to(size_t n) {
+        const size_t want = n * sizeof(T);
+        void* q = nullptr;
+#ifdef __linux__
+        if (want >= k_mapped) {
+            const size_t bytes = bytes_of(n);
+            if (mapped_) {
+                q = mremap(p_, bytes_of(cap_), bytes, MREMAP_MAYMOVE);
+            } else {
+                q = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+                if (q != MAP_FAILED && n_) std::memcpy(q, p_, n_ * sizeof(T));
+                if (q != MAP_FAILED) std::free(p_);
+            }
+            if (q == MAP_FAILED) throw std::bad_alloc();
+            p_ = static_cast<T*>(q);
+            cap_ = bytes / sizeof(T);
+            mapped_ = true;
+            return;
+        }
+#endif
+        q = std::realloc(p_, std::max<size_t>(want, 1));
+        if (!q) throw std::bad_alloc();
+        p_ = static_cast<T*>(q);
+        cap_ = n;
+    }
+
+    T* p_ = nullptr;
+    size_t n_ = 0, cap_ = 0;
+    bool mapped_ = false;
+};
+
 // One column's values. Text lives in one character arena (a changed text is appended);
 // integers, number mantissas at `scale`, dates (days), date-times and times (microseconds)
 // and booleans live in `n` (empty for text columns).
 struct column_store {
     col_type type = col_type::text;
     int scale = 0;
-    std::vector<int64_t> n;
-    std::vector<text_span> t;
-    std::vector<char> chars;
-    std::vector<uint8_t> null;
+    pod_vector<int64_t> n;
+    pod_vector<text_span> t;
+    pod_vector<char> chars;
+    pod_vector<uint8_t> null;
     std::unordered_map<uint32_t, decimal> big;
     // Cells whose database text the column type cannot hold (NaN, infinity, more digits than a
     // decimal keeps): the cell reads null and shows this text; as read it is never compared by

@@ -28,8 +28,16 @@ struct own_call {
 }  // namespace
 
 row_stream::~row_stream() {
-    if (!registered_ || !t_) return;
+    if (!t_) return;
     transaction& t = *t_;
+    // a piece on its way is read off the connection first; nobody waits for it now
+    if (t.in_flight_ == this) t.settle(false);
+    if (!registered_) return;
+    // the last cursor of the list connection goes with the end of its read-only transaction
+    if (t.for_lists_ && t.streams_.size() == 1) {
+        detach();
+        return;
+    }
     detach();
     if (!t.connected() || PQtransactionStatus(t.handle()) != PQTRANS_INTRANS) return;
     // the cursor goes now, not at the end of the transaction; what handlers read of the last
@@ -54,6 +62,8 @@ void row_stream::detach() {
     if (registered_ && t_) {
         auto& v = t_->streams_;
         v.erase(std::remove(v.begin(), v.end(), this), v.end());
+        registered_ = false;
+        if (t_->for_lists_ && v.empty()) t_->end_list_read();
     }
     registered_ = false;
 }
@@ -76,21 +86,75 @@ result row_stream::fetch(const std::vector<statement>& stmts, long rows) {
 }
 
 result row_stream::open(const std::string& sql, const std::vector<value>& params, long rows) {
-    if (!t_) return result{};
+    if (!owner_) return result{};
+    if (t_ && t_->in_flight_ == this) t_->settle(false);
+    ahead_.reset();
+    asked_ = 0;
     detach();
-    // others' pieces are read before this cursor opens, as before any statement
-    t_->drain_streams();
-    // names are unique within a transaction: a cursor read to its end stays until the commit
-    if (!t_->in_transaction()) t_->cursors_in_transaction_ = 0;
-    name_ = "otkup_rows_" + std::to_string(++t_->cursors_in_transaction_);
-    t_->streams_.push_back(this);
-    registered_ = true;
-    return fetch({{"DECLARE " + name_ + " NO SCROLL CURSOR FOR " + sql, params},
-                  {"FETCH FORWARD " + std::to_string(rows) + " FROM " + name_, {}}},
-                 rows);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        t_ = attempt == 0 ? &owner_->reader_for_list() : owner_;
+        if (t_ == owner_) {
+            // others' pieces are read before this cursor opens, as before any statement
+            t_->drain_streams();
+        } else {
+            // cursors of the list connection live side by side; only a piece on its way waits
+            t_->settle(true);
+        }
+        // names are unique within a transaction: a cursor read to its end stays until the commit
+        if (!t_->in_transaction()) t_->cursors_in_transaction_ = 0;
+        name_ = "otkup_rows_" + std::to_string(++t_->cursors_in_transaction_);
+        t_->streams_.push_back(this);
+        registered_ = true;
+        result r = fetch({{"DECLARE " + name_ + " NO SCROLL CURSOR FOR " + sql, params},
+                          {"FETCH FORWARD " + std::to_string(rows) + " FROM " + name_, {}}},
+                         rows);
+        if (t_ == owner_ || r.ok()) return r;
+        // a list connection that is gone: the transaction reads the list as it always could
+        if (!t_->connected()) continue;
+        owner_->take_error_of(*t_);
+        return r;
+    }
+    return result{};
+}
+
+bool row_stream::send_ahead(long rows) {
+    if (!registered_ || !t_ || !t_->for_lists_ || asked_ || ahead_ || rows <= 0) return false;
+    if (!t_->idle_for_ahead()) return false;
+    const std::string what = "FETCH FORWARD " + std::to_string(rows) + " FROM " + name_;
+    if (PQsendQueryParams(t_->handle(), what.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0) != 1) return false;
+    ++t_->tally_->round_trips;
+    ++t_->tally_->statements;
+    t_->in_flight_ = this;
+    asked_ = rows;
+    return true;
+}
+
+bool row_stream::ahead_ready() {
+    if (ahead_) return true;
+    if (!asked_ || !t_ || t_->in_flight_ != this) return false;
+    PGconn* c = t_->handle();
+    // a broken connection is read (and told) by settle; otherwise wait for the whole piece
+    if (PQconsumeInput(c) == 1 && PQisBusy(c)) return false;
+    t_->settle(false);
+    return bool(ahead_);
+}
+
+int row_stream::socket() const { return t_ && t_->handle() ? PQsocket(t_->handle()) : -1; }
+
+void row_stream::take_ahead(result r) {
+    const bool last = !r.ok() || r.rows() < asked_;
+    ahead_ = std::move(r);
+    if (last) detach();
 }
 
 result row_stream::next(long rows) {
+    if (asked_ || ahead_) {
+        if (!ahead_ && t_) t_->settle(false);
+        result r = ahead_ ? std::move(*ahead_) : result{};
+        ahead_.reset();
+        asked_ = 0;
+        return r;
+    }
     if (!registered_ || !t_) return result{};
     std::string what = rows <= 0 ? "FETCH ALL FROM " + name_ : "FETCH FORWARD " + std::to_string(rows) + " FROM " + name_;
     return fetch({{what, {}}}, rows);
@@ -101,6 +165,7 @@ std::string row_stream::failure_text(const std::string& note) {
     std::string base = !held_.empty() ? held_ : "Greška u radu sa bazom podataka:\n" + t_->sqlerrtext;
     held_.clear();
     t_->error_reported_ = true;
+    if (t_ != owner_) owner_->error_reported_ = true;
     return base + "\n" + note;
 }
 

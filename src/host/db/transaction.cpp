@@ -36,6 +36,8 @@ constexpr size_t k_max_prepared = 512;
 const char* const k_lost_text =
     "Veza sa bazom podataka je prekinuta. Podaci koji nisu snimljeni su izgubljeni; "
     "veza se ponovo uspostavlja pri sledećem radu sa bazom.";
+// A list connection lost: the transaction and its pending work are untouched.
+const char* const k_lost_list_text = "Veza sa bazom podataka je prekinuta.";
 const char* const k_no_connection = "Nema veze sa bazom podataka.";
 const char* const k_concurrent_text =
     "Drugi korisnik je istovremeno menjao iste podatke. Ništa nije snimljeno; pokušajte ponovo.";
@@ -208,7 +210,25 @@ bool transaction::connect(const std::string& conninfo, password_prompt prompt) {
         vals[3] = password.c_str();
         conn_ = PQconnectdbParams(keys, vals, 1);
     }
-    // the password lives on only inside libpq's connection, for reconnects
+    // the list connection, with the same login, while the password is still at hand
+    if (conn_ && PQstatus(conn_) == CONNECTION_OK && !for_lists_) {
+        if (!lists_) {
+            lists_ = std::make_unique<transaction>();
+            lists_->for_lists_ = true;
+            lists_->tally_ = &counters;
+            lists_->reporter_ = [this](const std::string& m) { report(m); };
+        }
+        lists_->conn_ = PQconnectdbParams(keys, vals, 1);
+        if (PQstatus(lists_->conn_) != CONNECTION_OK) {
+            PQfinish(lists_->conn_);
+            lists_->conn_ = nullptr;
+        } else {
+            PQsetNoticeProcessor(lists_->conn_, [](void*, const char*) {}, nullptr);
+            lists_->lost_ = false;
+            lists_->prepared_.clear();
+        }
+    }
+    // the password lives on only inside libpq's connections, for reconnects
     wipe_secret(password);
     if (!conn_ || PQstatus(conn_) != CONNECTION_OK) {
         db_error e;
@@ -227,6 +247,10 @@ bool transaction::connect(const std::string& conninfo, password_prompt prompt) {
 }
 
 void transaction::disconnect() {
+    if (lists_) lists_->disconnect();
+    if (in_flight_) in_flight_->take_ahead(result{});
+    in_flight_ = nullptr;
+    ending_ = false;
     while (!streams_.empty()) streams_.front()->detach();
     if (conn_) PQfinish(conn_);
     conn_ = nullptr;
@@ -283,9 +307,9 @@ void transaction::lost_connection() {
     prepared_.clear();
     db_error e;
     e.sqlstate = "08006";
-    e.message = k_lost_text;
+    e.message = for_lists_ ? k_lost_list_text : k_lost_text;
     set_error(e, true);
-    report(k_lost_text);
+    report(e.message);
 }
 
 bool transaction::ensure_connection() {
@@ -296,14 +320,14 @@ bool transaction::ensure_connection() {
     if (lost_ || PQstatus(conn_) != CONNECTION_OK) {
         if (PQpipelineStatus(conn_) != PQ_PIPELINE_OFF) PQexitPipelineMode(conn_);
         PQreset(conn_);
-        ++counters.round_trips;
+        ++tally_->round_trips;
         if (PQstatus(conn_) != CONNECTION_OK) {
             set_error({"08001", k_no_connection, {}});
             return false;
         }
         lost_ = false;
         prepared_.clear();
-        ++counters.reconnects;
+        ++tally_->reconnects;
     }
     return true;
 }
@@ -360,6 +384,7 @@ bool transaction::exec_batch(const std::vector<statement>& stmts, std::vector<re
                 return false;
             }
         }
+    settle(true);
     drain_streams();
     if (!ensure_connection()) return false;
     // bound the server's prepared statements: start afresh when the new texts would overflow
@@ -373,7 +398,7 @@ bool transaction::exec_batch(const std::vector<statement>& stmts, std::vector<re
     }
     if (fresh && prepared_.size() + fresh > k_max_prepared) {
         PGresult* r = PQexec(conn_, "DEALLOCATE ALL");
-        ++counters.round_trips;
+        ++tally_->round_trips;
         PQclear(r);
         prepared_.clear();
     }
@@ -407,7 +432,8 @@ bool transaction::exec_batch(const std::vector<statement>& stmts, std::vector<re
         kinds.push_back(-1);
         return PQsendQueryParams(conn_, sql, 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
     };
-    if (sent_ok && began) sent_ok = send_control("BEGIN");
+    // a list connection only ever reads
+    if (sent_ok && began) sent_ok = send_control(for_lists_ ? "BEGIN READ ONLY" : "BEGIN");
     if (sent_ok && guarded) sent_ok = send_control(k_savepoint);
 
     db_error err;
@@ -456,7 +482,7 @@ bool transaction::exec_batch(const std::vector<statement>& stmts, std::vector<re
         if (!s) return false;
         bool sync = PQresultStatus(s) == PGRES_PIPELINE_SYNC;
         PQclear(s);
-        ++counters.round_trips;
+        ++tally_->round_trips;
         return sync;
     };
 
@@ -473,7 +499,7 @@ bool transaction::exec_batch(const std::vector<statement>& stmts, std::vector<re
         }
         kinds.push_back(long(i));
         sent_ok = send_statement(st.sql, st.params);
-        ++counters.statements;
+        ++tally_->statements;
         if (sent_ok && kinds.size() >= k_chunk && i + 1 < stmts.size()) {
             sent_ok = PQpipelineSync(conn_) == 1;
             ++syncs;
@@ -505,12 +531,12 @@ bool transaction::exec_batch(const std::vector<statement>& stmts, std::vector<re
         // prepares that did not happen must not stay in the cache
         for (auto& s : preparing) prepared_.erase(s);
         PGresult* r = PQexec(conn_, guarded && !concurrent_failure(err.sqlstate) ? k_undo : "ROLLBACK");
-        ++counters.round_trips;
+        ++tally_->round_trips;
         bool undone = r && PQresultStatus(r) == PGRES_COMMAND_OK;
         PQclear(r);
         if (!undone) {
             r = PQexec(conn_, "ROLLBACK");
-            ++counters.round_trips;
+            ++tally_->round_trips;
             PQclear(r);
         }
         if (PQstatus(conn_) != CONNECTION_OK) {
@@ -539,17 +565,18 @@ bool transaction::exec_batch(const std::vector<statement>& stmts, std::vector<re
 
 bool transaction::describe(std::string_view sql, std::vector<column_info>& out) {
     out.clear();
+    settle(true);
     if (!conn_ || lost_ || PQstatus(conn_) != CONNECTION_OK || PQpipelineStatus(conn_) != PQ_PIPELINE_OFF)
         return false;
     // the unnamed statement: nothing is cached and nothing runs
     std::string text(sql);
     PGresult* r = PQprepare(conn_, "", text.c_str(), 0, nullptr);
-    ++counters.round_trips;
+    ++tally_->round_trips;
     bool ok = r && PQresultStatus(r) == PGRES_COMMAND_OK;
     PQclear(r);
     if (ok) {
         r = PQdescribePrepared(conn_, "");
-        ++counters.round_trips;
+        ++tally_->round_trips;
         ok = r && PQresultStatus(r) == PGRES_COMMAND_OK;
         if (ok)
             for (int f = 0; f < PQnfields(r); ++f) out.push_back({PQfname(r, f), PQftype(r, f), PQfmod(r, f)});
@@ -602,6 +629,7 @@ int transaction::of_check() {
 }
 
 int transaction::f_commit(std::string_view) {
+    settle(true);
     drain_streams();
     if (!conn_ || lost_ || PQstatus(conn_) != CONNECTION_OK) {
         if (conn_ && !lost_) lost_connection();
@@ -613,8 +641,8 @@ int transaction::f_commit(std::string_view) {
         return 0;
     }
     PGresult* r = PQexec(conn_, "COMMIT");
-    ++counters.round_trips;
-    ++counters.statements;
+    ++tally_->round_trips;
+    ++tally_->statements;
     bool ok = r && PQresultStatus(r) == PGRES_COMMAND_OK && std::strcmp(PQcmdStatus(r), "COMMIT") == 0;
     db_error e = ok ? db_error{} : error_of(r, conn_);
     PQclear(r);
@@ -632,11 +660,12 @@ int transaction::f_commit(std::string_view) {
 }
 
 int transaction::rollback() {
+    settle(true);
     drain_streams();
     if (!conn_ || lost_ || PQstatus(conn_) != CONNECTION_OK) return -1;
     if (PQtransactionStatus(conn_) == PQTRANS_IDLE) return 0;
     PGresult* r = PQexec(conn_, "ROLLBACK");
-    ++counters.round_trips;
+    ++tally_->round_trips;
     bool ok = r && PQresultStatus(r) == PGRES_COMMAND_OK;
     PQclear(r);
     if (PQstatus(conn_) != CONNECTION_OK) {
@@ -647,13 +676,14 @@ int transaction::rollback() {
 }
 
 bool transaction::end_read_only() {
+    settle(true);
     drain_streams();
     if (!conn_ || lost_ || PQstatus(conn_) != CONNECTION_OK || PQtransactionStatus(conn_) != PQTRANS_INTRANS)
         return false;
     if (pending_seen_at_ == counters.statements) return false;
     // A transaction that wrote anything or locked a row has an id; one that only read has none.
     PGresult* r = PQexec(conn_, "SELECT pg_catalog.pg_current_xact_id_if_assigned() IS NULL");
-    ++counters.round_trips;
+    ++tally_->round_trips;
     bool read_only = r && PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1 &&
                      std::strcmp(PQgetvalue(r, 0, 0), "t") == 0;
     PQclear(r);
@@ -662,10 +692,122 @@ bool transaction::end_read_only() {
         return false;
     }
     r = PQexec(conn_, "COMMIT");
-    ++counters.round_trips;
+    ++tally_->round_trips;
     bool ok = r && PQresultStatus(r) == PGRES_COMMAND_OK;
     PQclear(r);
     return ok;
+}
+
+}  // namespace otkup::host
+
+namespace otkup::host {
+
+bool transaction::has_pending_work() {
+    switch (PQtransactionStatus(conn_)) {
+    case PQTRANS_IDLE: return false;
+    case PQTRANS_INTRANS: break;
+    default: return true;  // failed, or busy: as before, the list reads here
+    }
+    if (pending_seen_at_ == counters.statements) return true;
+    // the same question end_read_only asks: a transaction that wrote or locked has an id
+    PGresult* r = PQexec(conn_, "SELECT pg_catalog.pg_current_xact_id_if_assigned() IS NULL");
+    ++tally_->round_trips;
+    const bool read_only = r && PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1 &&
+                           std::strcmp(PQgetvalue(r, 0, 0), "t") == 0;
+    PQclear(r);
+    if (PQstatus(conn_) != CONNECTION_OK) {
+        lost_connection();
+        return true;
+    }
+    if (!read_only) pending_seen_at_ = counters.statements;
+    return !read_only;
+}
+
+transaction& transaction::reader_for_list() {
+    if (for_lists_ || !lists_ || !lists_->conn_ || streaming_) return *this;
+    if (!conn_ || lost_ || PQstatus(conn_) != CONNECTION_OK) return *this;
+    // while lists read here, a new one joins them (they are drained before it opens)
+    if (!streams_.empty() || has_pending_work()) return *this;
+    lists_->settle(true);
+    if (lists_->lost_ || PQstatus(lists_->conn_) != CONNECTION_OK) {
+        // a list connection lost before is opened again; one that cannot be leaves lists here
+        if (PQpipelineStatus(lists_->conn_) != PQ_PIPELINE_OFF) PQexitPipelineMode(lists_->conn_);
+        PQreset(lists_->conn_);
+        ++tally_->round_trips;
+        if (PQstatus(lists_->conn_) != CONNECTION_OK) return *this;
+        lists_->lost_ = false;
+        lists_->prepared_.clear();
+        ++tally_->reconnects;
+    }
+    return *lists_;
+}
+
+bool transaction::idle_for_ahead() {
+    return conn_ && !in_flight_ && !ending_ && !lost_ && PQstatus(conn_) == CONNECTION_OK &&
+           PQpipelineStatus(conn_) == PQ_PIPELINE_OFF && !PQisBusy(conn_);
+}
+
+void transaction::settle(bool tell) {
+    if (!in_flight_ && !ending_) return;
+    row_stream* s = in_flight_;
+    in_flight_ = nullptr;
+    PGresult* first = nullptr;
+    while (PGresult* r = PQgetResult(conn_)) {
+        if (!first) first = r;
+        else PQclear(r);
+    }
+    const bool lost = PQstatus(conn_) != CONNECTION_OK;
+    if (ending_) {
+        ending_ = false;
+        PQclear(first);
+        // nobody's list is hurt: the next list opens the connection again
+        if (lost) lost_ = true;
+        return;
+    }
+    if (!s) {
+        PQclear(first);
+        return;
+    }
+    result r(first);
+    if (lost) {
+        std::string* before = held_report_;
+        held_report_ = &s->held_;
+        lost_connection();
+        held_report_ = before;
+    } else if (!r.ok()) {
+        set_error(error_of(first, conn_));
+    }
+    const bool failed = !r.ok();
+    s->take_ahead(std::move(r));
+    // the list transaction cannot go on after a failed piece: its other cursors end with it
+    if (failed && !lost && PQtransactionStatus(conn_) == PQTRANS_INERROR) {
+        PGresult* x = PQexec(conn_, "ROLLBACK");
+        ++tally_->round_trips;
+        PQclear(x);
+        while (!streams_.empty()) streams_.front()->detach();
+    }
+    if (tell && s->arrived) {
+        auto f = s->arrived;  // a copy: the owner may let the stream go
+        f();
+    }
+}
+
+void transaction::end_list_read() {
+    if (!for_lists_ || in_flight_ || ending_ || !conn_ || PQstatus(conn_) != CONNECTION_OK) return;
+    if (PQtransactionStatus(conn_) != PQTRANS_INTRANS && PQtransactionStatus(conn_) != PQTRANS_INERROR) return;
+    // sent without waiting: the answer is read before anything else goes on this session
+    if (PQsendQuery(conn_, "ROLLBACK") == 1) {
+        ending_ = true;
+        ++tally_->round_trips;
+    }
+}
+
+void transaction::take_error_of(const transaction& other) {
+    sqlcode_ = other.sqlcode_;
+    sqlnrows_ = 0;
+    sqlerrtext_ = other.sqlerrtext_;
+    sqlstate_ = other.sqlstate_;
+    error_reported_ = other.error_reported_;
 }
 
 }  // namespace otkup::host

@@ -116,8 +116,14 @@ public:
     // no row locked), so that an open window holds no snapshot or lock while the user types.
     // A transaction with pending work stays open for its own commit. True when one was ended.
     bool end_read_only();
-    // A select is still being read in pieces (row_stream): the event loop is busy with it.
+    // A select is still being read in pieces (row_stream) on this session.
     bool fetching() const { return !streams_.empty(); }
+    // The second, read-only session that whole-table lists read on, opened by connect with the
+    // same login; null when it could not be opened (lists then read here).
+    transaction* list_connection() const { return lists_ && lists_->conn_ ? lists_.get() : nullptr; }
+    // Where a list opened now reads: the list connection, unless this transaction has work
+    // pending (a whole retrieve would show its rows) or no list connection can be had.
+    transaction& reader_for_list();
 
     // The outcome of the last statement, as handlers read it. Only the transaction writes it:
     // work of its own that fails without a statement says so through set_error.
@@ -162,6 +168,17 @@ private:
     // sends one statement, preparing it on first use; returns false if the send failed
     bool send_statement(const std::string& sql, const std::vector<value>& params);
     void report(const std::string& msg);
+    // The transaction wrote or locked something not yet committed (asks the server once per
+    // statement sent).
+    bool has_pending_work();
+    // List connection: reads what was sent ahead (waiting for it) and hands a piece to its
+    // stream (`tell`: its owner hears of it); nothing else is sent before.
+    void settle(bool tell);
+    bool idle_for_ahead();
+    // List connection: with its last cursor gone, its read-only transaction ends (sent ahead).
+    void end_list_read();
+    // A list's failure on the list connection, for the handler that reads this transaction.
+    void take_error_of(const transaction& other);
 
     int sqlcode_ = 0;
     int64_t sqlnrows_ = 0;
@@ -182,6 +199,14 @@ private:
     bool streaming_ = false;
     int cursors_in_transaction_ = 0;  // names cursors uniquely within one transaction
     std::string* held_report_ = nullptr;  // while set, a report is kept here instead of shown
+    // The list connection (kept once made: streams point at it), and on it: that it is one,
+    // the stream whose piece is on its way, or the transaction's end on its way.
+    std::unique_ptr<transaction> lists_;
+    bool for_lists_ = false;
+    row_stream* in_flight_ = nullptr;
+    bool ending_ = false;
+    // The counters statements and round trips go to (a list connection counts for its owner).
+    counters_t* tally_ = &counters;
 };
 
 // Overwrites a secret's bytes (its whole capacity) before the string lets them go.

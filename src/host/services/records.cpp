@@ -119,7 +119,8 @@ long retrieve_reported(dw_control& dw, const std::vector<value>& args) {
 
 value f_getitemany(const dw_control& dw, std::string_view column, long row) {
     const data_view& v = dw.dv();
-    if (row < 1 || row > v.row_count()) return {};
+    // a row that arrived needs no wait for the rest of a list
+    if (row < 1 || (row > v.rows_arrived() && row > v.row_count())) return {};
     if (v.def().column_index(column) < 0 && v.def().computed_index(column) < 0) return {};
     return v.get_item(row, column);
 }
