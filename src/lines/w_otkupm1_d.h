@@ -90,6 +90,11 @@ private:
     void remember_child();
     // Re-reads both panels and recomputes; false (reported) when a panel could not be read.
     bool refresh_from_store();
+    // The panels' selects and what the recomputation reads after them, for one round trip.
+    std::vector<host::statement> panel_reads() const;
+    // "Izlaz" from `refreshed` on: "Snimi" has re-read the panels and recomputed already.
+    void leave(bool refreshed);
+    std::function<std::vector<host::statement>()> reads_after_child();
     // The end of a form closed without "Izlaz": a new line's crates and allocations go, an
     // existing line's allocation weights follow the stored line; committed. False (reported)
     // when that failed, and the form stays open.
