@@ -553,6 +553,7 @@ sample timed_sample(const std::function<void()>& fn) {
     t.trace = nullptr;
     for (auto& x : trace_log())
         if (x.ms > s.slowest.ms) s.slowest = x;
+    if (getenv("TRACE_ROAD")) { for (auto& x : trace_log()) std::printf("   | %s\n", x.sql.substr(0, 160).c_str()); std::printf("   ^ %lld trips\n", (long long)s.round_trips); }
     return s;
 }
 

@@ -387,7 +387,7 @@ bool transaction::exec_batch(const std::vector<statement>& stmts, std::vector<re
     // Reads everything up to and including the next sync: the answers to `kinds`, whose
     // statements are `list`; the first failure goes to `failed_flag` and `e`.
     auto read_group = [&](const std::vector<statement>& list, std::vector<result>* out, bool& failed_flag,
-                          db_error& e, int* bad_index) -> bool {
+                          db_error& e, int* bad_index, bool same_flight = false) -> bool {
         size_t i = 0;
         while (i < kinds.size()) {
             PGresult* r = PQgetResult(conn_);
@@ -435,7 +435,8 @@ bool transaction::exec_batch(const std::vector<statement>& stmts, std::vector<re
         if (!s) return false;
         bool sync = PQresultStatus(s) == PGRES_PIPELINE_SYNC;
         PQclear(s);
-        ++counters.round_trips;
+        // a group sent behind another before anything was read comes back in the same trip
+        if (!same_flight) ++counters.round_trips;
         return sync;
     };
     auto read_results = [&]() -> bool { return read_group(stmts, results, failed, err, &bad); };
@@ -491,7 +492,7 @@ bool transaction::exec_batch(const std::vector<statement>& stmts, std::vector<re
     if (send_then && sent_ok && io_ok) {
         kinds.swap(then_kinds);
         db_error then_err;
-        io_ok = read_group(then, &then_results, then_failed, then_err, nullptr);
+        io_ok = read_group(then, &then_results, then_failed, then_err, nullptr, true);
     }
     (void)syncs;
 
@@ -697,6 +698,8 @@ int transaction::f_commit(std::string_view) {
         return 0;
     }
     held_.clear();
+    static const std::vector<statement> k_commit_trace{{"COMMIT", {}}};
+    batch_timer timed(trace, k_commit_trace);
     PGresult* r = PQexec(conn_, "COMMIT");
     ++counters.round_trips;
     ++counters.statements;
@@ -721,6 +724,8 @@ int transaction::rollback() {
     drain_streams();
     if (!conn_ || lost_ || PQstatus(conn_) != CONNECTION_OK) return -1;
     if (PQtransactionStatus(conn_) == PQTRANS_IDLE) return 0;
+    static const std::vector<statement> k_rollback_trace{{"ROLLBACK", {}}};
+    batch_timer timed(trace, k_rollback_trace);
     PGresult* r = PQexec(conn_, "ROLLBACK");
     ++counters.round_trips;
     bool ok = r && PQresultStatus(r) == PGRES_COMMAND_OK;
