@@ -509,10 +509,14 @@ bool transaction::exec_batch(const std::vector<statement>& stmts, std::vector<re
     }
     PQexitPipelineMode(conn_);
 
-    // a failed read holds nothing: they run again, one by one, when they are asked for
+    // a failed read holds nothing: they run again, one by one, when they are asked for (and a
+    // prepare among them that may not have happened is forgotten)
     if (send_then && !failed && !then_failed)
         for (size_t i = 0; i < then.size() && i < then_results.size(); ++i)
             held_.push_back({then[i], std::move(then_results[i])});
+    if (send_then && !failed && then_failed)
+        for (const statement& st : then)
+            if (preparing.count(st.sql)) prepared_.erase(st.sql);
 
     if (failed) {
         // prepares that did not happen must not stay in the cache
