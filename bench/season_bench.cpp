@@ -5,6 +5,7 @@
 //   OTKUP_SEASON_FULL=<conninfo> OTKUP_SEASON_TENTH=<conninfo> season_bench [--table FILE]
 //   ... season_bench --only "pallet"   (only the actions whose names hold it; "road" for the road;
 //                                       "arriving" for the lists while their rows arrive)
+//   ... season_bench --delay 50         (the road again through a proxy adding 50 ms a round trip; 0: not)
 //   OTKUP_SEASON_FULL=<conninfo> season_bench --peak 20 --seconds 30 [--think MS] [--table FILE]
 //
 // --only SUBSTRING runs the road of a purchase and only the other actions whose name holds it.
@@ -34,10 +35,12 @@
 #include <thread>
 #include <vector>
 
+#include "delay_proxy.h"
 #include "host/db/transaction.h"
 #include "host/report/engine.h"
 #include "host/report/print.h"
 #include "../tests/support/page_dump.h"
+#include "host/services/messages.h"
 #include "host/ancestors/startup.h"
 #include "host/ui/dw_control/dw_control.h"
 #include "host/ui/controls/layout_units.h"
@@ -239,119 +242,7 @@ W* last_form() {
     return dynamic_cast<W*>(win::w_azur1.data());
 }
 
-// The road of one purchase, step by step; each step's time goes to `step`.
-struct road {
-    std::string komitent = "P00004", rj = "PR01";
-    std::vector<window_ref> opened;
-    w_otkupm* list = nullptr;
-    std::string nalog;
-    std::vector<std::string> errors;
-
-    void check_messages(const char* step) {
-        for (auto& m : the_clerk().messages) errors.push_back(std::string(step) + ": " + m);
-        the_clerk().messages.clear();
-    }
-
-    // Runs the road; `timed(step, fn)` times each step.
-    bool run(const std::function<void(const char*, const std::function<void()>&)>& timed) {
-        errors.clear();
-        the_clerk().messages.clear();
-        if (!list) {
-            // to its last row: the rest would otherwise be read by the next step's first statement
-            timed("open the document list", [&] {
-                list = dynamic_cast<w_otkupm*>(open_sheet("w_otkupm"));
-                while (list && list->dw_browse->dv().fetching()) QCoreApplication::processEvents();
-            });
-            if (!list) return false;
-            opened.push_back(list);
-            settle();
-        }
-        w_otkupm_d* doc = nullptr;
-        timed("number a new document", [&] {
-            list->cb_dodaj->press();
-            doc = last_form<w_otkupm_d>();
-        });
-        if (!doc) return false;
-        opened.push_back(doc);
-        const std::string dokument = doc->dw_1->dv().get_item_string(1, "dokument");
-        nalog = dokument + "/600";
-        type(*doc->dw_1, "komitent", komitent);
-        type(*doc->dw_1, "rj", rj);
-        timed("save a header", [&] { doc->cb_snimi->press(); });
-        check_messages("header");
-        w_otkupm1_d* line = nullptr;
-        timed("open a new line form", [&] {
-            doc->cb_dodaj->press();
-            line = last_form<w_otkupm1_d>();
-        });
-        if (!line) return false;
-        opened.push_back(line);
-        type(*line->dw_1, "roba", "100001");
-        type(*line->dw_1, "bruto", "130");
-        type(*line->dw_1, "ostalo_tara", "1");
-        w_otkup_amb_d* crates = nullptr;
-        timed("open the crate form", [&] {
-            line->cb_amb_plus->press();
-            crates = last_form<w_otkup_amb_d>();
-        });
-        if (!crates) return false;
-        opened.push_back(crates);
-        type(*crates->dw_1, "sif_amb", "GPL");
-        type(*crates->dw_1, "razduzenje", "40");
-        timed("save the line's crates", [&] {
-            crates->cb_ok->press();
-            settle();
-            crates->cb_cancel->press();
-            line->widget()->activateWindow();
-            line->cb_pal_plus->setFocus();
-            QApplication::processEvents();
-        });
-        check_messages("crates");
-        w_otkupm1_palete_d* alloc = nullptr;
-        timed("open the allocation form", [&] {
-            line->cb_pal_plus->press();
-            alloc = last_form<w_otkupm1_palete_d>();
-        });
-        if (!alloc) return false;
-        opened.push_back(alloc);
-        std::string pallet;
-        the_clerk().on_modal["w_otvorene_paleteh"] = [&](window& w) {
-            auto& l = dynamic_cast<w_otvorene_paleteh&>(w);
-            l.cb_dodaj_paletu->press();
-            pallet = l.em_nova_paleta->get_text();
-            l.cb_potvrdi->press();
-            l.choose_value(pallet);
-        };
-        timed("open-pallet pick list with a new pallet", [&] { type(*alloc->dw_1, "sif_pal", "NOVA"); });
-        the_clerk().on_modal["w_amb_raspodelah"] = [](window& w) {
-            auto& h = dynamic_cast<w_help&>(w);
-            h.choose_value("GPL");
-        };
-        timed("crate pick list of the line", [&] { type(*alloc->dw_1, "sif_amb", "?"); });
-        timed("save an allocation", [&] {
-            alloc->cb_ok->press();
-            settle();
-            alloc->cb_cancel->press();
-            line->widget()->activateWindow();
-            line->cb_pal_plus->setFocus();
-            QApplication::processEvents();
-        });
-        check_messages("allocation");
-        timed("save a line with crates and allocations", [&] { line->cb_ok->press(); });
-        check_messages("line");
-        timed("print layout of the purchase form", [&] { doc->cb_stampa->press(); });
-        timed("post", [&] { doc->cb_knjizi->press(); });
-        check_messages("post");
-        settle();
-        // the document closes: the road ends with its commit
-        for (auto it = opened.rbegin(); it != opened.rend(); ++it)
-            if (*it && *it != list && !(*it)->is_closed()) (*it)->close_window();
-        opened.erase(std::remove_if(opened.begin(), opened.end(), [&](window_ref& r) { return r != list; }),
-                     opened.end());
-        settle();
-        return errors.empty();
-    }
-};
+#include "season_road.h"
 
 struct result_row {
     std::string name, kind;
@@ -595,8 +486,12 @@ std::vector<action> actions(std::vector<window_ref>& keep) {
     return v;
 }
 
+int link_ms = 50;  // --delay: the proxy's delay; 0 runs no road through it
+constexpr int max_road_trips = 5;
+
 double goal_of(const std::string& kind) {
     if (kind == "action") return 50;
+    if (kind == "link") return double((max_road_trips + 1) * link_ms);
     if (kind == "month") return 300;
     if (kind == "season" || kind == "whole") return 2000;
     if (kind == "list") return 100;
@@ -640,78 +535,165 @@ void table(const std::string& measure, const std::string& goal, double value, do
 }
 
 #include "season_lists.h"
+// One scale of the season on its own connection, which sqlca() answers while it acts; the same
+// road again on a second connection through the delay proxy.
+struct scale {
+    std::string ci;
+    transaction tx;
+    std::vector<window_ref> keep;
+    std::vector<action> acts;
+    road near;
+    std::unique_ptr<bench::delay_proxy> proxy;
+    transaction far_tx;
+    road far;
+};
+
+bool connect_scale(transaction& tx, const std::string& ci) {
+    tx.set_reporter([](const std::string& m) { f_poruka(m); });
+    if (!tx.connect(ci)) {
+        std::fprintf(stderr, "season_bench: no connection: %s\n", tx.sqlerrtext.c_str());
+        return false;
+    }
+    return true;
+}
+
+// Times fn on sqlca: wall time, round trips, statements and the slowest batch.
+sample timed_sample(const std::function<void()>& fn) {
+    auto& t = sqlca();
+    start_trace();
+    auto rt = t.counters.round_trips, st = t.counters.statements;
+    auto t0 = clk::now();
+    fn();
+    settle();
+    sample s;
+    s.ms = ms_since(t0);
+    s.round_trips = t.counters.round_trips - rt;
+    s.statements = t.counters.statements - st;
+    t.trace = nullptr;
+    for (auto& x : trace_log())
+        if (x.ms > s.slowest.ms) s.slowest = x;
+    if (getenv("TRACE_ROAD")) { for (auto& x : trace_log()) std::printf("   | %s\n", x.sql.substr(0, 160).c_str()); std::printf("   ^ %lld trips\n", (long long)s.round_trips); }
+    return s;
+}
 
 int season(const std::string& full, const std::string& tenth) {
     std::map<std::string, result_row> rows;
     std::vector<std::string> order;
-    for (int pass = 0; pass < 2; ++pass) {
-        const std::string& ci = pass == 0 ? full : tenth;
-        if (ci.empty()) continue;
-        if (!connect_to(ci)) return 1;
-        std::vector<window_ref> keep;
-        auto acts = actions(keep);
+    std::vector<std::unique_ptr<scale>> scales;
+    for (const std::string* ci : {&full, &tenth}) {
+        if (ci->empty()) continue;
+        auto sc = std::make_unique<scale>();
+        sc->ci = *ci;
+        if (!connect_scale(sc->tx, *ci)) return 1;
+        use_sqlca(&sc->tx);
+        sc->acts = actions(sc->keep);
         if (!only_filter.empty())
-            acts.erase(std::remove_if(acts.begin(), acts.end(),
-                                      [](const action& a) { return a.name.find(only_filter) == std::string::npos; }),
-                       acts.end());
-        // the road's steps, three purchases
-        if (only_filter.empty() || std::string("the road of a purchase").find(only_filter) != std::string::npos) {
-            road r;
-            std::map<std::string, std::vector<sample>> steps;
-            std::vector<std::string> step_order;
-            for (int i = 0; i < 4; ++i) {
-                r.run([&](const char* step, const std::function<void()>& fn) {
-                    auto& t = sqlca();
-                    start_trace();
-                    auto rt = t.counters.round_trips, st = t.counters.statements;
-                    auto t0 = clk::now();
-                    fn();
-                    settle();
-                    sample s;
-                    s.ms = ms_since(t0);
-                    s.round_trips = t.counters.round_trips - rt;
-                    s.statements = t.counters.statements - st;
-                    t.trace = nullptr;
-                    for (auto& x : trace_log())
-                        if (x.ms > s.slowest.ms) s.slowest = x;
-                    if (i > 0 && std::string(step) != "open the document list") {  // the first warms the caches
-                        if (!steps.count(step)) step_order.push_back(step);
-                        steps[step].push_back(s);
-                    }
-                });
-                for (auto& e : r.errors) std::printf("  road error: %s\n", e.c_str());
+            sc->acts.erase(std::remove_if(sc->acts.begin(), sc->acts.end(),
+                                          [](const action& a) { return a.name.find(only_filter) == std::string::npos; }),
+                           sc->acts.end());
+        if (link_ms > 0) {
+            const std::string sock = bench::unix_socket_of(*ci);
+            sc->proxy = std::make_unique<bench::delay_proxy>(sock, link_ms);
+            if (sock.empty() || !sc->proxy->start()) {
+                std::fprintf(stderr, "season_bench: no delay proxy to %s\n", sock.c_str());
+                return 1;
             }
-            for (auto& name : step_order) {
-                auto& v = steps[name];
-                std::sort(v.begin(), v.end(), [](const sample& x, const sample& y) { return x.ms < y.ms; });
-                auto& row = rows[name];
-                if (row.name.empty()) order.push_back(name);
-                row.name = name;
-                row.kind = "action";
-                (pass == 0 ? row.full : row.tenth) = v[v.size() / 2];
-                if (pass == 1) row.has_tenth = true;
-            }
-            close_all(r.opened);
+            if (!connect_scale(sc->far_tx, bench::via_proxy(*ci, sc->proxy->port()))) return 1;
         }
-        for (auto& a : acts) {
-            sample s = run_median(a);
-            auto& row = rows[a.name];
-            if (row.name.empty()) order.push_back(a.name);
-            row.name = a.name;
-            row.kind = a.kind;
-            if (a.kind == "numbering") s.ms /= 200, s.round_trips /= 200, s.statements /= 200;
-            (pass == 0 ? row.full : row.tenth) = s;
-            if (pass == 1) row.has_tenth = true;
+        scales.push_back(std::move(sc));
+    }
+    auto record = [&](const std::string& name, const std::string& kind, size_t scale_index, const sample& s) {
+        auto& row = rows[name];
+        if (row.name.empty()) order.push_back(name);
+        row.name = name;
+        row.kind = kind;
+        (scale_index == 0 ? row.full : row.tenth) = s;
+        if (scale_index == 1) row.has_tenth = true;
+    };
+
+    // The road's steps, three purchases after one that warms the caches; the scales take turns
+    // step by step, next to the server and then through the proxy.
+    const bool with_road =
+        only_filter.empty() || std::string("the road of a purchase").find(only_filter) != std::string::npos;
+    char far_prefix[64];
+    std::snprintf(far_prefix, sizeof far_prefix, "over a %d ms link: ", link_ms);
+    for (bool far : {false, true}) {
+        if (!with_road || (far && link_ms <= 0)) continue;
+        const std::string prefix = far ? far_prefix : "";
+        std::map<std::string, std::vector<std::vector<sample>>> steps;
+        std::vector<std::string> step_order;
+        for (int i = 0; i < 4; ++i) {
+            std::vector<std::vector<road::step>> walks;
+            std::vector<bool> going;
+            for (auto& sc : scales) {
+                road& r = far ? sc->far : sc->near;
+                r.errors.clear();
+                the_clerk().messages.clear();
+                walks.push_back(r.steps());
+                going.push_back(true);
+            }
+            for (size_t k = 0; k < walks.front().size(); ++k)
+                for (size_t n = 0; n < scales.size(); ++n) {
+                    if (!going[n] || k >= walks[n].size()) continue;
+                    road& r = far ? scales[n]->far : scales[n]->near;
+                    use_sqlca(far ? &scales[n]->far_tx : &scales[n]->tx);
+                    going[n] = r.run_step(walks[n][k], [&](const char* step, const std::function<void()>& fn) {
+                        sample s = timed_sample(fn);
+                        if (i == 0 || std::string(step) == "open the document list") return;
+                        const std::string name = prefix + step;
+                        if (!steps.count(name)) step_order.push_back(name);
+                        auto& v = steps[name];
+                        v.resize(scales.size());
+                        v[n].push_back(s);
+                    });
+                }
+            for (size_t n = 0; n < scales.size(); ++n) {
+                road& r = far ? scales[n]->far : scales[n]->near;
+                use_sqlca(far ? &scales[n]->far_tx : &scales[n]->tx);
+                if (going[n]) r.finish();
+                else r.errors.push_back("the road stopped");
+                for (auto& e : r.errors) std::printf("  road error: %s%s\n", prefix.c_str(), e.c_str());
+            }
+        }
+        for (auto& name : step_order)
+            for (size_t n = 0; n < scales.size(); ++n) {
+                auto& v = steps[name][n];
+                if (v.empty()) continue;
+                std::sort(v.begin(), v.end(), [](const sample& x, const sample& y) { return x.ms < y.ms; });
+                record(name, far ? "link" : "action", n, v[v.size() / 2]);
+            }
+        for (auto& sc : scales) {
+            use_sqlca(far ? &sc->far_tx : &sc->tx);
+            close_all((far ? sc->far : sc->near).opened);
+        }
+    }
+    for (auto& sc : scales) {
+        use_sqlca(&sc->far_tx);
+        sc->far_tx.disconnect();
+        sc->proxy.reset();
+    }
+
+    // every other action, the scales taking turns
+    for (size_t a = 0; !scales.empty() && a < scales.front()->acts.size(); ++a)
+        for (size_t n = 0; n < scales.size(); ++n) {
+            use_sqlca(&scales[n]->tx);
+            action& act = scales[n]->acts[a];
+            sample s = run_median(act);
+            if (act.kind == "numbering") s.ms /= 200, s.round_trips /= 200, s.statements /= 200;
+            record(act.name, act.kind, n, s);
             std::fflush(stdout);
         }
+    for (auto& sc : scales) {
+        use_sqlca(&sc->tx);
         if (only_filter.empty() || only_filter == "arriving") {
             std::printf("lists while their rows arrive, on %s:\n", PQdb(sqlca().handle()));
             lists_bench::report(lists_bench::measure(PQdb(sqlca().handle())));
         }
-        close_all(keep);
-        if (pass == 0)
-            for (auto& [name, row] : rows) row.plan = plan_of(ci, row.full.slowest);
+        close_all(sc->keep);
     }
+    if (!scales.empty())
+        for (auto& [name, row] : rows) row.plan = plan_of(scales.front()->ci, row.full.slowest);
+    use_sqlca(nullptr);
 
     std::printf("\n%-58s %10s %10s %6s %6s %6s %8s\n", "action", "full ms", "tenth ms", "x", "trips", "stmts", "goal ms");
     for (auto& name : order) {
@@ -728,6 +710,14 @@ int season(const std::string& full, const std::string& tenth) {
         }
         std::string g = (r.kind == "list" ? "first screen <= " : "<= ") + std::to_string(int(goal)) + " ms";
         if (r.kind == "numbering") g = "<= 1 ms";
+        if (r.kind == "link") {
+            // a road action: five round trips, and so at most six delays with the work itself
+            table("season: " + name + " round trips", "<= " + std::to_string(max_road_trips),
+                  double(r.full.round_trips), double(r.full.round_trips) / max_road_trips);
+            if (r.has_tenth)
+                table("season: " + name + " round trips (tenth)", "<= " + std::to_string(max_road_trips),
+                      double(r.tenth.round_trips), double(r.tenth.round_trips) / max_road_trips);
+        }
         table("season: " + name, g, r.full.ms, r.full.ms / goal);
         if (r.kind == "action" && r.has_tenth) table("season: " + name + " full/tenth", "<= 1.2x", ratio, ratio / 1.2);
     }
@@ -881,9 +871,21 @@ int peak(const std::string& conninfo, int n, double seconds, const char* self, c
         const char* sql;
     };
     const inv checks[] = {
-        {"duplicate document numbers",
-         "SELECT count(*) FROM (SELECT dokument, vrsta, godina FROM otkupm GROUP BY 1, 2, 3 HAVING count(*) > 1) d"},
-        {"duplicate pallet codes", "SELECT count(*) - count(DISTINCT sif_pal) FROM paleta_sif"},
+        // the road's lines as stored: a lost or half-done write shows here
+        {"lines of the run with crates not all on pallets",
+         "SELECT count(*) FROM otkupm m JOIN otkupm1 l USING (dokument, vrsta, godina)"
+         " WHERE m.korisnik IS NOT NULL AND m.datum = current_date AND m.radi_se_raspored = 1"
+         " AND coalesce((SELECT sum(razduzenje) FROM amb_promet a WHERE a.otkupm1_auto_id = l.auto_id), 0)"
+         " <> coalesce((SELECT sum(kol_amb) FROM otkupm1_palete p WHERE p.otkupm1_auto_id = l.auto_id), 0)"},
+        {"lines of the run whose weights do not follow from the crates",
+         "SELECT count(*) FROM otkupm m JOIN otkupm1 l USING (dokument, vrsta, godina)"
+         " CROSS JOIN LATERAL (SELECT coalesce(sum(a.razduzenje), 0) AS crates,"
+         " coalesce(sum(a.razduzenje * k.tezina), 0) AS tare FROM amb_promet a"
+         " JOIN ambalaza k ON k.sif_amb = a.sif_amb WHERE a.otkupm1_auto_id = l.auto_id) c"
+         " WHERE m.korisnik IS NOT NULL AND m.datum = current_date"
+         " AND (l.kolicina IS DISTINCT FROM l.bruto - l.ostalo_tara - c.tare"
+         " OR (c.crates <> 0 AND EXISTS (SELECT 1 FROM otkupm1_palete p WHERE p.otkupm1_auto_id = l.auto_id"
+         " AND p.kolicina IS DISTINCT FROM round(p.kol_amb * round(l.kolicina / c.crates, 6), 2))))"},
         {"documents of the run not posted once",
          "SELECT count(*) FROM otkupm WHERE korisnik IS NOT NULL AND datum = current_date AND status <> 0"},
         {"crate movements without their line",
@@ -931,6 +933,7 @@ int main(int argc, char** argv) {
         else if (a == "--think") think_ms = std::atoi(argv[i + 1]);
         else if (a == "--only") only_filter = argv[i + 1];
         else if (a == "--dump-prints") dump_dir = argv[i + 1];
+        else if (a == "--delay") link_ms = std::atoi(argv[i + 1]);
     }
     if (!table_file.empty()) table_out.open(table_file, std::ios::app);
     const char* f = std::getenv("OTKUP_SEASON_FULL");

@@ -6,6 +6,7 @@
 #   SEASON=tenth scripts/bench.sh  the season at one tenth only (quicker; no full-scale goals)
 #   SEASON=off scripts/bench.sh    the platform benchmarks only
 #   PEAK_SECONDS=60 WORKSTATIONS=20 scripts/bench.sh
+#   LINK_MS=50 scripts/bench.sh    the road again through a proxy adding 50 ms a round trip (0: not)
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 install_packages
 BUILD=${OTKUP_BENCH_BUILD_DIR:-$ROOT/build-bench}
@@ -47,7 +48,7 @@ if [ "$SEASON" != off ]; then
     export OTKUP_SEASON_FULL=$OTKUP_SEASON_TENTH OTKUP_SEASON_TENTH=
   fi
   echo "== season_bench"
-  "$BUILD/bench/season_bench" --table "$TABLE"
+  "$BUILD/bench/season_bench" --table "$TABLE" --delay "${LINK_MS:-50}"
   echo "== peak"
   "$BUILD/bench/season_bench" --peak "${WORKSTATIONS:-20}" --seconds "${PEAK_SECONDS:-30}" --table "$TABLE" || true
 fi

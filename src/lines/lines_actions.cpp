@@ -26,9 +26,9 @@ ishod_stavke odbijeno(const transaction& t) {
 
 }  // namespace
 
-value cena_sa_pdv_se_unosi(transaction& t) {
-    return t.select_value("SELECT stanje FROM public.opcije WHERE id = 44");
-}
+statement cena_sa_pdv_upit() { return {"SELECT stanje FROM public.opcije WHERE id = 44", {}}; }
+
+value cena_sa_pdv_se_unosi(transaction& t) { return t.select_value(cena_sa_pdv_upit().sql); }
 
 std::optional<roba_stavke> roba_za_stavku(transaction& t, std::string_view roba) {
     std::vector<value> r;

@@ -22,6 +22,7 @@ enum class ishod_stavke {
 
 // stanje of the option row 44: 1 = the price with VAT may be typed.
 host::value cena_sa_pdv_se_unosi(host::transaction& t);
+host::statement cena_sa_pdv_upit();
 
 // What a line takes from its goods. nullopt for a code without a goods row, and when the read
 // failed.

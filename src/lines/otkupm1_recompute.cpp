@@ -24,8 +24,31 @@ opt_decimal number_of(const data_view& dv, long row, std::string_view column) {
 
 }  // namespace
 
+constexpr const char* k_pre_koef_sql = "SELECT pre_koef FROM public.tarife WHERE t = $1";
+
+statement tara_upit(const line_keys& k) {
+    return {k_tara_sql, {k.m_nal, k.m_datum, k.m_komitent, value(static_cast<long long>(k.otkupm1_auto_id))}};
+}
+
+statement pre_koef_upit(const std::string& tarifa) { return {k_pre_koef_sql, {value(tarifa)}}; }
+
+std::vector<statement> recompute_reads(const data_view& line, const data_view& crates, const line_keys& k,
+                                       bool read_only) {
+    std::vector<statement> v;
+    const long row = line.current_row();
+    const bool writes = !read_only && row >= 1;
+    if (writes) v.push_back(tara_upit(k));
+    // with crates brought back these follow the allocations' commit, and go with it
+    if (!writes || crates.sum("razduzenje").is_zero()) {
+        v.push_back(sistem_upit("max_broj_ambalaze_po_paleti"));
+        if (writes) v.push_back(pre_koef_upit(line.get_item_string(row, "t")));
+    }
+    return v;
+}
+
 opt_decimal tara_amb(transaction& t, const line_keys& k) {
-    value v = t.select_value(k_tara_sql, {k.m_nal, k.m_datum, k.m_komitent, value(static_cast<long long>(k.otkupm1_auto_id))});
+    statement st = tara_upit(k);
+    value v = t.select_value(st.sql, st.params);
     if (t.sqlcode == sql_error) {
         t.of_check();
         return std::nullopt;
@@ -46,7 +69,7 @@ bool azur_slog(transaction& t, data_view& line, long row, std::string& m_t, deci
     opt_decimal cena = number_of(line, row, "fakt_cena_sa_pdv");
     opt_decimal kolicina = number_of(line, row, "kolicina");
     m_t = line.get_item_string(row, "t");
-    value koef = t.select_value("SELECT pre_koef FROM public.tarife WHERE t = $1", {value(m_t)});
+    value koef = t.select_value(k_pre_koef_sql, {value(m_t)});
     if (t.sqlcode == sql_error) {
         t.of_check();
         return false;
@@ -65,6 +88,8 @@ bool azur_slog(transaction& t, data_view& line, long row, std::string& m_t, deci
 recompute_result azur_nerasporedjeno(transaction& t, data_view& line, data_view& crates, data_view& pallets,
                                      const line_keys& k, std::string& m_t, decimal& m_pre_koef, bool read_only) {
     recompute_result r;
+    // the tare, the crate limit and the tariff are read afresh at every call, in one round trip
+    t.prefetch(recompute_reads(line, crates, k, read_only));
     const decimal sum_razduz = crates.sum("razduzenje");
     r.nerasporedjeno = nerasporedjeno(sum_razduz, pallets.sum("kol_amb"));
 
@@ -89,17 +114,19 @@ recompute_result azur_nerasporedjeno(transaction& t, data_view& line, data_view&
             r.neto_prosek = prosek;
             r.neto_prosek_shown = true;
         } else {
-            const value line_id(static_cast<long long>(k.otkupm1_auto_id));
-            std::vector<statement> w = zakljucaj_stavku(line_id);
-            w.push_back({k_update_pallets_sql, {prosek ? value(*prosek) : value(), line_id}});
-            t.exec_batch(w);
-            if (t.sqlcode == sql_error) {
+            // locked, written and committed in one round trip, with the reads that follow the commit
+            const value key(static_cast<long long>(k.otkupm1_auto_id));
+            std::vector<statement> w = zakljucaj_stavku(key);
+            w.push_back({k_update_pallets_sql, {prosek ? value(*prosek) : value(), key}});
+            batch_options with;
+            with.commit = true;
+            with.then = {pallets.retrieve_statement({key}), sistem_upit("max_broj_ambalaze_po_paleti"),
+                         pre_koef_upit(line.get_item_string(row, "t"))};
+            if (!t.exec_batch(w, nullptr, nullptr, with)) {
                 r.posted_meanwhile = t.posted_meanwhile();
                 t.of_check();
-            } else if (t.f_commit() != 0) {
-                t.of_check();
             } else {
-                pallets.retrieve({line_id});
+                pallets.retrieve({key});
                 r.neto_prosek = prosek;
                 r.neto_prosek_shown = true;
             }

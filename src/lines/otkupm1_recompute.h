@@ -19,6 +19,13 @@ struct line_keys {
     int64_t otkupm1_auto_id = 0;
 };
 
+// The statements of the crate tare and of a tariff's coefficient, as the recomputation sends them.
+host::statement tara_upit(const line_keys& k);
+host::statement pre_koef_upit(const std::string& tarifa);
+// What azur_nerasporedjeno reads before it writes, to be sent ahead with other reads.
+std::vector<host::statement> recompute_reads(const host::data_view& line, const host::data_view& crates,
+                                             const line_keys& k, bool read_only);
+
 // The weight of the crates brought back on the line (0 without any); nullopt when the read
 // failed, which is reported.
 opt_decimal tara_amb(host::transaction& t, const line_keys& k);

@@ -337,6 +337,11 @@ void w_otkupm1_d::open() {
     move_to(50, 50);
 
     auto lock_all = [this] { f_samo_pregled(); };
+    const bool new_line = izbor == 1 && red1 >= 1;
+    // the settings, the line's key and the option, asked one by one below, in one round trip
+    std::vector<statement> first = {sistem_upit("poslepodnevna_smena"), cena_sa_pdv_upit()};
+    if (new_line) first.insert(first.begin() + 1, novi_auto_id_upit("otkupm1"));
+    t.prefetch(first);
     if (header_item("status").integer() == 0) lock_all();
     m_rj = header_item("rj").str();
     snimljeno = 0;
@@ -354,7 +359,7 @@ void w_otkupm1_d::open() {
     m_datum = header_item("datum").as_date();
 
     data_view& line = dw_1->dv();
-    if (izbor == 1 && red1 >= 1) {
+    if (new_line) {
         line.set_item(red1, "dokument", value(m_dokument));
         line.set_item(red1, "godina", value(m_godina));
         line.set_item(red1, "vrsta", value(m_vrsta));
@@ -383,9 +388,18 @@ void w_otkupm1_d::open() {
 
     const value key(static_cast<long long>(otkupm1_auto_id));
     dw_amb->set_transaction(t);
-    dw_amb->retrieve({key});
     dw_pal->set_transaction(t);
+    // both panels and the recomputation of ue_postopen in one round trip
+    t.prefetch(panel_reads());
+    dw_amb->retrieve({key});
     dw_pal->retrieve({key});
+}
+
+std::vector<statement> w_otkupm1_d::panel_reads() const {
+    const value key(static_cast<long long>(otkupm1_auto_id));
+    std::vector<statement> v = {dw_amb->dv().retrieve_statement({key}), dw_pal->dv().retrieve_statement({key})};
+    for (statement& st : recompute_reads(dw_1->dv(), dw_amb->dv(), keys(), read_only)) v.push_back(std::move(st));
+    return v;
 }
 
 void w_otkupm1_d::f_samo_pregled() {
@@ -421,6 +435,7 @@ void w_otkupm1_d::close() {
 
 bool w_otkupm1_d::refresh_from_store() {
     const value key(static_cast<long long>(otkupm1_auto_id));
+    sqlca().prefetch(panel_reads());
     for (d_grid* panel : {dw_amb, dw_pal})
         if (retrieve_reported(*panel, {key}) < 0) return false;
     azur_nerasporedjeno();
@@ -489,9 +504,11 @@ int w_otkupm1_d::azur_slog() {
     return 0;
 }
 
-void w_otkupm1_d::cb_cancel_clicked() {
+void w_otkupm1_d::cb_cancel_clicked() { leave(false); }
+
+void w_otkupm1_d::leave(bool refreshed) {
     // what the child forms stored meanwhile, whether or not they re-read the panels
-    if (!refresh_from_store()) return;
+    if (!refreshed && !refresh_from_store()) return;
     if (!rasporedjeno()) {
         f_poruka(k_nije_rasporedjeno);
         return;
@@ -535,6 +552,10 @@ void w_otkupm1_d::cb_cancel_clicked() {
 
 void w_otkupm1_d::cb_ok_clicked() {
     if (read_only) return;
+    // the probe, the panels and the recomputation's reads in one round trip
+    std::vector<statement> reads = panel_reads();
+    reads.insert(reads.begin(), statement{"select 1", {}});
+    sqlca().prefetch(reads);
     check_connection();
     // the net weight and the count as stored, not as the panels last showed them
     if (!refresh_from_store()) return;
@@ -543,12 +564,12 @@ void w_otkupm1_d::cb_ok_clicked() {
         return;
     }
     // A failed save (reported by f_snimi) keeps the form open: leaving would discard a new line.
-    if (!snimi_stavku()) return;
-    cb_cancel_clicked();
+    if (!snimi_stavku(parent_reread())) return;
+    leave(true);
 }
 
-bool w_otkupm1_d::snimi_stavku() {
-    if (f_snimi(*dw_1) != 0) {
+bool w_otkupm1_d::snimi_stavku(std::vector<statement> then) {
+    if (f_snimi(*dw_1, std::move(then)) != 0) {
         if (sqlca().posted_meanwhile()) f_samo_pregled();
         snimanje_odbijeno_ = true;
         return false;
@@ -580,6 +601,7 @@ std::vector<QPointer<window>> w_otkupm1_d::open_children() const {
 
 void w_otkupm1_d::cb_amb_plus_clicked() {
     amb_stru.par_otkupm1 = this;
+    amb_stru.reads_after_reread = reads_after_child();
     amb_stru.dw = dw_amb;
     amb_stru.dw1 = dw_1;
     amb_stru.m_t = m_t;
@@ -592,6 +614,15 @@ void w_otkupm1_d::cb_amb_plus_clicked() {
     remember_child();
 }
 
+std::function<std::vector<statement>()> w_otkupm1_d::reads_after_child() {
+    // when the child re-reads a panel, the recomputation that follows reads with it
+    QPointer<w_otkupm1_d> self(this);
+    return [self] {
+        if (!self) return std::vector<statement>();
+        return recompute_reads(self->dw_1->dv(), self->dw_amb->dv(), self->keys(), self->read_only);
+    };
+}
+
 void w_otkupm1_d::cb_pal_plus_clicked() {
     if (nerasporedjeno_broj.is_zero()) {
         f_poruka("Raspored je završen!");
@@ -599,6 +630,7 @@ void w_otkupm1_d::cb_pal_plus_clicked() {
     }
     long r = dw_1->get_row();
     m_roba = r >= 1 ? dw_1->dv().get_item_string(r, "roba") : std::string();
+    amb_stru.reads_after_reread = reads_after_child();
     amb_stru.dw = dw_pal;
     amb_stru.dw1 = dw_1;
     amb_stru.m_t = m_t;

@@ -90,14 +90,19 @@ private:
     void remember_child();
     // Re-reads both panels and recomputes; false (reported) when a panel could not be read.
     bool refresh_from_store();
+    // The panels' selects and what the recomputation reads after them, for one round trip.
+    std::vector<host::statement> panel_reads() const;
+    // "Izlaz" from `refreshed` on: "Snimi" has re-read the panels and recomputed already.
+    void leave(bool refreshed);
+    std::function<std::vector<host::statement>()> reads_after_child();
     // The end of a form closed without "Izlaz": a new line's crates and allocations go, an
     // existing line's allocation weights follow the stored line; committed. False (reported)
     // when that failed, and the form stays open.
     bool leave_unsaved();
     bool left_posted();
 
-    // Saves the line (f_snimi); a refusal is reported and remembered.
-    bool snimi_stavku();
+    // Saves the line (sending `then` behind its commit); false, and remembered, when refused.
+    bool snimi_stavku(std::vector<host::statement> then = {});
 
     bool leaving_ = false;  // "Izlaz" has done its work and is closing the form
     bool snimanje_odbijeno_ = false;  // the last save was refused: "Izlaz" does not try it again

@@ -18,10 +18,15 @@ std::optional<value> predlog_sifre_palete(transaction& t, const std::string& rj)
     return code;
 }
 
-ishod_palete otvori_paletu(transaction& t, const std::string& sif_pal) {
-    t.exec("insert into public.paleta_sif (sif_pal, naz_pal, zatvorena) select $1, '', 0", {value(sif_pal)});
-    if (t.sqlcode == sql_error) return t.sqlstate == "23505" ? ishod_palete::postoji : ishod_palete::greska;
-    if (t.f_commit() != 0) return ishod_palete::greska;
+ishod_palete otvori_paletu(transaction& t, const std::string& sif_pal, std::vector<statement> then) {
+    // the insert, its commit and the reads after it in one round trip
+    batch_options with;
+    with.commit = true;
+    with.then = std::move(then);
+    if (!t.exec_batch({{"insert into public.paleta_sif (sif_pal, naz_pal, zatvorena) select $1, '', 0",
+                        {value(sif_pal)}}},
+                      nullptr, nullptr, with))
+        return t.sqlstate == "23505" ? ishod_palete::postoji : ishod_palete::greska;
     return ishod_palete::uradjeno;
 }
 

@@ -26,7 +26,8 @@ std::optional<host::value> predlog_sifre_palete(host::transaction& t);
 std::optional<host::value> predlog_sifre_palete(host::transaction& t, const std::string& rj);
 
 // Registers an open pallet with code `sif_pal` (no name) and commits.
-ishod_palete otvori_paletu(host::transaction& t, const std::string& sif_pal);
+// `then`: reads sent with the commit (transaction::batch_options).
+ishod_palete otvori_paletu(host::transaction& t, const std::string& sif_pal, std::vector<host::statement> then = {});
 
 // Marks the pallet closed and commits; a pallet gone from the register is `nema`.
 ishod_palete zatvori_paletu(host::transaction& t, const std::string& sif_pal);

@@ -201,7 +201,7 @@ void w_otvorene_paleteh::cb_potvrdi_clicked() {
         f_poruka(k_prazna_sifra);
     } else if (!nova_paleta.empty()) {
         transaction& t = sqlca();
-        switch (otvori_paletu(t, nova_paleta)) {
+        switch (otvori_paletu(t, nova_paleta, {dw_browse->dv().retrieve_statement({goods_argument(m_roba)})})) {
         case ishod_palete::uradjeno: break;
         // a code that is a pallet already is the one refusal a user can mend
         case ishod_palete::postoji: f_poruka("Šifra već postoji!"); break;

@@ -14,12 +14,15 @@ namespace otkup {
 // One column of the settings row (the first by auto_id). `kolona` is a column name written
 // in the code; anything but a plain identifier throws std::invalid_argument.
 host::value sistem_vrednost(host::transaction& t, std::string_view kolona);
+// The statement sistem_vrednost sends, to go ahead with its neighbours (transaction::prefetch).
+host::statement sistem_upit(std::string_view kolona);
 // kom_sif.naziv of the partner, rj.naziv_rj of the unit.
 host::value komitent_naziv(host::transaction& t, std::string_view komitent);
 host::value rj_naziv(host::transaction& t, std::string_view rj);
 // The next auto_id of `tabela` from its sequence (public.<tabela>_auto_id_seq); `tabela` is
 // a name written in the code, anything but a plain identifier throws std::invalid_argument.
 host::value novi_auto_id(host::transaction& t, std::string_view tabela);
+host::statement novi_auto_id_upit(std::string_view tabela);
 
 // What a window sends ahead of a write to a purchase line or its crates and allocations: the
 // lock of the line's document header, taken before the rows' own locks, so that the write and

@@ -161,7 +161,15 @@ void otkupm1_child_form::cb_ok_clicked() {
 }
 
 void otkupm1_child_form::leave_to_caller() {
-    if (dw_control* g = caller_grid()) g->retrieve({value(m_otkupm1_auto_id)});
+    if (dw_control* g = caller_grid()) {
+        const value key(static_cast<long long>(m_otkupm1_auto_id));
+        // the re-read and the caller's reads after it in one round trip
+        std::vector<statement> reads = {g->dv().retrieve_statement({key})};
+        if (record().reads_after_reread)
+            for (statement& st : record().reads_after_reread()) reads.push_back(std::move(st));
+        g->dv().tx().prefetch(reads);
+        g->retrieve({key});
+    }
     close_window();
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // The parameter record of a purchase line's child forms, and the opener that hands it to them.
 #include <any>
+#include <functional>
+#include <vector>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -9,6 +11,7 @@
 
 #include "host/db/date.h"
 #include "host/db/decimal.h"
+#include "host/db/transaction.h"
 #include "host/db/value.h"
 #include "host/ui/frame/window.h"
 
@@ -35,6 +38,8 @@ struct stru_azur_otkup_amb {
     host::decimal kol_amb;             // crates of sif_amb not yet on pallets
     QPointer<host::window> par_otkupm1; // the line form that sent the record
     std::string m_rj;
+    // what the caller reads next, after the child has re-read its grid: sent with that re-read
+    std::function<std::vector<host::statement>()> reads_after_reread;
 };
 
 // Opens the form class `s_azuriraj` as a sheet for a new row, with a copy of `stru` (izbor 1)

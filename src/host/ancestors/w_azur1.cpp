@@ -63,7 +63,7 @@ void w_azur1::open() {
 }
 
 void w_azur1::cb_ok_clicked() {
-    if (f_snimi(*dw_1) == 0) {
+    if (f_snimi(*dw_1, parent_reread()) == 0) {
         f_parent_position(*dw_1, dw_parent, kljuc, izbor);
     } else if (dw_1->dv().tx().posted_meanwhile()) {
         f_samo_pregled();
@@ -82,6 +82,14 @@ void w_azur1::dw_1_losefocus() { dw_1->accept_text(); }
 void w_azur1::dw_1_itemfocuschanged(long row, const std::string& column) {
     lred = row;
     dwime = column;
+}
+
+std::vector<statement> w_azur1::parent_reread() const {
+    // what f_parent_position re-reads, to come back with a save's commit
+    if (!dw_parent || kljuc.empty()) return {};
+    data_view& p = dw_parent->dv();
+    if (p.modified_count() != 0 || p.def().select.empty()) return {};
+    return {p.retrieve_statement(p.last_arguments())};
 }
 
 long w_azur1::f_parent_position(dw_control& dw, dw_control* parent, std::string_view key, int) {

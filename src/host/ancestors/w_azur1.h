@@ -60,6 +60,9 @@ public:
     // Positions the caller's grid on the row `dw` edited: the grid is read again first (when it
     // holds no unsaved changes), so a new row is there. Answers the row, 0 when not found.
     long f_parent_position(dw_control& dw, dw_control* parent, std::string_view key, int mode);
+    // The statement f_parent_position re-reads the caller's grid with, if it will: a save sends
+    // it after its commit, in the same round trip.
+    std::vector<statement> parent_reread() const;
 };
 
 }  // namespace otkup::host

@@ -152,10 +152,15 @@ const std::vector<value>& data_view::last_arguments() const { return p_->last_ar
 
 void data_view::bound_select(const std::vector<value>& args, std::string& sql, std::vector<value>& params) {
     if (!args.empty() || def_->arguments.empty()) p_->last_args = args;
-    const auto& a = p_->last_args;
+    statement st = retrieve_statement(p_->last_args);
+    sql = std::move(st.sql);
+    params = std::move(st.params);
+}
+
+statement data_view::retrieve_statement(const std::vector<value>& args) const {
+    statement st;
+    const std::vector<value>& a = !args.empty() || def_->arguments.empty() ? args : p_->last_args;
     rewritten_sql rw = rewrite_arguments(select_text(), def_->arguments);
-    params.clear();
-    params.reserve(rw.params.size());
     for (int idx : rw.params) {
         value v = size_t(idx) < a.size() ? a[size_t(idx)] : value();
         // typed as the argument is declared, bound in the database's text: 5.00 for a number
@@ -165,9 +170,10 @@ void data_view::bound_select(const std::vector<value>& args, std::string& sql, s
         as.scale = decimal::max_scale;
         std::string why;
         if (auto typed = to_column(as, v, why)) v = param_of(as.type, *typed);
-        params.push_back(std::move(v));
+        st.params.push_back(std::move(v));
     }
-    sql = std::move(rw.sql);
+    st.sql = std::move(rw.sql);
+    return st;
 }
 
 long data_view::retrieve(const std::vector<value>& args) {

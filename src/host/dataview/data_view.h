@@ -52,6 +52,9 @@ public:
     // Rows retrieved, or -1 (the error is in the transaction and reported through of_check).
     long retrieve(const std::vector<value>& args = {});
     const std::vector<value>& last_arguments() const;
+    // The statement retrieve(args) sends, to be sent ahead with its neighbours
+    // (transaction::prefetch); retrieve then takes its answer.
+    statement retrieve_statement(const std::vector<value>& args) const;
     void reset();
     // Retrieve for a whole-table list: reads a screen's worth now and the rest in pieces from
     // the event loop, each appended where the grid shows it; the rows, their order and values
@@ -129,6 +132,10 @@ public:
     // save again; reset_update() forgets them once the commit went through (f_snimi, f_brisi).
     // Keys the database assigns are read back either way. update(true) is update().
     int update(bool reset_flags);
+    // The same, and the transaction committed in the same round trip once everything is written
+    // (only the commit when there is nothing to write). -1: nothing written and nothing committed.
+    // `then`: reads sent after the commit, held for the statements that follow.
+    int update_and_commit(bool reset_flags, std::vector<statement> then = {});
     void reset_update();
     // Whether the database still holds row `row` as this view read it (the comparison update()
     // makes): 1 = yes; 0 = changed or deleted meanwhile, with the error update() would give
@@ -144,6 +151,7 @@ public:
 private:
     friend struct fetch_state;
     void bound_select(const std::vector<value>& args, std::string& sql, std::vector<value>& params);
+    int write(bool reset_flags, bool commit, std::vector<statement> then = {});
     // A first result's rows become the buffers; then the observers hear of them, on row 1.
     void take_rows(std::vector<column_store> fresh, std::vector<std::pair<unsigned, int>> types, long nrows);
     long show_rows(long nrows);

@@ -59,7 +59,12 @@ int data_view::stored_as_read(long row) {
     return 1;
 }
 
-int data_view::update(bool reset_flags) {
+int data_view::update(bool reset_flags) { return write(reset_flags, false); }
+int data_view::update_and_commit(bool reset_flags, std::vector<statement> then) {
+    return write(reset_flags, true, std::move(then));
+}
+
+int data_view::write(bool reset_flags, bool commit, std::vector<statement> then) {
     auto& t = tx();
     auto done = [&] {
         if (reset_flags) reset_update();
@@ -71,7 +76,10 @@ int data_view::update(bool reset_flags) {
         t.set_error("XX000", std::move(plan.error));
         return -1;
     }
-    if (plan.statements.empty()) return done();
+    if (plan.statements.empty()) {
+        if (commit && t.f_commit() != 0) return -1;
+        return done();
+    }
     if (def_->lock_first) {
         std::vector<statement> first = def_->lock_first(*this);
         if (!first.empty()) {
@@ -87,7 +95,10 @@ int data_view::update(bool reset_flags) {
     p_->refreshed.clear();
     std::vector<result> results;
     int failed = -1;
-    if (!t.exec_batch(plan.statements, &results, &failed)) {
+    transaction::batch_options with;
+    with.commit = commit;
+    with.then = std::move(then);
+    if (!t.exec_batch(plan.statements, &results, &failed, with)) {
         const auto& guarded = plan.guarded;
         if (failed >= 0 && size_t(failed) < guarded.size() && guarded[size_t(failed)] && t.sqlstate == "22012")
             t.set_error("22012", changed_meanwhile(def_->name));

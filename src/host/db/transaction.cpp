@@ -32,6 +32,8 @@ constexpr const char* k_undo = "ROLLBACK TO SAVEPOINT otkup_sp; RELEASE SAVEPOIN
 // Statements per pipeline sync: keeps both socket buffers from filling while we only write.
 constexpr size_t k_chunk = 512;
 constexpr size_t k_max_prepared = 512;
+// the kind of the commit that ends a batch among the answers read
+constexpr long k_commit_kind = -1000000000L;
 
 const char* const k_lost_text =
     "Veza sa bazom podataka je prekinuta. Podaci koji nisu snimljeni su izgubljeni; "
@@ -251,6 +253,7 @@ void transaction::disconnect() {
     if (in_flight_) in_flight_->take_ahead(result{});
     in_flight_ = nullptr;
     ending_ = false;
+    held_.clear();
     while (!streams_.empty()) streams_.front()->detach();
     if (conn_) PQfinish(conn_);
     conn_ = nullptr;
@@ -366,10 +369,15 @@ bool transaction::send_statement(const std::string& sql, const std::vector<value
     return PQsendQueryPrepared(conn_, it->second.c_str(), int(ptrs.size()), ptrs.data(), nullptr, nullptr, 0) == 1;
 }
 
-bool transaction::exec_batch(const std::vector<statement>& stmts, std::vector<result>* results, int* failed_index) {
+bool transaction::exec_batch(const std::vector<statement>& stmts, std::vector<result>* results, int* failed_index,
+                             const batch_options& options) {
     batch_timer timed(trace, stmts);
+    if (!prefetching_) held_.clear();
     if (failed_index) *failed_index = -1;
     if (results) results->clear();
+    const std::vector<statement>& then = options.then;
+    // reads after a commit only: without one they would share the batch's transaction
+    const bool with_then = options.commit && !then.empty();
     // parameters go as C strings: a NUL would cut the text short without a word
     for (size_t i = 0; i < stmts.size(); ++i)
         for (const auto& p : stmts[i].params) {
@@ -393,6 +401,9 @@ bool transaction::exec_batch(const std::vector<statement>& stmts, std::vector<re
         std::unordered_set<std::string_view> seen;
         for (const auto& st : stmts)
             if (!prepared_.count(st.sql) && seen.insert(st.sql).second) ++fresh;
+        if (with_then)
+            for (const auto& st : then)
+                if (!prepared_.count(st.sql) && seen.insert(st.sql).second) ++fresh;
         for (const std::string* c : {&savepoint_key(), &release_key()})
             if (!prepared_.count(*c)) ++fresh;
     }
@@ -439,8 +450,10 @@ bool transaction::exec_batch(const std::vector<statement>& stmts, std::vector<re
     db_error err;
     int bad = -1;
     size_t syncs = 0;
-    auto read_results = [&]() -> bool {
-        // reads everything up to and including the next sync
+    // Reads everything up to and including the next sync: the answers to `kinds`, whose
+    // statements are `list`; the first failure goes to `failed_flag` and `e`.
+    auto read_group = [&](const std::vector<statement>& list, std::vector<result>* out, bool& failed_flag,
+                          db_error& e, int* bad_index, bool same_flight = false) -> bool {
         size_t i = 0;
         while (i < kinds.size()) {
             PGresult* r = PQgetResult(conn_);
@@ -451,27 +464,33 @@ bool transaction::exec_batch(const std::vector<statement>& stmts, std::vector<re
             auto st = PQresultStatus(r);
             long k = kinds[i++];
             if (st == PGRES_FATAL_ERROR) {
-                if (!failed) {
-                    failed = true;
-                    err = error_of(r, conn_);
-                    bad = k >= 0 ? int(k) : (k <= -2 ? int(-2 - k) : -1);
+                if (!failed_flag) {
+                    failed_flag = true;
+                    e = error_of(r, conn_);
+                    if (bad_index) *bad_index = k >= 0 ? int(k) : (k <= -2 && k != k_commit_kind ? int(-2 - k) : -1);
                 }
-                if (k >= 0 && results) results->emplace_back();
+                if (k >= 0 && out) out->emplace_back();
                 if (k >= 0) {
                     // a statement that fails may be stale in the cache; it is prepared afresh
                     // next time (the provisional entry of one prepared in this batch goes too)
-                    const auto& sql = stmts[size_t(k)].sql;
+                    const auto& sql = list[size_t(k)].sql;
                     prepared_.erase(sql);
                     preparing.erase(sql);
                 }
                 PQclear(r);
             } else if (st == PGRES_PIPELINE_ABORTED) {
-                if (k >= 0 && results) results->emplace_back();
+                if (k >= 0 && out) out->emplace_back();
                 PQclear(r);
             } else if (k >= 0) {
-                if (results) results->emplace_back(r);
+                if (out) out->emplace_back(r);
                 else PQclear(r);
             } else {
+                // a commit that ended in a rollback committed nothing
+                if (k == k_commit_kind && std::strcmp(PQcmdStatus(r), "COMMIT") != 0 && !failed_flag) {
+                    failed_flag = true;
+                    e = db_error{};
+                    e.message = "Transakcija nije potvrđena.";
+                }
                 PQclear(r);
             }
         }
@@ -482,24 +501,29 @@ bool transaction::exec_batch(const std::vector<statement>& stmts, std::vector<re
         if (!s) return false;
         bool sync = PQresultStatus(s) == PGRES_PIPELINE_SYNC;
         PQclear(s);
-        ++tally_->round_trips;
+        // a group sent behind another before anything was read comes back in the same trip
+        if (!same_flight) ++tally_->round_trips;
         return sync;
+    };
+    auto read_results = [&]() -> bool { return read_group(stmts, results, failed, err, &bad); };
+    // sends statement i of `list`, preparing it first when the cache does not hold it
+    auto send_one = [&](const std::vector<statement>& list, size_t i) -> bool {
+        const auto& st = list[i];
+        if (!prepared_.count(st.sql) && !preparing.count(st.sql)) {
+            std::string name = "otkup_" + std::to_string(++next_name_);
+            kinds.push_back(-2 - long(i));
+            prepared_[st.sql] = name;  // provisional; removed again if the prepare fails
+            preparing.insert(st.sql);
+            if (PQsendPrepare(conn_, name.c_str(), st.sql.c_str(), int(st.params.size()), nullptr) != 1) return false;
+        }
+        kinds.push_back(long(i));
+        ++tally_->statements;
+        return send_statement(st.sql, st.params);
     };
 
     bool io_ok = true;
     for (size_t i = 0; sent_ok && i < stmts.size(); ++i) {
-        const auto& st = stmts[i];
-        if (!prepared_.count(st.sql) && !preparing.count(st.sql)) {
-            std::string name = "otkup_" + std::to_string(++next_name_);
-            kinds.push_back(-2 - long(i));
-            sent_ok = PQsendPrepare(conn_, name.c_str(), st.sql.c_str(), int(st.params.size()), nullptr) == 1;
-            prepared_[st.sql] = name;  // provisional; removed again if the prepare fails
-            preparing.insert(st.sql);
-            if (!sent_ok) break;
-        }
-        kinds.push_back(long(i));
-        sent_ok = send_statement(st.sql, st.params);
-        ++tally_->statements;
+        sent_ok = send_one(stmts, i);
         if (sent_ok && kinds.size() >= k_chunk && i + 1 < stmts.size()) {
             sent_ok = PQpipelineSync(conn_) == 1;
             ++syncs;
@@ -510,8 +534,32 @@ bool transaction::exec_batch(const std::vector<statement>& stmts, std::vector<re
     }
     bool stopped = failed && kinds.empty();
     if (sent_ok && io_ok && !stopped && guarded) sent_ok = send_control(k_release);
+    if (sent_ok && io_ok && !stopped && options.commit) {
+        kinds.push_back(k_commit_kind);
+        ++tally_->statements;
+        sent_ok = PQsendQueryParams(conn_, "COMMIT", 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
+    }
     if (sent_ok && io_ok && !stopped) sent_ok = PQpipelineSync(conn_) == 1;
+    // the reads after the commit, behind a sync of their own so that a failure of the batch does
+    // not stop them from being read; they take no transaction (none is left open by reading)
+    std::vector<long> batch_kinds;
+    std::vector<long> then_kinds;
+    const bool send_then = with_then && sent_ok && io_ok && !stopped;
+    if (send_then) {
+        batch_kinds.swap(kinds);
+        for (size_t i = 0; sent_ok && i < then.size(); ++i) sent_ok = send_one(then, i);
+        if (sent_ok) sent_ok = PQpipelineSync(conn_) == 1;
+        then_kinds.swap(kinds);
+        kinds.swap(batch_kinds);
+    }
     if (sent_ok && io_ok && !stopped) io_ok = read_results();
+    std::vector<result> then_results;
+    bool then_failed = false;
+    if (send_then && sent_ok && io_ok) {
+        kinds.swap(then_kinds);
+        db_error then_err;
+        io_ok = read_group(then, &then_results, then_failed, then_err, nullptr, true);
+    }
     (void)syncs;
 
     if (!sent_ok || !io_ok || PQstatus(conn_) != CONNECTION_OK) {
@@ -526,6 +574,15 @@ bool transaction::exec_batch(const std::vector<statement>& stmts, std::vector<re
         return false;
     }
     PQexitPipelineMode(conn_);
+
+    // a failed read holds nothing: they run again, one by one, when they are asked for (and a
+    // prepare among them that may not have happened is forgotten)
+    if (send_then && !failed && !then_failed)
+        for (size_t i = 0; i < then.size() && i < then_results.size(); ++i)
+            held_.push_back({then[i], std::move(then_results[i])});
+    if (send_then && !failed && then_failed)
+        for (const statement& st : then)
+            if (preparing.count(st.sql)) prepared_.erase(st.sql);
 
     if (failed) {
         // prepares that did not happen must not stay in the cache
@@ -566,6 +623,7 @@ bool transaction::exec_batch(const std::vector<statement>& stmts, std::vector<re
 bool transaction::describe(std::string_view sql, std::vector<column_info>& out) {
     out.clear();
     settle(true);
+    held_.clear();
     if (!conn_ || lost_ || PQstatus(conn_) != CONNECTION_OK || PQpipelineStatus(conn_) != PQ_PIPELINE_OFF)
         return false;
     // the unnamed statement: nothing is cached and nothing runs
@@ -586,7 +644,79 @@ bool transaction::describe(std::string_view sql, std::vector<column_info>& out) 
     return ok;
 }
 
+namespace {
+bool same_statement(const statement& st, std::string_view sql, const std::vector<value>& params) {
+    if (st.sql != sql || st.params.size() != params.size()) return false;
+    for (size_t i = 0; i < params.size(); ++i)
+        if (st.params[i].is_null() != params[i].is_null() || st.params[i].to_sql_text() != params[i].to_sql_text())
+            return false;
+    return true;
+}
+}  // namespace
+
+std::optional<result> transaction::take_held(std::string_view sql, const std::vector<value>& params) {
+    for (auto it = held_.begin(); it != held_.end(); ++it) {
+        if (!same_statement(it->st, sql, params)) continue;
+        result r = std::move(it->r);
+        const bool lost = it->lost;
+        held_.erase(it);
+        if (lost) {
+            // reported when it happened, as the statement's own failure would have been
+            db_error e;
+            e.sqlstate = "08006";
+            e.message = k_lost_text;
+            set_error(e, true);
+            return result{};
+        }
+        const char* tag = r.handle() ? PQcmdStatus(r.handle()) : "";
+        set_ok(r.affected(), is_select_tag(tag));
+        return r;
+    }
+    held_.clear();
+    return std::nullopt;
+}
+
+void transaction::prefetch(const std::vector<statement>& wanted) {
+    // what is held already is not asked for twice
+    std::vector<statement> reads;
+    for (const statement& st : wanted) {
+        bool have = false;
+        for (const held_answer& h : held_) have = have || same_statement(h.st, st.sql, st.params);
+        for (const statement& r : reads) have = have || same_statement(r, st.sql, st.params);
+        if (!have) reads.push_back(st);
+    }
+    if (reads.empty()) return;
+    std::vector<held_answer> kept = std::move(held_);
+    held_.clear();
+    const int code = sqlcode_;
+    const int64_t nrows = sqlnrows_;
+    const std::string text = sqlerrtext_, state = sqlstate_;
+    const bool reported = error_reported_;
+    std::vector<result> rs;
+    prefetching_ = true;
+    const bool ok = exec_batch(reads, &rs);
+    prefetching_ = false;
+    // a lost connection has been reported: the first statement answers with it, as it would
+    // have failed itself; the others go to the server again (after a reconnect)
+    if (!ok && lost_) {
+        held_.clear();
+        held_.push_back({reads.front(), result{}, true});
+        return;
+    }
+    if (ok) {
+        held_ = std::move(kept);
+        for (size_t i = 0; i < reads.size() && i < rs.size(); ++i) held_.push_back({reads[i], std::move(rs[i])});
+    }
+    sqlcode_ = code;
+    sqlnrows_ = nrows;
+    sqlerrtext_ = text;
+    sqlstate_ = state;
+    error_reported_ = reported;
+}
+
 result transaction::exec(std::string_view sql, const std::vector<value>& params) {
+    if (!held_.empty())
+        if (auto r = take_held(sql, params)) return std::move(*r);
     std::vector<statement> one{{std::string(sql), params}};
     std::vector<result> rs;
     if (!exec_batch(one, &rs) || rs.empty()) return result{};
@@ -640,6 +770,9 @@ int transaction::f_commit(std::string_view) {
         set_ok(0, false);
         return 0;
     }
+    held_.clear();
+    static const std::vector<statement> k_commit_trace{{"COMMIT", {}}};
+    batch_timer timed(trace, k_commit_trace);
     PGresult* r = PQexec(conn_, "COMMIT");
     ++tally_->round_trips;
     ++tally_->statements;
@@ -661,9 +794,12 @@ int transaction::f_commit(std::string_view) {
 
 int transaction::rollback() {
     settle(true);
+    held_.clear();
     drain_streams();
     if (!conn_ || lost_ || PQstatus(conn_) != CONNECTION_OK) return -1;
     if (PQtransactionStatus(conn_) == PQTRANS_IDLE) return 0;
+    static const std::vector<statement> k_rollback_trace{{"ROLLBACK", {}}};
+    batch_timer timed(trace, k_rollback_trace);
     PGresult* r = PQexec(conn_, "ROLLBACK");
     ++tally_->round_trips;
     bool ok = r && PQresultStatus(r) == PGRES_COMMAND_OK;

@@ -70,6 +70,14 @@ struct db_error {
     std::string text() const;
 };
 
+// What else goes with a batch in its round trip: `commit` commits the transaction once every
+// statement succeeded (none of them is kept otherwise, and nothing is committed); `then` are
+// reads sent after that commit, whose answers are held as transaction::prefetch holds them.
+struct batch_options {
+    bool commit = false;
+    std::vector<statement> then;
+};
+
 class transaction {
 public:
     using reporter = std::function<void(const std::string& message)>;
@@ -92,10 +100,19 @@ public:
     int select_into(std::string_view sql, const std::vector<value>& params, std::vector<value>& out);
     // The first column of a singleton select; null when no row or error (see sqlcode).
     value select_value(std::string_view sql, const std::vector<value>& params = {});
+    using batch_options = host::batch_options;
     // Several statements in one savepoint and one round trip: all succeed or none is kept.
     // On failure `failed_index` says which one failed.
     bool exec_batch(const std::vector<statement>& statements, std::vector<result>* results = nullptr,
-                    int* failed_index = nullptr);
+                    int* failed_index = nullptr, const batch_options& options = batch_options());
+    // Independent reads sent together in one round trip, ahead of the code that asks for them
+    // one by one: the next exec of the same text and parameters takes its answer from here
+    // instead of the server. Any other statement sent first drops what is held, so an answer is
+    // never older than the work before it. A failure holds nothing: the statements then run,
+    // and report, one by one. sqlcode is left as it was.
+    void prefetch(const std::vector<statement>& reads);
+    // Answers held by prefetch and not yet taken.
+    size_t held_count() const { return held_.size(); }
 
     // The result columns a select would give, without running it: name, type oid and type
     // modifier. Quiet (sqlcode untouched); false when it cannot be described.
@@ -207,6 +224,15 @@ private:
     bool ending_ = false;
     // The counters statements and round trips go to (a list connection counts for its owner).
     counters_t* tally_ = &counters;
+    // prefetched answers, in the order sent
+    struct held_answer {
+        statement st;
+        result r;
+        bool lost = false;  // the connection was lost sending it: it answers so, as it would have
+    };
+    std::vector<held_answer> held_;
+    bool prefetching_ = false;
+    std::optional<result> take_held(std::string_view sql, const std::vector<value>& params);
 };
 
 // Overwrites a secret's bytes (its whole capacity) before the string lets them go.

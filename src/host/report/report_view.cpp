@@ -43,6 +43,9 @@ void report_view::relayout() {
     timer_.stop();
     restart_.stop();
     engine_.reset();
+    // a control kept hidden (a print's holder) reads nothing for a layout nobody sees
+    deferred_ = window() != this && !isVisibleTo(window());
+    if (deferred_) return;
     if (dv_) {
         engine_ = std::make_unique<report_engine>(*dv_, opts_);
         fill_screen();
@@ -103,6 +106,11 @@ void report_view::update_scroll() {
     verticalScrollBar()->setRange(0, std::max(0, h - viewport()->height()));
     verticalScrollBar()->setPageStep(viewport()->height());
     verticalScrollBar()->setSingleStep(std::max(1, int(60 * ky())));
+}
+
+void report_view::showEvent(QShowEvent* e) {
+    QAbstractScrollArea::showEvent(e);
+    if (deferred_) relayout();
 }
 
 void report_view::resizeEvent(QResizeEvent* e) {

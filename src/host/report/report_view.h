@@ -38,6 +38,7 @@ signals:
 protected:
     void paintEvent(QPaintEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
+    void showEvent(QShowEvent* e) override;
 
 private:
     void dv_reset() override { schedule(); }
@@ -58,6 +59,7 @@ private:
     QTimer restart_;
     double zoom_ = 1.0;
     long chunk_ = 500;
+    bool deferred_ = false;  // hidden when asked to lay out: it lays out when shown
 };
 
 }  // namespace otkup::host::report

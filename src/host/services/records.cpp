@@ -41,16 +41,15 @@ std::vector<std::pair<int, std::function<void(const data_view&)>>>& saved_listen
 }
 }  // namespace
 
-int f_snimi(dw_control& dw) {
+int f_snimi(dw_control& dw) { return f_snimi(dw, {}); }
+
+int f_snimi(dw_control& dw, std::vector<statement> then) {
     if (!dw.accept_text()) return -1;  // the control has shown why
     data_view& v = dw.dv();
     transaction& t = v.tx();
-    if (v.update(false) != 1) {
-        report_not_saved(t);
-        return -1;
-    }
-    if (t.f_commit() != 0) {
-        // the buffers still hold the changes: saving again writes them again
+    // written and committed in one round trip; a commit that fails keeps the buffers as they
+    // were, so that saving again writes them again
+    if (v.update_and_commit(false, std::move(then)) != 1) {
         report_not_saved(t);
         return -1;
     }

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/db/transaction.h"
 #include "host/db/value.h"
 #include "host/ui/frame/structures.h"
 #include "host/ui/frame/window.h"
@@ -18,6 +19,8 @@ class data_view;
 // Any failure (a refused text, a failed write, a failed commit) is reported and answers -1;
 // the buffers then stay as they were, so the user can save again. 1 is never answered.
 int f_snimi(dw_control& dw);
+// The same, with reads sent after the commit in its round trip (transaction::batch_options).
+int f_snimi(dw_control& dw, std::vector<statement> then);
 // Told of every data view f_snimi saved (document lists show their saved rows). The id removes it.
 int add_saved_listener(std::function<void(const data_view&)> fn);
 void remove_saved_listener(int id);

@@ -326,3 +326,94 @@ TEST_F(transaction_test, read_only_transaction_ends_and_pending_work_stays) {
     t.rollback();
     EXPECT_EQ(count_committed(), 1);
 }
+
+// Reads sent ahead in one round trip answer the statements that ask for them, as long as
+// nothing else went to the server in between.
+TEST_F(transaction_test, prefetched_reads_answer_in_one_round_trip_and_never_after_other_work) {
+    auto& t = sqlca();
+    t.exec("INSERT INTO tx_probe (id, txt) VALUES (1, 'jedan')");
+    const std::vector<statement> reads = {{"SELECT txt FROM tx_probe WHERE id = $1", {1}},
+                                          {"SELECT count(*) FROM tx_probe", {}},
+                                          {"SELECT txt FROM tx_probe WHERE id = $1", {2}}};
+    auto before = t.counters.round_trips;
+    t.prefetch(reads);
+    EXPECT_EQ(t.counters.round_trips - before, 1);
+    EXPECT_EQ(t.select_value("SELECT count(*) FROM tx_probe").whole(), 1);
+    EXPECT_EQ(t.select_value("SELECT txt FROM tx_probe WHERE id = $1", {1}).str(), "jedan");
+    std::vector<value> none;
+    EXPECT_EQ(t.select_into("SELECT txt FROM tx_probe WHERE id = $1", {2}, none), sql_not_found) << "no row, as run";
+    EXPECT_EQ(t.counters.round_trips - before, 1) << "every answer came with the prefetch";
+
+    // a write in between: what was held is gone, and the read sees the write
+    t.prefetch(reads);
+    t.exec("INSERT INTO tx_probe (id, txt) VALUES (2, 'dva')");
+    EXPECT_EQ(t.held_count(), 0u);
+    EXPECT_EQ(t.select_value("SELECT txt FROM tx_probe WHERE id = $1", {2}).str(), "dva");
+    // other parameters are another statement
+    t.prefetch(reads);
+    EXPECT_EQ(t.select_value("SELECT txt FROM tx_probe WHERE id = $1", {3}).is_null(), true);
+    EXPECT_EQ(t.held_count(), 0u);
+    EXPECT_EQ(t.f_commit(), 0);
+    EXPECT_EQ(count_committed(), 2);
+}
+
+TEST_F(transaction_test, a_failing_prefetch_holds_nothing_and_keeps_pending_work) {
+    auto& t = sqlca();
+    t.exec("INSERT INTO tx_probe (id) VALUES (1)");
+    t.prefetch({{"SELECT 1", {}}, {"SELECT * FROM no_such_table", {}}});
+    EXPECT_EQ(t.held_count(), 0u);
+    EXPECT_EQ(t.sqlcode, 0) << "the failure is the statement's own, when it runs";
+    EXPECT_TRUE(reported.empty());
+    t.exec("SELECT * FROM no_such_table");
+    EXPECT_EQ(t.sqlcode, -1);
+    EXPECT_EQ(t.f_commit(), 0);
+    EXPECT_EQ(count_committed(), 1);
+
+    // a lost connection: the first read answers with it, once reported; then it reconnects
+    t.exec("SELECT 1");
+    otkup::testing::admin_exec(db_name(), "SELECT pg_terminate_backend(" + std::to_string(PQbackendPID(t.handle())) + ")");
+    t.prefetch({{"SELECT 1", {}}, {"SELECT 2", {}}});
+    EXPECT_EQ(reported.size(), 1u);
+    t.exec("SELECT 1");
+    EXPECT_EQ(t.sqlcode, -1);
+    EXPECT_EQ(t.of_check(), -1);
+    EXPECT_EQ(reported.size(), 1u) << "told once";
+    EXPECT_EQ(t.select_value("SELECT 2").whole(), 2);
+}
+
+// A batch with its commit and the reads after it: one round trip; a failure commits nothing.
+TEST_F(transaction_test, batch_commits_with_its_reads_after_in_one_round_trip) {
+    auto& t = sqlca();
+    batch_options with;
+    with.commit = true;
+    with.then = {{"SELECT count(*) FROM tx_probe", {}}};
+    auto before = t.counters.round_trips;
+    EXPECT_TRUE(t.exec_batch({{"INSERT INTO tx_probe (id) VALUES ($1)", {1}}, {"INSERT INTO tx_probe (id) VALUES ($1)", {2}}},
+                             nullptr, nullptr, with));
+    EXPECT_EQ(count_committed(), 2);
+    EXPECT_FALSE(t.in_transaction()) << "the reads after the commit leave no transaction open";
+    EXPECT_EQ(t.select_value("SELECT count(*) FROM tx_probe").whole(), 2);
+    EXPECT_EQ(t.counters.round_trips - before, 1);
+
+    // pending work and a batch that fails: nothing of either is committed, the work stays
+    t.exec("INSERT INTO tx_probe (id) VALUES (3)");
+    int failed = -1;
+    EXPECT_FALSE(t.exec_batch({{"INSERT INTO tx_probe (id) VALUES ($1)", {4}}, {"INSERT INTO tx_probe (id) VALUES ($1)", {1}}},
+                              nullptr, &failed, with));
+    EXPECT_EQ(failed, 1);
+    EXPECT_EQ(t.sqlstate, "23505");
+    EXPECT_EQ(t.held_count(), 0u);
+    EXPECT_EQ(count_committed(), 2);
+    EXPECT_TRUE(t.in_transaction());
+    EXPECT_EQ(t.f_commit(), 0);
+    EXPECT_EQ(count_committed(), 3);
+
+    // a commit the server refuses is a failure, and the reads after it are not held
+    t.exec("CREATE TABLE IF NOT EXISTS tx_deferred2 (id int, CONSTRAINT u2 UNIQUE (id) DEFERRABLE INITIALLY DEFERRED)");
+    ASSERT_EQ(t.f_commit(), 0);
+    EXPECT_FALSE(t.exec_batch({{"INSERT INTO tx_deferred2 VALUES (1), (1)", {}}}, nullptr, nullptr, with));
+    EXPECT_EQ(t.sqlcode, -1);
+    EXPECT_EQ(t.held_count(), 0u);
+    EXPECT_FALSE(t.in_transaction());
+    EXPECT_EQ(otkup::testing::admin_exec(db_name(), "SELECT count(*) FROM tx_deferred2"), "0");
+}

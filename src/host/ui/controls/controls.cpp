@@ -615,6 +615,8 @@ void build_controls(window& w, const std::vector<control_def>& defs) {
         case control_kind::data_view:
         case control_kind::grid: {
             dw_control* dw = d.kind == control_kind::grid ? w.add<d_grid>(d.name, parent) : w.add<dw_control>(d.name, parent);
+            // hidden first: a print's holder lays out nothing (and reads nothing) until shown
+            dw->setHidden(!d.visible);
             if (!d.data_object.empty()) dw->set_data_object(d.data_object);
             made = dw;
             break;
