@@ -202,7 +202,8 @@ TEST_F(line_against_document, a_line_edit_and_a_renumbering_or_delete_wait_for_e
 }
 
 TEST_F(lock_order, a_deadlock_is_told_in_serbian_and_keeps_nothing_of_the_transaction) {
-    seen("CREATE TABLE public.t_red (id integer PRIMARY KEY, n integer); INSERT INTO public.t_red VALUES (1, 0), (2, 0)");
+    test_tables(db_name(), "CREATE TABLE public.t_red (id integer PRIMARY KEY, n integer);"
+                           " INSERT INTO public.t_red VALUES (1, 0), (2, 0)");
     station a, b;
     // the first holds row 1 after work of its own; the second holds row 2 and waits for row 1
     a.t.exec("INSERT INTO public.t_red VALUES (3, 0)");

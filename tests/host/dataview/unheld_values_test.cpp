@@ -41,17 +41,17 @@ class unheld_values : public otkup::testing::qt_db_test {
 protected:
     void SetUp() override {
         qt_db_test::SetUp();
-        auto& t = sqlca();
-        t.exec("CREATE TABLE unheld_probe (id integer PRIMARY KEY, naziv varchar(30), kol numeric, datum date)");
-        t.exec("INSERT INTO unheld_probe SELECT i, 'red ' || i, i * 1.5, DATE '2024-01-01' + (i % 300)"
-               " FROM generate_series(1, $1) i", {value(int64_t(k_rows))});
-        t.exec("UPDATE unheld_probe SET kol = 'NaN' WHERE id = 10");
-        t.exec("UPDATE unheld_probe SET kol = 123456789012345678901234567890 WHERE id = 400");
-        t.exec("UPDATE unheld_probe SET kol = 1234567890123456789012345678901234567890 WHERE id = 401");
-        t.exec("UPDATE unheld_probe SET datum = 'infinity' WHERE id = 700");
-        t.exec("UPDATE unheld_probe SET datum = '-infinity', kol = 'NaN' WHERE id = 1100");
-        ASSERT_EQ(t.sqlcode, 0) << t.sqlerrtext;
-        ASSERT_EQ(t.f_commit(), 0);
+        // made by the superuser, for the clerk to read and write
+        otkup::testing::test_tables(
+            otkup::testing::db_test::db_name(),
+            "CREATE TABLE unheld_probe (id integer PRIMARY KEY, naziv varchar(30), kol numeric, datum date);"
+            " INSERT INTO unheld_probe SELECT i, 'red ' || i, i * 1.5, DATE '2024-01-01' + (i % 300)"
+            " FROM generate_series(1, " + std::to_string(k_rows) + ") i;"
+            " UPDATE unheld_probe SET kol = 'NaN' WHERE id = 10;"
+            " UPDATE unheld_probe SET kol = 123456789012345678901234567890 WHERE id = 400;"
+            " UPDATE unheld_probe SET kol = 1234567890123456789012345678901234567890 WHERE id = 401;"
+            " UPDATE unheld_probe SET datum = 'infinity' WHERE id = 700;"
+            " UPDATE unheld_probe SET datum = '-infinity', kol = 'NaN' WHERE id = 1100");
     }
     static std::string stored(int id) {
         return admin_exec(otkup::testing::db_test::db_name(),
