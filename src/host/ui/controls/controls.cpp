@@ -616,6 +616,7 @@ void build_controls(window& w, const std::vector<control_def>& defs) {
         case control_kind::grid: {
             dw_control* dw = d.kind == control_kind::grid ? w.add<d_grid>(d.name, parent) : w.add<dw_control>(d.name, parent);
             if (!d.data_object.empty()) dw->set_data_object(d.data_object);
+            dw->tab_order = d.tab_order;
             made = dw;
             break;
         }
