@@ -278,14 +278,12 @@ TEST_F(display_road, the_purchase_by_key_events_on_xvfb) {
     keys({"alt+d", "alt+p"});  // a new pallet, opened; the list re-read, its first row current
     // MG01-000005, PR01-000001 ... 03, then the new PR01-000006
     keys({"Down", "Down", "Down", "Down", "Return"});
-    focus(frame);
     text("?");
     keys({"Tab"});  // the crate list of the line opens on its rows
     const std::string crates = window_named("^Šifarnik ambalaže$");
     ASSERT_FALSE(crates.empty()) << "the crate list";
     focus(crates);
     keys({"Return"});
-    focus(frame);
     keys({"Tab", "space"});  // "Snimi" of the allocation form
     ASSERT_EQ(wait_for_row("SELECT sif_pal || ':' || kol_amb FROM otkupm1_palete WHERE komitent = 'K00004'"
                            " AND sif_pal = 'PR01-000006'",

@@ -559,7 +559,8 @@ bool open_modal(std::string_view class_name, std::any parm) {
     message.string_parm = pick_fallback();
     QPointer<window> guard(w);
     w->build();
-    auto* dlg = new modal_host(w, dialog_parent());
+    QPointer<QWidget> opener = dialog_parent();
+    auto* dlg = new modal_host(w, opener);
     auto* lay = new QVBoxLayout(dlg);
     lay->setContentsMargins(0, 0, 0, 0);
     lay->addWidget(w->widget());
@@ -574,6 +575,9 @@ bool open_modal(std::string_view class_name, std::any parm) {
     if (guard && !guard->is_closed()) guard->close_window();
     if (guard) delete guard->container();
     delete guard.data();
+    // the keyboard goes back to the window the list was opened from, even where no window
+    // manager hands it back
+    if (opener && opener->isVisible() && !QApplication::activeWindow()) opener->window()->activateWindow();
     return true;
 }
 
