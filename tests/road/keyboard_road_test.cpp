@@ -83,6 +83,16 @@ protected:
     w_proba_frame_t* frame = nullptr;
 };
 
+TEST_F(keyboard_road, the_main_window_opens_on_its_first_button_and_tab_goes_by_its_numbers) {
+    ASSERT_NE(open_sheet("w_otkup_glavni"), nullptr);
+    settle();
+    EXPECT_EQ(focus_name(), "cb_1");
+    // the report list is one stop, its field (the hidden clock is none)
+    EXPECT_EQ(tab_round(12), (std::vector<std::string>{"cb_2", "cb_3", "cb_4", "cb_5", "cb_podesavanje", "cb_6",
+                                                       "ddlb_izvestaji", "cb_7", "cb_8", "cb_9", "cb_cancel", "cb_1"}));
+    EXPECT_EQ(frame->mdi()->subWindowList().size(), 1) << "nothing opened on the way";
+}
+
 TEST_F(keyboard_road, a_purchase_without_the_mouse) {
     scripted_user user;
     auto* list = dynamic_cast<w_otkupm*>(open_sheet("w_otkupm"));
