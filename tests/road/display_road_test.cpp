@@ -233,8 +233,11 @@ protected:
 };
 
 TEST_F(display_road, the_purchase_by_key_events_on_xvfb) {
-    ASSERT_TRUE(app_.start({OTKUP_APP_PATH, db_conninfo()},
-                           {"DISPLAY=" + display_, "QT_QPA_PLATFORM=xcb", "LANG=C.UTF-8", "LC_ALL=C.UTF-8"}));
+    std::vector<std::string> env = {"DISPLAY=" + display_, "QT_QPA_PLATFORM=xcb", "LANG=C.UTF-8", "LC_ALL=C.UTF-8"};
+    // Under AddressSanitizer the X keyboard library's bounded strndup of a buffer without a NUL
+    // reads as an overflow to the interceptor; the program's own code stays checked.
+    if (const char* asan = std::getenv("ASAN_OPTIONS")) env.push_back(std::string("ASAN_OPTIONS=") + asan + ":intercept_strndup=0");
+    ASSERT_TRUE(app_.start({OTKUP_APP_PATH, db_conninfo()}, env));
     const std::string frame = window_named("^Otkup");
     ASSERT_FALSE(frame.empty()) << "the program shows no frame on " << display_;
     focus(frame);
