@@ -9,7 +9,7 @@ PGBIN=${PGBIN:-/usr/lib/postgresql/15/bin}
 ICU_LOCALE=sr-Latn-RS
 PACKAGES="build-essential g++ cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
   libpq-dev postgresql-15 postgresql-client-15 libgtest-dev libgmock-dev googletest libbenchmark-dev
-  fonts-liberation fonts-dejavu-core fonts-wine poppler-utils"
+  fonts-liberation fonts-dejavu-core fonts-wine poppler-utils xvfb xdotool"
 
 as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
 

@@ -312,6 +312,8 @@ void w_otkupm_d::create() {
     });
     dw_print_niv = get<dw_control>("dw_print_niv");
     cb_kom_kr = get<button>("cb_kom_kr");
+    // Tab: the header's entries, then the buttons; the pages are reached by their buttons
+    tab_1->tab_order = 0;
     cb_kom_kr->on_clicked = [this] { cb_kom_kr_clicked(); };
 }
 

@@ -130,8 +130,13 @@ TEST_F(line_form, other_tare_and_price_send_the_focus_to_the_crates_unless_the_p
         w_otkupm1_d* w = d.open_line(line);
         ASSERT_NE(w, nullptr);
         EXPECT_EQ(w->dw_1->column_locked("fakt_cena_sa_pdv"), option != 1);
-        type(*w, "ostalo_tara", "2");
+        // Enter takes the value and moves nothing itself: only the rule moves the focus
+        activate(w->dw_1);
+        ASSERT_TRUE(w->dw_1->set_column("ostalo_tara"));
+        type_keys("2");
+        press(Qt::Key_Return);
         EXPECT_EQ(QApplication::focusWidget() == w->cb_amb_plus, option == 0);
+        if (option != 0) EXPECT_EQ(w->dw_1->get_column_name(), "ostalo_tara");
         if (option == 1) {
             type(*w, "fakt_cena_sa_pdv", "99");
             EXPECT_EQ(QApplication::focusWidget(), w->cb_amb_plus);

@@ -7,6 +7,8 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTest>
 
 #include "host/ui/dw_control/dw_control.h"
 #include "host/ancestors/w_help.h"
@@ -197,24 +199,71 @@ std::optional<std::string> scripted_user::password(const std::string&) {
     return s ? s->secret : std::nullopt;
 }
 
+void activate(QWidget* w) {
+    if (!w) return;
+    QWidget* top = w->window();
+    if (!top->isVisible()) top->show();
+    if (!top->isActiveWindow()) {
+        top->activateWindow();
+        QTest::qWaitForWindowActive(top, 2000);
+    }
+    settle();
+}
+
+void show_modal(host::window& w) {
+    QWidget* c = w.container();
+    ASSERT_NE(c, nullptr);
+    c->show();
+    activate(c);
+}
+
+namespace {
+QWidget* focused() {
+    QWidget* f = QApplication::focusWidget();
+    EXPECT_NE(f, nullptr) << "no widget has the keyboard focus";
+    return f;
+}
+}  // namespace
+
+void press(int key, Qt::KeyboardModifiers modifiers) {
+    QWidget* f = focused();
+    if (!f) return;
+    QTest::keyClick(f, Qt::Key(key), modifiers);
+    settle();
+}
+
+void type_keys(const std::string& text) {
+    QWidget* f = focused();
+    if (!f) return;
+    if (text.empty()) {
+        QTest::keyClick(f, Qt::Key_Delete);  // what is selected goes
+    } else {
+        QTest::keyClicks(f, QString::fromStdString(text));
+    }
+    settle();
+}
+
 void type(host::dw_control& dw, const char* column, const std::string& text) {
-    ASSERT_TRUE(dw.set_column(column)) << column;
     QWidget* field = dw.findChild<QWidget*>(column);
     ASSERT_NE(field, nullptr) << column;
     auto* combo = qobject_cast<QComboBox*>(field);
     QLineEdit* e = combo ? combo->lineEdit() : qobject_cast<QLineEdit*>(field);
-    if (!e) {
+    auto* multi = qobject_cast<QPlainTextEdit*>(field);
+    if (!e && !multi) {
+        ASSERT_TRUE(dw.set_column(column)) << column;
         dw.set_text(text);
         ASSERT_TRUE(dw.accept_text()) << column;
         settle();
         return;
     }
-    e->setFocus();
-    e->setText(QString::fromStdString(text));
-    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
-    QApplication::sendEvent(e, &tab);
-    QApplication::processEvents();
+    activate(field);
+    ASSERT_TRUE(dw.set_column(column)) << column;  // the form's own move into the field
     settle();
+    QWidget* f = QApplication::focusWidget();
+    ASSERT_TRUE(f && (f == field || field->isAncestorOf(f) || f->focusProxy() == field))
+        << column << ": the focus is on " << (f ? f->objectName().toStdString() : std::string("nothing"));
+    type_keys(text);
+    press(Qt::Key_Tab);
 }
 
 }  // namespace otkup::testing

@@ -10,8 +10,12 @@
 #include <string>
 #include <vector>
 
+#include <Qt>
+
 #include "host/db/date.h"
 #include "host/ui/frame/user_interface.h"
+
+class QWidget;
 
 namespace otkup::host {
 class dw_control;
@@ -74,9 +78,19 @@ private:
 // deletion, as the event loop would between two user actions.
 void settle();
 
-// Types into the field of `column` as the clerk does: enters it, types over it and leaves it
-// with Tab. A drop-down is typed into its own field; an editor without one goes through the
-// control.
+// Types into the field of `column` as the clerk does: the form moves into it, the keys of
+// `text` go to the widget that has the focus, and Tab leaves it. A drop-down is typed into its
+// own field; a check box or a code list goes through the control.
 void type(host::dw_control& dw, const char* column, const std::string& text);
+
+// Makes the window that holds `w` the active one (as the clerk's screen has it) and runs what
+// that queued.
+void activate(QWidget* w);
+// Shows a modal window that the scripted user is driving, active, so that keys reach it.
+void show_modal(host::window& w);
+// Keys as the clerk presses them, into the widget that has the focus (through the application:
+// shortcuts and accelerators apply). The test fails when no widget has the focus.
+void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+void type_keys(const std::string& text);
 
 }  // namespace otkup::testing

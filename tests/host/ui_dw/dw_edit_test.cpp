@@ -10,12 +10,14 @@
 #include <QMouseEvent>
 #include <QStyle>
 #include <QStyleOptionComboBox>
+#include <QTest>
 #include <QTimer>
 
 #include "host/ui/dw_control/dw_control.h"
 #include "host/ui/controls/layout_units.h"
 #include "sample_views.h"
 #include "support/qt_app.h"
+#include "support/scripted_user.h"
 
 using namespace otkup::host;
 using namespace otkup::testing;
@@ -50,16 +52,8 @@ protected:
 
     QLineEdit* editor(dw_control& dw, const char* column) { return dw.findChild<QLineEdit*>(column); }
 
-    // Enter the field, type the text over what it holds, leave with Tab.
-    void type(dw_control& dw, const char* column, const std::string& text) {
-        ASSERT_TRUE(dw.set_column(column)) << column;
-        QLineEdit* e = editor(dw, column);
-        ASSERT_NE(e, nullptr) << column;
-        e->setText(QString::fromStdString(text));
-        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
-        QApplication::sendEvent(e, &tab);
-        QApplication::processEvents();
-    }
+    // Enter the field, type the text's keys over what it holds, leave with Tab.
+    void type(dw_control& dw, const char* column, const std::string& text) { otkup::testing::type(dw, column, text); }
 
     std::vector<std::string> messages;
 
@@ -347,6 +341,47 @@ TEST_F(dw_edit, drop_down_widens_until_its_value_shows_beside_the_arrow) {
     const int wide = combo->width();
     dw->dv().set_item(1, "rj", value("R1"));
     EXPECT_EQ(combo->width(), wide);
+}
+
+TEST_F(dw_edit, a_field_entered_by_the_keyboard_or_the_form_is_typed_over_and_a_click_places_the_caret) {
+    struct c {
+        const char* name;
+        const char* column;  // entered from "datum", the field between them
+        std::function<void(dw_control&)> enter;
+        const char* shown;   // the field's text after typing "7"
+    };
+    auto by_key = [](int key, Qt::KeyboardModifiers m) {
+        return [key, m](dw_control&) { QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), m); };
+    };
+    const c cases[] = {
+        {"Tab", "komitent", by_key(Qt::Key_Tab, Qt::NoModifier), "7"},
+        {"Shift+Tab", "dokument", by_key(Qt::Key_Backtab, Qt::ShiftModifier), "7"},
+        {"the form's own move", "komitent", [](dw_control& dw) { dw.set_column("komitent"); }, "7"},
+        {"a click at the start", "komitent",
+         [](dw_control& dw) {
+             QLineEdit* e = dw.findChild<QLineEdit*>("komitent");
+             QTest::mouseClick(e, Qt::LeftButton, Qt::NoModifier, QPoint(3, e->height() / 2));
+         },
+         "7K0004"},
+    };
+    for (const c& x : cases) {
+        SCOPED_TRACE(x.name);
+        auto dw = open_form(header_form());
+        data_view& v = dw->dv();
+        v.set_item(1, "komitent", value("K0004"));
+        v.set_item(1, "dokument", value("15"));
+        ASSERT_TRUE(dw->set_column("datum"));
+        x.enter(*dw);
+        QApplication::processEvents();
+        ASSERT_EQ(dw->get_column_name(), x.column);
+        QTest::keyClicks(QApplication::focusWidget(), "7");
+        EXPECT_EQ(dw->findChild<QLineEdit*>(x.column)->text().toStdString(), x.shown);
+        // Enter takes the value and leaves the focus where it is
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QApplication::processEvents();
+        EXPECT_EQ(dw->get_column_name(), x.column);
+        EXPECT_EQ(v.get_item_string(1, x.column), x.shown);
+    }
 }
 
 TEST_F(dw_edit, tab_goes_round_the_fields_in_their_tab_order) {

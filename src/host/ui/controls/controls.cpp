@@ -618,6 +618,7 @@ void build_controls(window& w, const std::vector<control_def>& defs) {
             // hidden first: a print's holder lays out nothing (and reads nothing) until shown
             dw->setHidden(!d.visible);
             if (!d.data_object.empty()) dw->set_data_object(d.data_object);
+            dw->tab_order = d.tab_order;
             made = dw;
             break;
         }

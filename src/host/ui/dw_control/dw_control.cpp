@@ -579,6 +579,7 @@ void dw_control::impl::teardown_presentation() {
     form = nullptr;
     QWidget* w = pres;
     pres = nullptr;
+    self.setFocusProxy(nullptr);
     const bool was = closing_;
     closing_ = true;  // editors losing the focus as they go commit nothing
     delete w;         // the model and the form leave the buffers' observers here
@@ -711,6 +712,8 @@ void dw_control::impl::build_grid() {
         footer->recompute();
     }
     pres = box;
+    // the focus given to the list is on its rows: the arrows move the current row
+    self.setFocusProxy(grid);
     sync_grid_row(dv().current_row());  // show where the buffers stand
 }
 
@@ -784,6 +787,22 @@ long dw_control::retrieve(const std::vector<value>& args) {
 long dw_control::retrieve_in_pieces(const std::vector<value>& args) {
     p_->pending.reset();
     return dv_->retrieve_in_pieces(args);
+}
+
+std::vector<QWidget*> dw_control::tab_stops() const {
+    if (p_->form) return p_->form->tab_stops();
+    if (p_->grid && p_->grid->focusPolicy() != Qt::NoFocus) return {p_->grid};
+    return {};
+}
+
+void dw_control::focusInEvent(QFocusEvent* e) {
+    QWidget::focusInEvent(e);
+    if (!p_ || p_->closing_ || !p_->form) return;
+    int c = p_->form->current_column();
+    if (c < 0 || !p_->form->focus_column(c)) {
+        std::vector<QWidget*> f = p_->form->tab_stops();
+        if (!f.empty()) f.front()->setFocus(e->reason());
+    }
 }
 
 long dw_control::get_row() const { return dv_->current_row(); }

@@ -67,6 +67,11 @@ public:
     std::function<void()> on_downkey;
     std::function<void()> on_destructor;
 
+    // Position in the window's tab order: -1 unspecified, 0 not reached with Tab.
+    int tab_order = -1;
+    // Where Tab stops in it: its entry fields in their own order, or the list as one stop.
+    std::vector<QWidget*> tab_stops() const;
+
     // Printing goes through the report engine with this control's definition and rows.
     int print_copies = 1;
 
@@ -79,6 +84,10 @@ public:
     static std::function<void(const std::string& message)> message_sink;
 
     struct impl;
+
+protected:
+    // The focus given to the control goes to the field being edited (or the first one).
+    void focusInEvent(QFocusEvent* e) override;
 
 private:
     std::string name_;

@@ -1,5 +1,6 @@
 #include "host/ui/dw_control/dw_freeform.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
@@ -19,6 +20,7 @@
 #include "host/dataview/format.h"
 #include "host/ui/dw_control/dv_model.h"
 #include "host/ui/controls/layout_units.h"
+#include "host/ui/frame/window.h"
 
 namespace otkup::host {
 
@@ -489,6 +491,8 @@ bool dw_freeform::focus_column(int column) {
             f.editing = true;
             show_edit_text(f);
         }
+        // the form's own move (after a check, a refusal): what is typed next replaces the text
+        select_whole(f);
         return true;
     }
     return false;
@@ -561,7 +565,10 @@ dw_editing::outcome dw_freeform::commit_field(field& f) {
     case outcome::taken:
     case outcome::taken_stay:
         f.pending = false;
-        if (f.edit && !f.editing) refresh_field(f);
+        // the field shows what the row took (a check may have put another code there), so
+        // leaving it does not offer the typed text a second time
+        if (f.edit && f.editing) show_edit_text(f);
+        else if (f.edit) refresh_field(f);
         break;
     case outcome::refused:
         // The typed text stays for the user to put right; the row keeps its value.
@@ -590,10 +597,9 @@ bool dw_freeform::eventFilter(QObject* o, QEvent* e) {
         if (!f->editing) {
             f->editing = true;
             show_edit_text(*f);
-            if (f->edit && static_cast<QFocusEvent*>(e)->reason() == Qt::TabFocusReason) {
-                f->edit->selectAll();
-                if (f->multi) f->multi->selectAll();
-            }
+            // entered by the keyboard or by the form: typing replaces the text; a click
+            // places the caret where it falls
+            if (static_cast<QFocusEvent*>(e)->reason() != Qt::MouseFocusReason) select_whole(*f);
         }
         break;
     case QEvent::FocusOut: {
@@ -626,8 +632,17 @@ bool dw_freeform::eventFilter(QObject* o, QEvent* e) {
             outcome res = commit_field(*f);
             if (!alive) return true;
             if (res == outcome::refused || res == outcome::restored || res == outcome::taken_stay) return true;
-            // The tab order goes round the form's own fields, as the definition numbers them.
             const bool back = k->key() == Qt::Key_Backtab || (k->modifiers() & Qt::ShiftModifier);
+            // The window's tab order: the form's fields, then the window's other controls.
+            if (host::window* win = window_of(this)) {
+                // unless the item change itself moved the focus within the window
+                QWidget* now = QApplication::focusWidget();
+                QWidget* top = win->widget();
+                if (!now || !top || !top->isAncestorOf(now) || now == f->w || f->w->isAncestorOf(now))
+                    win->tab_move(f->w, !back);
+                return true;
+            }
+            // a form on its own goes round its fields, as the definition numbers them
             if (int next = next_in_tab_order(f->column, back); next >= 0 && next != f->column) focus_column(next);
             return true;
         }
@@ -668,6 +683,21 @@ bool dw_freeform::eventFilter(QObject* o, QEvent* e) {
         break;
     }
     return QWidget::eventFilter(o, e);
+}
+
+std::vector<QWidget*> dw_freeform::tab_stops() const {
+    std::vector<QWidget*> out;
+    if (row() == 0) return out;
+    for (int column : tab_chain_)
+        for (const field& f : fields_)
+            if (f.column == column && !f.w->isHidden() && f.w->isEnabled() && host_.enterable(f.column, f.item))
+                out.push_back(f.w);
+    return out;
+}
+
+void dw_freeform::select_whole(field& f) {
+    if (f.multi) f.multi->selectAll();
+    else if (f.edit) f.edit->selectAll();
 }
 
 int dw_freeform::next_in_tab_order(int column, bool back) const {

@@ -52,6 +52,8 @@ public:
     // Re-reads every editor (after a lock, a reset, a new current row).
     void refresh();
     QWidget* editor_of(std::string_view column) const;
+    // The fields Tab stops at, in the definition's tab order (those that take input now).
+    std::vector<QWidget*> tab_stops() const;
     QSize layout_size() const { return canvas_size_; }
 
 protected:
@@ -67,6 +69,7 @@ private:
     field* field_of(QObject* o);
     void load_dddw(field& f);
     int next_in_tab_order(int column, bool back) const;
+    void select_whole(field& f);
 
     void dv_reset() override;
     void dv_rows_inserted(long, long) override { refresh(); }

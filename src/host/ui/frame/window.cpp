@@ -34,6 +34,11 @@ public:
     QSize sizeHint() const override { return hint_.isValid() ? hint_ : QWidget::sizeHint(); }
 
 protected:
+    // Tab goes round this window's own stops: it never reaches another sheet or the frame.
+    bool focusNextPrevChild(bool next) override {
+        if (owner_) owner_->tab_move(QApplication::focusWidget(), next);
+        return true;
+    }
     void closeEvent(QCloseEvent* e) override {
         if (owner_ && !owner_->query_close_from_container()) e->ignore();
         else e->accept();
@@ -266,6 +271,14 @@ void window::start_timer(double seconds) {
     timer_->start(int(std::lround(seconds * 1000)));
 }
 
+namespace {
+int tab_order_of(QWidget* w) {
+    if (auto* c = dynamic_cast<control*>(w)) return c->tab_order;
+    if (auto* d = dynamic_cast<dw_control*>(w)) return d->tab_order;
+    return -1;
+}
+}  // namespace
+
 void window::register_control(const std::string& name, QWidget* w) {
     for (auto& [n, p] : controls_)
         if (n == name) {
@@ -287,8 +300,7 @@ void window::apply_tab_order() {
     int seq = 0;
     for (auto& [n, p] : controls_) {
         if (!p) continue;
-        auto* c = dynamic_cast<control*>(p.data());
-        int order = c ? c->tab_order : -1;
+        int order = tab_order_of(p.data());
         ++seq;
         if (order == 0) {
             if (p->focusPolicy() & Qt::TabFocus) p->setFocusPolicy(Qt::ClickFocus);
@@ -301,6 +313,79 @@ void window::apply_tab_order() {
         std::stable_sort(list.begin(), list.end(), [](auto& a, auto& b) { return a.first < b.first; });
         for (size_t i = 1; i < list.size(); ++i) QWidget::setTabOrder(list[i - 1].second, list[i].second);
     }
+}
+
+namespace {
+// The widget that takes the focus for `w` (its deepest focus proxy).
+QWidget* focus_target(QWidget* w) {
+    while (w && w->focusProxy()) w = w->focusProxy();
+    return w;
+}
+bool holds(QWidget* stop, QWidget* w) {
+    if (!stop || !w) return false;
+    if (stop == w || stop->isAncestorOf(w)) return true;
+    QWidget* t = focus_target(stop);
+    return t == w || (t && t->isAncestorOf(w));
+}
+}  // namespace
+
+std::vector<QWidget*> window::tab_stops() const {
+    // the registered controls by parent, each list in its tab order
+    std::map<QWidget*, std::vector<std::pair<int, QWidget*>>> by_parent;
+    int seq = 0;
+    for (auto& [n, p] : controls_) {
+        if (!p) continue;
+        ++seq;
+        int order = tab_order_of(p.data());
+        if (order == 0) continue;
+        QWidget* parent = p->parentWidget();
+        if (!dynamic_cast<tab_page*>(parent)) parent = widget_.data();
+        by_parent[parent].emplace_back(order > 0 ? order : 1000000 + seq, p.data());
+    }
+    for (auto& [parent, list] : by_parent)
+        std::stable_sort(list.begin(), list.end(), [](auto& a, auto& b) { return a.first < b.first; });
+    std::vector<QWidget*> out;
+    QWidget* top = widget_.data();
+    auto usable = [top](QWidget* w) {
+        QWidget* t = focus_target(w);
+        return t && w->isVisibleTo(top) && w->isEnabled() && t->isEnabled() && (t->focusPolicy() & Qt::TabFocus);
+    };
+    std::function<void(QWidget*)> walk = [&](QWidget* parent) {
+        auto it = by_parent.find(parent);
+        if (it == by_parent.end()) return;
+        for (auto& [order, w] : it->second) {
+            if (!w->isVisibleTo(top) || !w->isEnabled()) continue;
+            if (auto* d = dynamic_cast<dw_control*>(w)) {
+                for (QWidget* f : d->tab_stops())
+                    if (usable(f)) out.push_back(f);
+            } else if (auto* t = dynamic_cast<tab_control*>(w)) {
+                if (tab_page* pg = t->page(t->selected_index())) walk(pg);
+            } else if (usable(w)) {
+                out.push_back(w);
+            }
+        }
+    };
+    walk(top);
+    return out;
+}
+
+bool window::tab_move(QWidget* from, bool next) {
+    const std::vector<QWidget*> stops = tab_stops();
+    if (stops.empty()) return false;
+    const int n = int(stops.size());
+    int at = -1;
+    for (int i = 0; i < n && at < 0; ++i)
+        if (holds(stops[size_t(i)], from)) at = i;
+    int to = at < 0 ? (next ? 0 : n - 1) : ((at + (next ? 1 : -1)) % n + n) % n;
+    stops[size_t(to)]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
+
+void window::focus_first_stop() {
+    if (!widget_ || closed_) return;
+    if (QWidget* f = widget_->focusWidget(); f && widget_->isAncestorOf(f)) return;
+    const std::vector<QWidget*> stops = tab_stops();
+    if (!stops.empty()) stops.front()->setFocus(Qt::TabFocusReason);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -445,6 +530,9 @@ window* open_sheet(std::string_view class_name, std::any parm, int arrangement,
     w->open();
     if (!guard || w->is_closed()) return nullptr;
     w->container()->show();
+    if (sub && frame->mdi()->activeSubWindow() != sub) frame->mdi()->setActiveSubWindow(sub);
+    // as the platform does: the first control of the tab order, unless the open chose one
+    w->focus_first_stop();
     if (!frame) w->activate();  // a sheet is activated by its MDI area
     return w;
 }
@@ -471,7 +559,8 @@ bool open_modal(std::string_view class_name, std::any parm) {
     message.string_parm = pick_fallback();
     QPointer<window> guard(w);
     w->build();
-    auto* dlg = new modal_host(w, dialog_parent());
+    QPointer<QWidget> opener = dialog_parent();
+    auto* dlg = new modal_host(w, opener);
     auto* lay = new QVBoxLayout(dlg);
     lay->setContentsMargins(0, 0, 0, 0);
     lay->addWidget(w->widget());
@@ -480,11 +569,15 @@ bool open_modal(std::string_view class_name, std::any parm) {
     dlg->adjustSize();
     window_variable(w->class_name()) = w;
     w->open();
+    if (guard && !w->is_closed()) w->focus_first_stop();
     if (guard && !w->is_closed()) ui().run_modal(*w);
     // whatever ran it, the window is gone when this returns: its widgets first
     if (guard && !guard->is_closed()) guard->close_window();
     if (guard) delete guard->container();
     delete guard.data();
+    // the keyboard goes back to the window the list was opened from, even where no window
+    // manager hands it back
+    if (opener && opener->isVisible() && !QApplication::activeWindow()) opener->window()->activateWindow();
     return true;
 }
 

@@ -131,6 +131,15 @@ public:
     void register_control(const std::string& name, QWidget* w);
     // Applies the tab order of the controls registered so far (0 = not reached with Tab).
     void apply_tab_order();
+    // The stops of Tab, in order: the numbered controls, then the unnumbered ones as created
+    // (0: none); a data view control stands for its entry fields, a tab control for the
+    // controls of its current page. Only what is shown, enabled and takes the focus.
+    std::vector<QWidget*> tab_stops() const;
+    // Moves the focus from `from` to the next (or previous) stop, round the window and never
+    // out of it; false when the window has no stop.
+    bool tab_move(QWidget* from, bool next);
+    // Gives the focus to the first stop unless the window's open put it somewhere.
+    void focus_first_stop();
 
     // ---- used by the opening machinery ----
     void attach_sheet(QWidget* sub);
