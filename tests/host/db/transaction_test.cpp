@@ -409,8 +409,8 @@ TEST_F(transaction_test, batch_commits_with_its_reads_after_in_one_round_trip) {
     EXPECT_EQ(count_committed(), 3);
 
     // a commit the server refuses is a failure, and the reads after it are not held
-    t.exec("CREATE TABLE IF NOT EXISTS tx_deferred2 (id int, CONSTRAINT u2 UNIQUE (id) DEFERRABLE INITIALLY DEFERRED)");
-    ASSERT_EQ(t.f_commit(), 0);
+    otkup::testing::test_tables(db_name(), "CREATE TABLE IF NOT EXISTS tx_deferred2"
+                                           " (id int, CONSTRAINT u2 UNIQUE (id) DEFERRABLE INITIALLY DEFERRED)");
     EXPECT_FALSE(t.exec_batch({{"INSERT INTO tx_deferred2 VALUES (1), (1)", {}}}, nullptr, nullptr, with));
     EXPECT_EQ(t.sqlcode, -1);
     EXPECT_EQ(t.held_count(), 0u);
