@@ -121,8 +121,7 @@ TEST_F(line_form, typed_weights_give_the_net_weight_and_the_amounts) {
 TEST_F(line_form, other_tare_and_price_send_the_focus_to_the_crates_unless_the_price_is_typed) {
     for (int option : {0, 1, 7}) {
         SCOPED_TRACE("option 44 = " + std::to_string(option));
-        exec("UPDATE opcije SET stanje = $1 WHERE id = 44", {value(option)});
-        commit();
+        seen("UPDATE opcije SET stanje = " + std::to_string(option) + " WHERE id = 44");  // a register: the owner's
         long doc = make_doc({});
         long line = make_line(doc, {.bruto = "10"});
         document_controls d(doc);

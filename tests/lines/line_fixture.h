@@ -148,8 +148,8 @@ protected:
     void SetUp() override {
         line_db_test::SetUp();
         exec("UPDATE sistem SET poslepodnevna_smena = 0, rj_ulaz_otkup = 'PR01', max_broj_ambalaze_po_paleti = 240");
-        exec("UPDATE opcije SET stanje = 0 WHERE id = 44");
         commit();
+        seen("UPDATE opcije SET stanje = 0 WHERE id = 44");  // a register: the owner's
     }
     void TearDown() override {
         settle();

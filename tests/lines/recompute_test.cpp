@@ -11,8 +11,7 @@ class recompute : public line_db_test {
 protected:
     void SetUp() override {
         line_db_test::SetUp();
-        exec("INSERT INTO tarife (t, naziv, stopa, pre_koef) VALUES ('T7', 'Test 20%', 20, 0.1667) ON CONFLICT DO NOTHING");
-        commit();
+        seen("INSERT INTO tarife (t, naziv, stopa, pre_koef) VALUES ('T7', 'Test 20%', 20, 0.1667) ON CONFLICT DO NOTHING");
     }
 
     struct views {
@@ -89,7 +88,7 @@ TEST_F(recompute, worked_cases_of_a_line) {
         long line = make_line(doc, x.line);
         auto v = load(doc, line);
         ++marker;
-        exec("INSERT INTO opcije (id, opis) VALUES ($1, 'pending')", {value(marker)});
+        exec("INSERT INTO kepu (nalog, opis) VALUES ($1, 'pending')", {value(std::to_string(marker))});
 
         recompute_result r = azur_nerasporedjeno(sqlca(), v->line, v->crates, v->pallets, v->keys, v->m_t,
                                                  v->m_pre_koef, false);
@@ -99,7 +98,7 @@ TEST_F(recompute, worked_cases_of_a_line) {
         EXPECT_EQ(text_of(r.neto_prosek), x.neto_prosek);
         EXPECT_EQ(r.neto_prosek_shown, x.committed) << "the average field shows what was written";
         EXPECT_EQ(weights(line), x.weights);
-        EXPECT_EQ(seen("SELECT count(*) FROM opcije WHERE id = " + std::to_string(marker)), x.committed ? "1" : "0");
+        EXPECT_EQ(seen("SELECT count(*) FROM kepu WHERE nalog = '" + std::to_string(marker) + "'"), x.committed ? "1" : "0");
         if (x.committed) {
             // the panel shows the weights just written
             EXPECT_EQ(v->pallets.get_item(1, "dug").boolean(), true);
@@ -149,18 +148,18 @@ TEST_F(recompute, failed_allocation_update_is_reported_and_not_committed_over) {
          " $$ BEGIN RAISE EXCEPTION 'allocations are locked'; END $$");
     seen("CREATE TRIGGER refuse BEFORE UPDATE ON otkupm1_palete FOR EACH ROW EXECUTE FUNCTION refuse_update()");
     auto v = load(doc, line);
-    exec("INSERT INTO opcije (id, opis) VALUES (8001, 'pending')");
+    exec("INSERT INTO kepu (nalog, opis) VALUES ('8001', 'pending')");
 
     recompute_result r = azur_nerasporedjeno(sqlca(), v->line, v->crates, v->pallets, v->keys, v->m_t, v->m_pre_koef, false);
 
     ASSERT_EQ(reported.size(), 1u);
     EXPECT_NE(reported[0].find("allocations are locked"), std::string::npos);
     EXPECT_FALSE(r.neto_prosek_shown) << "the average shown is not one that was written";
-    EXPECT_EQ(seen("SELECT count(*) FROM opcije WHERE id = 8001"), "0");
+    EXPECT_EQ(seen("SELECT count(*) FROM kepu WHERE nalog = '8001'"), "0");
     EXPECT_EQ(weights(line), "1.00 false");
     // the work pending before it is still there to be committed
     commit();
-    EXPECT_EQ(seen("SELECT count(*) FROM opcije WHERE id = 8001"), "1");
+    EXPECT_EQ(seen("SELECT count(*) FROM kepu WHERE nalog = '8001'"), "1");
     seen("DROP TRIGGER refuse ON otkupm1_palete");
     seen("DROP FUNCTION refuse_update()");
 }
@@ -172,7 +171,7 @@ TEST_F(recompute, a_posted_line_is_shown_but_never_written) {
                                 .allocations = {{"PR01-000001", "GDR", "2", "27.00"}}});
     post(doc);
     auto v = load(doc, line);
-    exec("INSERT INTO opcije (id, opis) VALUES (8002, 'pending')");
+    exec("INSERT INTO kepu (nalog, opis) VALUES ('8002', 'pending')");
     const std::string before = seen("SELECT row(o.*)::text FROM otkupm1 o WHERE auto_id = " + std::to_string(line));
 
     recompute_result r = azur_nerasporedjeno(sqlca(), v->line, v->crates, v->pallets, v->keys, v->m_t, v->m_pre_koef, true);
@@ -181,7 +180,7 @@ TEST_F(recompute, a_posted_line_is_shown_but_never_written) {
     EXPECT_EQ(text_of(r.neto_prosek), "13.500000") << "from the stored net weight";
     EXPECT_EQ(v->line.modified_count(), 0) << "the line's row is left as stored";
     EXPECT_EQ(weights(line), "27.00 false");
-    EXPECT_EQ(seen("SELECT count(*) FROM opcije WHERE id = 8002"), "0");
+    EXPECT_EQ(seen("SELECT count(*) FROM kepu WHERE nalog = '8002'"), "0");
     EXPECT_EQ(seen("SELECT row(o.*)::text FROM otkupm1 o WHERE auto_id = " + std::to_string(line)), before);
 }
 

@@ -30,11 +30,11 @@ std::string quote_ident(const std::string& s) {
     return q + "\"";
 }
 
-// Suites whose set-up still writes, through sqlca, what only the owner may (registers, rows of
-// posted documents, triggers skipped): they run the program's code as the superuser until their
-// set-up goes through admin_exec. Every other suite runs it as the clerk login.
+// The one suite whose rows stay pending on sqlca, uncommitted, with the triggers skipped (the
+// purchase form reads a posted document inserted that way): it runs the program's code as the
+// superuser. Every other suite runs it as the clerk login.
 const char* const k_superuser_suites[] = {
-    "line_form", "line_leaving", "line_on_pallets", "purchase_print", "recompute",
+    "purchase_print",
 };
 }  // namespace
 
