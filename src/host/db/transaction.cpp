@@ -47,6 +47,11 @@ const char* const k_concurrent_text =
 // A deadlock or a serialization failure: the server gave up on the transaction's order of
 // work, so none of it is kept (a savepoint would keep the half before the failed statement).
 bool concurrent_failure(const std::string& sqlstate) { return sqlstate == "40P01" || sqlstate == "40001"; }
+// The waits the connection bounds: a lock another session holds too long, a statement running
+// too long. Only the statement is undone; the work before it stays.
+const char* const k_lock_timeout_text =
+    "Drugi korisnik predugo drži iste podatke. Izmena nije snimljena; pokušajte ponovo.";
+const char* const k_statement_timeout_text = "Rad sa bazom podataka je trajao predugo i prekinut je. Izmena nije snimljena.";
 const char* const k_nul_text = "Tekst sadrži nedozvoljen znak (NUL).";
 const char* const k_utf8_text = "Tekst nije ispravno zapisan (UTF-8).";
 
@@ -753,6 +758,8 @@ int transaction::of_check() {
         error_reported_ = true;
         // the rules the data keeps (class OT) speak to the user in their own words
         if (concurrent_failure(sqlstate)) report(k_concurrent_text);
+        else if (sqlstate == "55P03") report(k_lock_timeout_text);
+        else if (sqlstate == "57014") report(k_statement_timeout_text);
         else report(sqlstate.rfind("OT", 0) == 0 ? sqlerrtext : "Greška u radu sa bazom podataka:\n" + sqlerrtext);
     }
     return sqlcode;

@@ -48,6 +48,43 @@ TEST_F(transaction_test, failed_statement_keeps_earlier_pending_work) {
     EXPECT_EQ(count_committed(), 2);
 }
 
+TEST_F(transaction_test, a_wait_cut_short_is_told_in_serbian_and_keeps_the_work_before_it) {
+    struct wait_case {
+        const char* setting;
+        const char* statement;
+        const char* told;
+    };
+    const wait_case cases[] = {
+        {"SET lock_timeout = '100ms'", "INSERT INTO tx_probe (id) VALUES (1)",
+         "Drugi korisnik predugo drži iste podatke. Izmena nije snimljena; pokušajte ponovo."},
+        {"SET statement_timeout = '100ms'", "SELECT pg_sleep(5)",
+         "Rad sa bazom podataka je trajao predugo i prekinut je. Izmena nije snimljena."},
+    };
+    // another session holds the row the first case writes
+    PGconn* other = PQconnectdb(otkup::testing::admin_conninfo(db_name()).c_str());
+    ASSERT_EQ(PQstatus(other), CONNECTION_OK);
+    PQclear(PQexec(other, "BEGIN"));
+    PQclear(PQexec(other, "INSERT INTO tx_probe (id) VALUES (1)"));
+    auto& t = sqlca();
+    for (const wait_case& c : cases) {
+        SCOPED_TRACE(c.setting);
+        reported.clear();
+        t.exec(c.setting);
+        t.exec("INSERT INTO tx_probe (id) VALUES (2)");
+        t.exec(c.statement);
+        EXPECT_EQ(t.sqlcode, sql_error);
+        t.of_check();
+        EXPECT_EQ(reported, std::vector<std::string>{c.told});
+        EXPECT_TRUE(t.in_transaction()) << "the work before the statement stays";
+        t.exec("RESET lock_timeout");
+        t.exec("RESET statement_timeout");
+        EXPECT_EQ(t.select_value("SELECT count(*) FROM tx_probe WHERE id = 2").whole(), 1);
+        t.rollback();
+    }
+    PQclear(PQexec(other, "ROLLBACK"));
+    PQfinish(other);
+}
+
 TEST_F(transaction_test, commit_with_nothing_pending_and_rollback) {
     auto& t = sqlca();
     EXPECT_FALSE(t.in_transaction());
