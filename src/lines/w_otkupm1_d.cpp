@@ -336,7 +336,7 @@ void w_otkupm1_d::open() {
     transaction& t = sqlca();
     move_to(50, 50);
 
-    auto lock_all = [this] { f_samo_pregled(); };
+    auto lock_all = [this] { set_view_only(); };
     const bool new_line = izbor == 1 && red1 >= 1;
     // the settings, the line's key and the option, asked one by one below, in one round trip
     std::vector<statement> first = {sistem_upit("poslepodnevna_smena"), cena_sa_pdv_upit()};
@@ -402,7 +402,7 @@ std::vector<statement> w_otkupm1_d::panel_reads() const {
     return v;
 }
 
-void w_otkupm1_d::f_samo_pregled() {
+void w_otkupm1_d::set_view_only() {
     read_only = true;
     for (QWidget* w : std::initializer_list<QWidget*>{dw_pal, cb_pal_plus, cb_pal_minus, dw_amb, cb_amb_plus,
                                                       cb_amb_minus, dw_1, cb_ok})
@@ -465,7 +465,7 @@ bool w_otkupm1_d::leave_unsaved() {
 bool w_otkupm1_d::left_posted() {
     // Posted from another workstation meanwhile: what was stored belongs to the posted document
     // now and stays as posted; the form leaves without writing.
-    f_samo_pregled();
+    set_view_only();
     return true;
 }
 
@@ -488,7 +488,7 @@ int w_otkupm1_d::azur_nerasporedjeno() {
     recompute_result r = otkup::azur_nerasporedjeno(sqlca(), dw_1->dv(), dw_amb->dv(), dw_pal->dv(), keys(), m_t,
                                                     m_pre_koef, read_only);
     // posted from another workstation meanwhile: the form stops writing at once
-    if (r.posted_meanwhile) f_samo_pregled();
+    if (r.posted_meanwhile) set_view_only();
     nerasporedjeno_broj = r.nerasporedjeno;
     em_nerasporedjeno->set_text(format_number(r.nerasporedjeno, "###,##0"));
     if (r.neto_prosek_shown)
@@ -526,7 +526,7 @@ void w_otkupm1_d::leave(bool refreshed) {
                 t.of_check();
                 if (o == ishod_stavke::greska) return;
                 // what was stored before the posting belongs to the posted document now
-                f_samo_pregled();
+                set_view_only();
             }
         }
         if (t.f_commit() != 0) {
@@ -570,7 +570,7 @@ void w_otkupm1_d::cb_ok_clicked() {
 
 bool w_otkupm1_d::snimi_stavku(std::vector<statement> then) {
     if (f_snimi(*dw_1, std::move(then)) != 0) {
-        if (sqlca().posted_meanwhile()) f_samo_pregled();
+        if (sqlca().posted_meanwhile()) set_view_only();
         snimanje_odbijeno_ = true;
         return false;
     }
@@ -655,7 +655,7 @@ void w_otkupm1_d::panel_minus(d_grid& panel) {
             if (v.update() != 1) {
                 const bool posted = v.tx().posted_meanwhile();
                 v.tx().of_check();
-                if (posted) f_samo_pregled();
+                if (posted) set_view_only();
             }
         }
         panel.retrieve({value(static_cast<long long>(otkupm1_auto_id))});

@@ -53,7 +53,7 @@ public:
     host::decimal nerasporedjeno_broj;
     // A line of a posted document (or one that got no key): shown, never written.
     bool read_only = false;
-    void f_samo_pregled() override;
+    void set_view_only() override;
 
     // ---- events ----
     void create() override;

@@ -94,13 +94,13 @@ void w_otkup_obr_rob::create() {
 }
 
 void w_otkup_obr_rob::cb_brisi_clicked() {
-    const long row = f_red_za_brisanje();
+    const long row = row_to_delete();
     if (row < 1) return;
     transaction& t = sqlca();
     switch (obrisi_dokument(t, kljuc_reda(dw_browse->dv(), row))) {
     case ishod::uradjeno:
         // written and committed already: the list only forgets the row
-        f_zaboravi_red(*dw_browse, row);
+        forget_row(*dw_browse, row);
         break;
     case ishod::proknjizen:
         // posted meanwhile from another workstation

@@ -376,8 +376,8 @@ obr_kljuc w_otkup_obr_robd::kljuc_dokumenta() const { return {m_dokument, m_vrst
 
 void w_otkup_obr_robd::postavi_filtere() {
     // values enter as literals quoted by the connection
-    filter = f_where({{"dokument", value(m_dokument)}, {"vrsta", value(m_vrsta)}, {"godina", value(m_godina)}});
-    filter1 = f_where({{"datum", value(m_datum)}, {"vrsta", value(m_vrsta)}, {"nalog", value(m_nal1)}});
+    filter = filter_equal({{"dokument", value(m_dokument)}, {"vrsta", value(m_vrsta)}, {"godina", value(m_godina)}});
+    filter1 = filter_equal({{"datum", value(m_datum)}, {"vrsta", value(m_vrsta)}, {"nalog", value(m_nal1)}});
 }
 
 void w_otkup_obr_robd::suzi_gridove() {
@@ -449,7 +449,7 @@ void w_otkup_obr_robd::cb_brisi_clicked() {
     d_grid* g = dw_current;
     if (!g || g->get_row() < 1 || g->get_row() > g->dv().row_count()) return;
     if (f_pitanje("Brisati slog?") != 1) return;
-    if (f_brisi(*g) != 1 && g->dv().tx().posted_meanwhile()) f_samo_pregled();
+    if (f_brisi(*g) != 1 && g->dv().tx().posted_meanwhile()) set_view_only();
 }
 
 void w_otkup_obr_robd::tab_1_selectionchanged(int oldindex, int newindex) {

@@ -55,11 +55,11 @@ std::optional<otkupljivac_ulaz> otkupljivac_procitaj(transaction& t, const std::
 }
 
 std::string filter_stavke(const dokument_kljuc& k) {
-    return f_where({{"dokument", value(k.dokument)}, {"vrsta", value(k.vrsta)}, {"godina", value(k.godina)}});
+    return filter_equal({{"dokument", value(k.dokument)}, {"vrsta", value(k.vrsta)}, {"godina", value(k.godina)}});
 }
 
 std::string filter_ambalaza(const dokument_kljuc& k) {
-    return f_where({{"datum", value(k.datum)}, {"vrsta", value(k.vrsta)}, {"nalog", value(k.nalog)}});
+    return filter_equal({{"datum", value(k.datum)}, {"vrsta", value(k.vrsta)}, {"nalog", value(k.nalog)}});
 }
 
 brisanje obrisi_dokument(transaction& t, const std::string& dokument, const std::string& vrsta, int64_t godina) {

@@ -110,14 +110,14 @@ void w_otkupm::open() {
 }
 
 void w_otkupm::cb_brisi_clicked() {
-    const long row = f_red_za_brisanje();
+    const long row = row_to_delete();
     if (row < 1) return;
     const data_view& v = dw_browse->dv();
     transaction& t = sqlca();
     switch (obrisi_dokument(t, v.get_item_string(row, "dokument"), v.get_item_string(row, "vrsta"),
                             v.get_item(row, "godina").whole())) {
     case brisanje::obrisano:
-        f_zaboravi_red(*dw_browse, row);
+        forget_row(*dw_browse, row);
         break;
     case brisanje::proknjizen:
         f_poruka("Ne možete brisati proknjižen dokument, možete ga stornirati!!!");

@@ -483,8 +483,8 @@ void w_otkupm_d::posle_snimanja(long, bool) {
     if (page == 1 || page == 2) tab_1_selectionchanged(page, page);
 }
 
-void w_otkupm_d::f_samo_pregled() {
-    w_azur_doc1::f_samo_pregled();
+void w_otkupm_d::set_view_only() {
+    w_azur_doc1::set_view_only();
     cb_izmena->set_text("Pregled");
 }
 
@@ -518,11 +518,11 @@ void w_otkupm_d::cb_brisi_clicked() {
     transaction& t = sqlca();
     switch (obrisi_stavku(t, key.whole())) {
     case brisanje::obrisano:
-        f_zaboravi_red(*g, row);
+        forget_row(*g, row);
         break;
     case brisanje::proknjizen:
         f_poruka("Ne možete brisati proknjižen dokument, možete ga stornirati!!!");
-        f_samo_pregled();
+        set_view_only();
         break;
     case brisanje::nema:
         g->retrieve();  // someone else deleted it: show what is there

@@ -44,7 +44,7 @@ public:
 
     void cb_snimi_clicked() override;
     // as a posted document opens: the change button shows the line as "Pregled"
-    void f_samo_pregled() override;
+    void set_view_only() override;
     void cb_dodaj_clicked() override;
     void cb_izmena_clicked() override;
     void cb_brisi_clicked() override;

@@ -154,7 +154,7 @@ void otkupm1_child_form::cb_ok_clicked() {
     }
     if (*posted) {
         f_poruka("Dokument je u međuvremenu proknjižen. Izmene nisu snimljene.");
-        f_samo_pregled();
+        set_view_only();
         return;
     }
     w_azur1::cb_ok_clicked();

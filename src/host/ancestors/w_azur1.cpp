@@ -66,11 +66,11 @@ void w_azur1::cb_ok_clicked() {
     if (f_snimi(*dw_1, parent_reread()) == 0) {
         f_parent_position(*dw_1, dw_parent, kljuc, izbor);
     } else if (dw_1->dv().tx().posted_meanwhile()) {
-        f_samo_pregled();
+        set_view_only();
     }
 }
 
-void w_azur1::f_samo_pregled() {
+void w_azur1::set_view_only() {
     dw_1->setEnabled(false);
     cb_ok->set_enabled(false);
 }

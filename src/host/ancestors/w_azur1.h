@@ -49,7 +49,7 @@ public:
     virtual void cb_ok_clicked();
     // The row can no longer be changed (its document was posted meanwhile): nothing more is
     // edited or saved in this form.
-    virtual void f_samo_pregled();
+    virtual void set_view_only();
     virtual void cb_cancel_clicked();
     virtual void dw_1_getfocus() {}
     // Takes the text being typed, so that what follows sees it in the row.

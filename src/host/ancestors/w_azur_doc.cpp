@@ -10,7 +10,7 @@ namespace otkup::host {
 
 w_azur_doc::w_azur_doc(std::string class_name) : w_azur(std::move(class_name)) {}
 
-long w_azur_doc::f_red_za_brisanje() {
+long w_azur_doc::row_to_delete() {
     const long row = dw_browse->get_row();
     const data_view& v = dw_browse->dv();
     if (row < 1 || row > v.row_count()) return 0;  // an empty list deletes nothing

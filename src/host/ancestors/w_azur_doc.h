@@ -20,7 +20,7 @@ public:
 protected:
     // The current row when its document may be deleted: there is one, the deletion is
     // confirmed and the document is not posted (which is said); 0 otherwise.
-    long f_red_za_brisanje();
+    long row_to_delete();
 };
 
 }  // namespace otkup::host

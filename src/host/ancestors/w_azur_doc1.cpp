@@ -172,7 +172,7 @@ void w_azur_doc1::snimi_zaglavlje() {
         }
         if (st->whole(-1) == 0) {
             f_poruka("Dokument je u međuvremenu proknjižen. Izmene nisu snimljene.");
-            f_samo_pregled();
+            set_view_only();
             procitaj_dokument(true);
             return;
         }
@@ -190,7 +190,7 @@ void w_azur_doc1::snimi_zaglavlje() {
     if (f_snimi(*dw_1) != 0) {  // not stored: reported, nothing unlocks
         transaction& t = sqlca();
         if (t.posted_meanwhile()) {
-            f_samo_pregled();
+            set_view_only();
             procitaj_dokument(true);
         } else if (t.changed_meanwhile()) {
             procitaj_dokument(false);
@@ -225,7 +225,7 @@ void w_azur_doc1::procitaj_dokument(bool sa_stavkama) {
         dw_1->set_row(1);
     } else if (status != 0) {
         // deleted meanwhile: nothing left here to write to
-        f_samo_pregled();
+        set_view_only();
     }
     if (sa_stavkama) procitaj_stavke();
 }
@@ -236,7 +236,7 @@ void w_azur_doc1::procitaj_stavke() {
     if (br_tab2 > 0) retrieve_reported(*dw_grid2);
 }
 
-void w_azur_doc1::f_samo_pregled() {
+void w_azur_doc1::set_view_only() {
     status = 0;
     dw_1->setEnabled(false);
     cb_snimi->set_enabled(false);

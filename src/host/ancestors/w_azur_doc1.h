@@ -97,7 +97,7 @@ public:
     virtual void cb_snimi_clicked();    // takes the text being typed; the save is the descendant's
     // The document was posted meanwhile (the database refused a write): the window shows it as
     // a posted document from now on.
-    virtual void f_samo_pregled();
+    virtual void set_view_only();
     virtual void cb_dodaj_clicked() {}
     virtual void cb_izmena_clicked() {}
     virtual void cb_brisi_clicked() {}

@@ -71,7 +71,7 @@ void remove_saved_listener(int id) {
     l.erase(std::remove_if(l.begin(), l.end(), [id](auto& e) { return e.first == id; }), l.end());
 }
 
-void f_zaboravi_red(dw_control& dw, long row) {
+void forget_row(dw_control& dw, long row) {
     data_view& v = dw.dv();
     if (v.modified_count() == 0) {
         v.delete_row(row);

@@ -30,7 +30,7 @@ void remove_saved_listener(int id);
 int f_brisi(dw_control& dw);
 // After a deletion committed elsewhere: `dw` forgets `row`, or reads again when it holds other
 // unsaved changes (they would be taken for the deletion's).
-void f_zaboravi_red(dw_control& dw, long row);
+void forget_row(dw_control& dw, long row);
 
 // Open the form class `form` as a sheet for a new row (izbor 1) / for the current row of
 // s.dw (izbor 2), handing it a copy of `s`; the form's key column is `kljuc` unless it names

@@ -114,11 +114,11 @@ std::string field_order() {
 
 }  // namespace
 
-std::string f_where(const std::vector<std::pair<std::string, value>>& pairs) {
+std::string filter_equal(const std::vector<std::pair<std::string, value>>& pairs) {
     try {
         return equals_condition(sqlca(), pairs);
     } catch (const std::invalid_argument& e) {
-        qWarning("f_where: %s", e.what());
+        qWarning("filter_equal: %s", e.what());
         return "false";
     }
 }

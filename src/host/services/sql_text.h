@@ -15,7 +15,7 @@ namespace otkup::host {
 // (text quoted, numbers plain, dates as the database's date text, null as IS NULL). Column
 // names must be plain identifiers; anything else gives "false" and a message for the developer.
 // This is how narrowing conditions are built: never by pasting values into SQL by hand.
-std::string f_where(const std::vector<std::pair<std::string, value>>& pairs);
+std::string filter_equal(const std::vector<std::pair<std::string, value>>& pairs);
 
 // The select with `filter` added to its WHERE (AND-ed, parenthesised), or a WHERE put before
 // GROUP BY / ORDER BY / LIMIT; the grid's select is then replaced by it (data_view::set_select).

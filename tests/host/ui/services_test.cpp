@@ -260,11 +260,11 @@ TEST_F(services_test, narrowing_with_f_where_matches_values_with_quotes_exactly)
         long expected;
     } rows[] = {{value("1"), 2}, {value("1'2"), 1}, {value("1' or '1'='1"), 0}, {value("\\'"), 0}};
     for (const row& r : rows) {
-        std::string filter = f_where({{"dokument", r.dokument}, {"vrsta", value("600")}, {"godina", value(2026)}});
+        std::string filter = filter_equal({{"dokument", r.dokument}, {"vrsta", value("600")}, {"godina", value(2026)}});
         lines->dv().set_select(f_dw_where(base, filter));
         EXPECT_EQ(lines->retrieve(), r.expected) << filter;
     }
-    EXPECT_EQ(f_where({{"dokument; drop", value("1")}}), "false");
+    EXPECT_EQ(filter_equal({{"dokument; drop", value("1")}}), "false");
     // a condition that closes the WHERE it is put into reads nothing
     lines->dv().set_select(f_dw_where(base, "1=1) UNION SELECT * FROM t_doc1 WHERE (true"));
     EXPECT_EQ(lines->retrieve(), 0);

@@ -234,7 +234,7 @@ public:
         if (izbor == 2 && red1 > 0) {
             const data_view& h = dw_1->dv();
             status = int(h.get_item(red1, "status").whole(1));
-            filter = f_where({{"dokument", h.get_item(red1, "dokument")},
+            filter = filter_equal({{"dokument", h.get_item(red1, "dokument")},
                               {"vrsta", h.get_item(red1, "vrsta")},
                               {"godina", h.get_item(red1, "godina")}});
         }
