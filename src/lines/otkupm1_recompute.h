@@ -1,6 +1,7 @@
 #pragma once
 // The purchase line's recomputation over its three data views: the line (one row), its crate
-// movements and its pallet allocations. The form calls these and shows what they answer.
+// movements and its pallet allocations. It reads the tare, the crate limit and the tariff and
+// writes the allocations' weights itself. The form calls these and shows what they answer.
 #include <cstdint>
 #include <optional>
 #include <string>

@@ -1,7 +1,8 @@
 #pragma once
-// What the purchase document window writes and reads through embedded statements, apart from
-// the window: the posting, the header's defaults and new number, what the header's codes bring
-// with them, and the clearing of the VAT book's working copy.
+// What the purchase windows write and read through embedded statements, apart from the
+// windows: the posting, the header's defaults and new number, what the header's codes bring
+// with them, what the purchaser rule reads, the clearing of the VAT book's working copy, and the
+// deletes that take a document's or a line's crate movements and pallet allocations with them.
 //
 // The posting is all or nothing: one statement, then the commit; when it fails the error is in
 // the transaction and nothing of it is kept. The others read, or leave what they write pending
@@ -14,6 +15,7 @@
 #include "host/db/date.h"
 #include "host/db/transaction.h"
 #include "host/db/value.h"
+#include "purchase/purchase_rules.h"
 
 namespace otkup {
 
@@ -60,5 +62,23 @@ std::optional<bool> kljuc_otkupa_vazi(host::transaction& t, const host::value& a
 // pending on `t`, not committed. False when the statement failed.
 bool ocisti_kpdvu_temp(host::transaction& t, const std::string& nalog, const std::string& vrsta,
                        const std::optional<host::date>& datum);
+
+// Reads what the rule needs for unit `rj` and partner `komitent` in one round trip; nullopt
+// when the read failed (the error is in `t`).
+std::optional<otkupljivac_ulaz> otkupljivac_procitaj(host::transaction& t, const std::optional<std::string>& rj,
+                                      const std::optional<std::string>& komitent);
+
+// Outcome of a delete that takes dependent rows with it.
+enum class brisanje { obrisano, proknjizen, nema, greska };
+
+// Deletes the header (by its key, only while it is not posted) together with the crate
+// movements and pallet allocations of the document (by its stored nalog, vrsta and datum) in
+// one statement, and commits. On `greska` the error is in `t` and nothing of it is kept;
+// `proknjizen` and `nema` change nothing.
+brisanje obrisi_dokument(host::transaction& t, const std::string& dokument, const std::string& vrsta, int64_t godina);
+
+// Deletes purchase line `auto_id` (only while its document is not posted) with its crate
+// movements and pallet allocations, in one savepoint, and commits.
+brisanje obrisi_stavku(host::transaction& t, int64_t auto_id);
 
 }  // namespace otkup

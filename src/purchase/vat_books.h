@@ -1,7 +1,7 @@
 #pragma once
 // The VAT-book rows of a purchase document's calculation (vp_kal and its detail tables, keyed by
 // the document's dokument, vrsta and godina): the input book k_pdvu or its working copy
-// k_pdvu_temp, and for an intake of kind 2 the book k_pdvi.
+// k_pdvu_temp, and for an intake of kind 2 the book k_pdvi; written by statements of their own.
 #include <optional>
 #include <string>
 

@@ -5,7 +5,7 @@
 #include "host/services/records.h"
 #include "host/ui/controls/layout_units.h"
 #include "host/dataview/def_builder.h"
-#include "purchase/purchase_rules.h"
+#include "purchase/purchase_actions.h"
 
 namespace otkup {
 

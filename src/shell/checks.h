@@ -1,5 +1,5 @@
 #pragma once
-// The module's code checks: each answers the typed code when it passes, else the code picked in
+// The module's code checks, each a lookup on the database: each answers the typed code when it passes, else the code picked in
 // its pick list (modal). A pick list left without a choice, or answering nothing, keeps what the
 // field held (host::pick_fallback()). A lookup that fails with a database error is reported and
 // the code does not pass.

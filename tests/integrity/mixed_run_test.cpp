@@ -18,7 +18,7 @@
 #include "host/db/transaction.h"
 #include "shell/lookups.h"
 #include "processing/processing_actions.h"
-#include "purchase/purchase_rules.h"
+#include "purchase/purchase_actions.h"
 #include "support/builders.h"
 #include "support/test_db.h"
 

@@ -6,7 +6,7 @@
 #include "host/dataview/data_view.h"
 #include "host/db/transaction.h"
 #include "host/services/sql_text.h"
-#include "purchase/purchase_rules.h"
+#include "purchase/purchase_actions.h"
 #include "support/test_db.h"
 
 using namespace otkup;
