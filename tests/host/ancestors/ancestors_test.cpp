@@ -9,7 +9,7 @@
 #include "host/ancestors/w_mat_uldat.h"
 #include "support/qt_db_test.h"
 #include "support/scripted_user.h"
-#include "ui_samples.h"
+#include "support/ui_samples.h"
 
 using namespace otkup::host;
 using namespace otkup::testing;

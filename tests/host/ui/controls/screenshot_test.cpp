@@ -12,7 +12,7 @@
 #include "host/ui/frame/settings.h"
 #include "support/qt_app.h"
 #include "support/scripted_user.h"
-#include "ui_samples.h"
+#include "support/ui_samples.h"
 
 using namespace otkup::host;
 using namespace otkup::testing;

@@ -30,7 +30,7 @@
 #include "host/ui/frame/window.h"
 #include "host/ui/dw_control/dv_model.h"
 #include "host/ui/dw_control/dw_control.h"
-#include "host/ui_dw/sample_views.h"
+#include "host/ui/dw_control/sample_views.h"
 #include "support/qt_app.h"
 #include "support/scripted_user.h"
 
