@@ -20,6 +20,7 @@
 #include "processing/processing_actions.h"
 #include "purchase/purchase_actions.h"
 #include "support/builders.h"
+#include "support/crate_invariants.h"
 #include "support/test_db.h"
 
 namespace otkup::testing {
@@ -288,18 +289,7 @@ TEST_F(mixed_run, ten_workstations_keep_every_promise_and_meet_no_deadlock) {
         {"a reversal under a processing document's number",
          "SELECT count(*) FROM obr_rob r JOIN otkup_obr_rob h ON h.dokument = r.dokument AND h.vrsta = r.vrsta"
          " WHERE r.datum = '2030-01-01'"},
-        {"an open pallet whose kept sums are not those of its allocations",
-         "WITH fresh AS ("
-         " SELECT p.sif_pal, coalesce(s.prva, nullif(btrim(p.roba), '')) AS roba,"
-         "        coalesce(s.kol_amb, 0)::text AS kol_amb, coalesce(s.kolicina, 0)::text AS kolicina"
-         "   FROM paleta_sif p"
-         "   LEFT JOIN LATERAL (SELECT sum(o.kol_amb) AS kol_amb, sum(o.kolicina) AS kolicina,"
-         "                             (array_agg(nullif(btrim(o.roba), '') ORDER BY o.auto_id))[1] AS prva"
-         "                        FROM otkupm1_palete o WHERE o.sif_pal = p.sif_pal) s ON true"
-         "  WHERE p.zatvorena = 0),"
-         " kept AS (SELECT sif_pal, roba, kol_amb::text, kolicina::text FROM otvorene_palete)"
-         " SELECT count(*) FROM ((SELECT * FROM fresh EXCEPT ALL SELECT * FROM kept)"
-         "                       UNION ALL (SELECT * FROM kept EXCEPT ALL SELECT * FROM fresh)) d"},
+        {"an open pallet whose kept sums are not those of its allocations", open_pallet_sums_off},
         {"a pallet holding goods whose register shows none, or an empty one that shows some",
          "SELECT count(*) FROM paleta_sif p WHERE p.sif_pal LIKE 'MR-%' AND (p.roba IS NULL) ="
          " EXISTS (SELECT 1 FROM otkupm1_palete o WHERE o.sif_pal = p.sif_pal)"},

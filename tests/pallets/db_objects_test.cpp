@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "fixture.h"
+#include "support/crate_invariants.h"
 
 namespace otkup::testing::pallets {
 namespace {
@@ -107,19 +108,6 @@ TEST_F(pallet_db, a_pallets_goods_follow_its_allocations) {
     EXPECT_EQ(goods("O2"), "-");
 }
 
-// Rows of the open-pallet view that differ from a sum over the allocations made now.
-const char* const k_sums_off =
-    "WITH fresh AS ("
-    " SELECT p.sif_pal, coalesce(s.prva, nullif(btrim(p.roba), '')) AS roba,"
-    "        coalesce(s.kol_amb, 0)::text AS kol_amb, coalesce(s.kolicina, 0)::text AS kolicina"
-    "   FROM paleta_sif p"
-    "   LEFT JOIN LATERAL (SELECT sum(o.kol_amb) AS kol_amb, sum(o.kolicina) AS kolicina,"
-    "                             (array_agg(nullif(btrim(o.roba), '') ORDER BY o.auto_id))[1] AS prva"
-    "                        FROM otkupm1_palete o WHERE o.sif_pal = p.sif_pal) s ON true"
-    "  WHERE p.zatvorena = 0),"
-    " kept AS (SELECT sif_pal, roba, kol_amb::text, kolicina::text FROM otvorene_palete)"
-    " SELECT count(*) FROM ((SELECT * FROM fresh EXCEPT ALL SELECT * FROM kept)"
-    "                       UNION ALL (SELECT * FROM kept EXCEPT ALL SELECT * FROM fresh)) d";
 
 TEST_F(pallet_db, the_open_pallet_sums_stay_those_of_the_allocations_under_two_workstations) {
     pallet("A1");
@@ -149,7 +137,7 @@ TEST_F(pallet_db, the_open_pallet_sums_stay_those_of_the_allocations_under_two_w
     std::thread a(work, 0), b(work, 1);
     a.join();
     b.join();
-    EXPECT_EQ(seen(k_sums_off), "0") << "after concurrent allocations";
+    EXPECT_EQ(seen(open_pallet_sums_off), "0") << "after concurrent allocations";
     EXPECT_EQ(seen("SELECT count(*) FROM otkupm1_palete WHERE sif_pal = 'A1'"), std::to_string(2 * per_session));
     // a write that waited for another workstation's commit sums what that one committed
     allocation(7000, "A1", "3");
@@ -161,7 +149,7 @@ TEST_F(pallet_db, the_open_pallet_sums_stay_those_of_the_allocations_under_two_w
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     commit();
     waiting.join();
-    EXPECT_EQ(seen(k_sums_off), "0") << "after a write that waited for another's commit";
+    EXPECT_EQ(seen(open_pallet_sums_off), "0") << "after a write that waited for another's commit";
     // a write that is rolled back leaves the sums as they were
     const std::string before = seen("SELECT kol_amb FROM otvorene_palete WHERE sif_pal = 'A1'");
     exec("DELETE FROM otkupm1_palete");
@@ -192,7 +180,7 @@ TEST_F(pallet_db, the_open_pallet_sums_stay_those_of_the_allocations_under_two_w
     for (const auto& [what, sql] : steps) {
         exec(sql);
         commit();
-        EXPECT_EQ(seen(k_sums_off), "0") << what;
+        EXPECT_EQ(seen(open_pallet_sums_off), "0") << what;
     }
 }
 

@@ -50,4 +50,17 @@ std::vector<std::string> crate_pallet_breaches(const std::string& dbname, const 
     return out;
 }
 
+const char* const open_pallet_sums_off =
+    "WITH fresh AS ("
+    " SELECT p.sif_pal, coalesce(s.prva, nullif(btrim(p.roba), '')) AS roba,"
+    "        coalesce(s.kol_amb, 0)::text AS kol_amb, coalesce(s.kolicina, 0)::text AS kolicina"
+    "   FROM paleta_sif p"
+    "   LEFT JOIN LATERAL (SELECT sum(o.kol_amb) AS kol_amb, sum(o.kolicina) AS kolicina,"
+    "                             (array_agg(nullif(btrim(o.roba), '') ORDER BY o.auto_id))[1] AS prva"
+    "                        FROM otkupm1_palete o WHERE o.sif_pal = p.sif_pal) s ON true"
+    "  WHERE p.zatvorena = 0),"
+    " kept AS (SELECT sif_pal, roba, kol_amb::text, kolicina::text FROM otvorene_palete)"
+    " SELECT count(*) FROM ((SELECT * FROM fresh EXCEPT ALL SELECT * FROM kept)"
+    "                       UNION ALL (SELECT * FROM kept EXCEPT ALL SELECT * FROM fresh)) d";
+
 }  // namespace otkup::testing

@@ -16,4 +16,8 @@ namespace otkup::testing {
 std::vector<std::string> crate_pallet_breaches(const std::string& dbname, const std::vector<long>& lines,
                                                bool left_through_form = true);
 
+// Counts the rows of the open-pallet view that differ from a sum over the allocations made now
+// (0 when the kept sums hold).
+extern const char* const open_pallet_sums_off;
+
 }  // namespace otkup::testing
