@@ -20,8 +20,8 @@ constexpr const char* k_stored_weights_sql =
     " JOIN public.ambalaza ON ambalaza.sif_amb = a.sif_amb WHERE a.otkupm1_auto_id = $1) s"
     " WHERE p.otkupm1_auto_id = $1 AND l.auto_id = $1 AND l.kolicina IS NOT NULL AND s.razduz <> 0";
 
-ishod_stavke odbijeno(const transaction& t) {
-    return t.posted_meanwhile() ? ishod_stavke::proknjizen : ishod_stavke::greska;
+action_outcome odbijeno(const transaction& t) {
+    return t.posted_meanwhile() ? action_outcome::posted : action_outcome::failed;
 }
 
 }  // namespace
@@ -42,21 +42,21 @@ value stopa_tarife(transaction& t, std::string_view tarifa) {
     return t.select_value("SELECT stopa FROM public.tarife WHERE t = $1", {value(std::string(tarifa))});
 }
 
-ishod_stavke obrisi_veze_nesnimljene(transaction& t, int64_t otkupm1_auto_id) {
+action_outcome obrisi_veze_nesnimljene(transaction& t, int64_t otkupm1_auto_id) {
     const value key(static_cast<long long>(otkupm1_auto_id));
     if (!t.exec_batch({{"DELETE FROM public.amb_promet WHERE otkupm1_auto_id = $1", {key}},
                        {"DELETE FROM public.otkupm1_palete WHERE otkupm1_auto_id = $1", {key}}}))
         return odbijeno(t);
-    return ishod_stavke::uradjeno;
+    return action_outcome::done;
 }
 
-ishod_stavke vrati_tezine_rasporeda(transaction& t, int64_t otkupm1_auto_id) {
+action_outcome vrati_tezine_rasporeda(transaction& t, int64_t otkupm1_auto_id) {
     const value line_id(static_cast<long long>(otkupm1_auto_id));
     std::vector<statement> w = zakljucaj_stavku(line_id);
     w.push_back({k_stored_weights_sql, {line_id}});
     t.exec_batch(w);
     if (t.sqlcode == sql_error) return odbijeno(t);
-    return ishod_stavke::uradjeno;
+    return action_outcome::done;
 }
 
 }  // namespace otkup

@@ -11,14 +11,9 @@
 
 #include "host/db/transaction.h"
 #include "host/db/value.h"
+#include "shell/outcome.h"
 
 namespace otkup {
-
-enum class ishod_stavke {
-    uradjeno,    // written, pending for the form's commit
-    proknjizen,  // refused: the document was posted meanwhile (nothing written)
-    greska       // a statement failed: the error is in the transaction, nothing kept
-};
 
 // stanje of the option row 44: 1 = the price with VAT may be typed.
 host::value cena_sa_pdv_se_unosi(host::transaction& t);
@@ -39,12 +34,12 @@ std::optional<roba_stavke> roba_za_stavku(host::transaction& t, std::string_view
 host::value stopa_tarife(host::transaction& t, std::string_view tarifa);
 
 // A new line that was never saved: its crate movements and pallet allocations go, both or
-// neither.
-ishod_stavke obrisi_veze_nesnimljene(host::transaction& t, int64_t otkupm1_auto_id);
+// neither. Like the next one, it leaves its writes for the form's commit.
+action_outcome obrisi_veze_nesnimljene(host::transaction& t, int64_t otkupm1_auto_id);
 
 // A stored line whose edits are dropped: its allocation weights go back to what its stored net
 // weight gives over the crates brought back on it (a line without crates or net weight keeps
 // its weights).
-ishod_stavke vrati_tezine_rasporeda(host::transaction& t, int64_t otkupm1_auto_id);
+action_outcome vrati_tezine_rasporeda(host::transaction& t, int64_t otkupm1_auto_id);
 
 }  // namespace otkup

@@ -448,10 +448,10 @@ bool w_otkupm1_d::leave_unsaved() {
     // A new line that never reached the database takes its crates and pallets with it; for a
     // stored one the recomputation wrote the weights from the edits being dropped: back to the
     // line as it is stored.
-    const ishod_stavke o = izbor == 1 && snimljeno == 0 ? obrisi_veze_nesnimljene(t, otkupm1_auto_id)
+    const action_outcome o = izbor == 1 && snimljeno == 0 ? obrisi_veze_nesnimljene(t, otkupm1_auto_id)
                                                         : vrati_tezine_rasporeda(t, otkupm1_auto_id);
-    if (o == ishod_stavke::proknjizen) return left_posted();
-    if (o == ishod_stavke::greska) {
+    if (o == action_outcome::posted) return left_posted();
+    if (o == action_outcome::failed) {
         t.of_check();
         return false;
     }
@@ -521,10 +521,10 @@ void w_otkupm1_d::leave(bool refreshed) {
     } else {
         if (izbor == 1 && snimljeno == 0 && otkupm1_auto_id != 0) {
             // Both or neither: a failure is reported and nothing is committed over it.
-            const ishod_stavke o = obrisi_veze_nesnimljene(t, otkupm1_auto_id);
-            if (o != ishod_stavke::uradjeno) {
+            const action_outcome o = obrisi_veze_nesnimljene(t, otkupm1_auto_id);
+            if (o != action_outcome::done) {
                 t.of_check();
-                if (o == ishod_stavke::greska) return;
+                if (o == action_outcome::failed) return;
                 // what was stored before the posting belongs to the posted document now
                 set_view_only();
             }

@@ -18,7 +18,7 @@ std::optional<value> predlog_sifre_palete(transaction& t, const std::string& rj)
     return code;
 }
 
-ishod_palete otvori_paletu(transaction& t, const std::string& sif_pal, std::vector<statement> then) {
+action_outcome otvori_paletu(transaction& t, const std::string& sif_pal, std::vector<statement> then) {
     // the insert, its commit and the reads after it in one round trip
     batch_options with;
     with.commit = true;
@@ -26,16 +26,16 @@ ishod_palete otvori_paletu(transaction& t, const std::string& sif_pal, std::vect
     if (!t.exec_batch({{"insert into public.paleta_sif (sif_pal, naz_pal, zatvorena) select $1, '', 0",
                         {value(sif_pal)}}},
                       nullptr, nullptr, with))
-        return t.sqlstate == "23505" ? ishod_palete::postoji : ishod_palete::greska;
-    return ishod_palete::uradjeno;
+        return t.sqlstate == "23505" ? action_outcome::exists : action_outcome::failed;
+    return action_outcome::done;
 }
 
-ishod_palete zatvori_paletu(transaction& t, const std::string& sif_pal) {
+action_outcome zatvori_paletu(transaction& t, const std::string& sif_pal) {
     t.exec("update public.paleta_sif set zatvorena = 1 where sif_pal = $1", {value(sif_pal)});
-    if (t.sqlcode == sql_error) return ishod_palete::greska;
-    if (t.sqlnrows == 0) return ishod_palete::nema;
-    if (t.f_commit() != 0) return ishod_palete::greska;
-    return ishod_palete::uradjeno;
+    if (t.sqlcode == sql_error) return action_outcome::failed;
+    if (t.sqlnrows == 0) return action_outcome::missing;
+    if (t.f_commit() != 0) return action_outcome::failed;
+    return action_outcome::done;
 }
 
 std::optional<decimal> ambalaza_na_paleti(transaction& t, const std::string& sif_pal) {

@@ -10,15 +10,9 @@
 #include "host/db/decimal.h"
 #include "host/db/transaction.h"
 #include "host/db/value.h"
+#include "shell/outcome.h"
 
 namespace otkup {
-
-enum class ishod_palete {
-    uradjeno,  // written and committed
-    postoji,   // a pallet with that code is there already (nothing written)
-    nema,      // no such pallet (nothing written)
-    greska     // a statement or the commit failed: reported by of_check, nothing kept
-};
 
 // The code the register proposes for a new pallet, of unit `rj` or of none. nullopt when the
 // read failed (the error is in `t`).
@@ -27,10 +21,10 @@ std::optional<host::value> predlog_sifre_palete(host::transaction& t, const std:
 
 // Registers an open pallet with code `sif_pal` (no name) and commits.
 // `then`: reads sent with the commit (transaction::batch_options).
-ishod_palete otvori_paletu(host::transaction& t, const std::string& sif_pal, std::vector<host::statement> then = {});
+action_outcome otvori_paletu(host::transaction& t, const std::string& sif_pal, std::vector<host::statement> then = {});
 
 // Marks the pallet closed and commits; a pallet gone from the register is `nema`.
-ishod_palete zatvori_paletu(host::transaction& t, const std::string& sif_pal);
+action_outcome zatvori_paletu(host::transaction& t, const std::string& sif_pal);
 
 // The crates already on the pallet (0 when none are). nullopt when the read failed.
 std::optional<host::decimal> ambalaza_na_paleti(host::transaction& t, const std::string& sif_pal);

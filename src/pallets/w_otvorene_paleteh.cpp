@@ -202,11 +202,11 @@ void w_otvorene_paleteh::cb_potvrdi_clicked() {
     } else if (!nova_paleta.empty()) {
         transaction& t = sqlca();
         switch (otvori_paletu(t, nova_paleta, {dw_browse->dv().retrieve_statement({goods_argument(m_roba)})})) {
-        case ishod_palete::uradjeno: break;
+        case action_outcome::done: break;
         // a code that is a pallet already is the one refusal a user can mend
-        case ishod_palete::postoji: f_poruka("Šifra već postoji!"); break;
-        case ishod_palete::nema: break;
-        case ishod_palete::greska: t.of_check(); break;
+        case action_outcome::exists: f_poruka("Šifra već postoji!"); break;
+        case action_outcome::missing: break;
+        case action_outcome::failed: t.of_check(); break;
         }
     }
     reread();
@@ -223,11 +223,11 @@ void w_otvorene_paleteh::cb_zatvori_clicked() {
         open_modal("w_print_dialog", dw_2);
         transaction& t = sqlca();
         switch (zatvori_paletu(t, code)) {
-        case ishod_palete::uradjeno: break;
+        case action_outcome::done: break;
         // gone from the register meanwhile: nothing was closed
-        case ishod_palete::nema: f_poruka("Paleta " + code + " nije zatvorena!"); break;
-        case ishod_palete::postoji: break;
-        case ishod_palete::greska: t.of_check(); break;
+        case action_outcome::missing: f_poruka("Paleta " + code + " nije zatvorena!"); break;
+        case action_outcome::exists: break;
+        case action_outcome::failed: t.of_check(); break;
         }
     }
     reread();

@@ -11,12 +11,12 @@ namespace {
 std::vector<value> params(const obr_kljuc& k) { return {value(k.dokument), value(k.vrsta), value(k.godina)}; }
 
 // After a guarded write touched nothing: why. `greska` when even that could not be read.
-ishod zasto_nista(transaction& t, const obr_kljuc& k) {
+action_outcome zasto_nista(transaction& t, const obr_kljuc& k) {
     value st = t.select_value("SELECT status FROM public.otkup_obr_rob WHERE dokument = $1 AND vrsta = $2 AND godina = $3",
                               params(k));
-    if (t.sqlcode == sql_error) return ishod::greska;
-    if (t.sqlcode == sql_not_found) return ishod::nema;
-    return st.whole(-1) == 0 ? ishod::proknjizen : ishod::nema;
+    if (t.sqlcode == sql_error) return action_outcome::failed;
+    if (t.sqlcode == sql_not_found) return action_outcome::missing;
+    return st.whole(-1) == 0 ? action_outcome::posted : action_outcome::missing;
 }
 
 const char* ime(knjiga_pdv knjiga) { return knjiga == knjiga_pdv::k_pdvu ? "public.k_pdvu" : "public.k_pdvu_temp"; }
@@ -110,7 +110,7 @@ roba_palete procitaj_robu_palete(transaction& t, const std::string& sif_pal) {
     return {r[0].str(), r[1].str()};
 }
 
-ishod proknjizi(transaction& t, const obr_kljuc& k) {
+action_outcome proknjizi(transaction& t, const obr_kljuc& k) {
     // One statement: the status is set only on a document not posted yet (a second posting,
     // also from another workstation, finds nothing to set), and the ledger and VAT-book rows
     // follow only that row.
@@ -129,10 +129,10 @@ ishod proknjizi(transaction& t, const obr_kljuc& k) {
         " ORDER BY l.auto_id RETURNING 1)"
         " SELECT (SELECT count(*) FROM h), (SELECT count(*) FROM r), (SELECT count(*) FROM v), (SELECT count(*) FROM d)";
     value n = t.select_value(sql, params(k));
-    if (t.sqlcode == sql_error) return ishod::greska;
+    if (t.sqlcode == sql_error) return action_outcome::failed;
     if (n.whole(0) == 0) return zasto_nista(t, k);
-    if (t.f_commit() != 0) return ishod::greska;
-    return ishod::uradjeno;
+    if (t.f_commit() != 0) return action_outcome::failed;
+    return action_outcome::done;
 }
 
 bool upisi_kpdvu(transaction& t, knjiga_pdv knjiga, const obr_kljuc& k) {
@@ -144,7 +144,7 @@ bool upisi_kpdvu(transaction& t, knjiga_pdv knjiga, const obr_kljuc& k) {
     return t.sqlcode != sql_error;
 }
 
-ishod obrisi_dokument(transaction& t, const obr_kljuc& k) {
+action_outcome obrisi_dokument(transaction& t, const obr_kljuc& k) {
     // The header goes only while it is not posted, and the stock module's rows only with it.
     static const std::string sql = [] {
         std::string s =
@@ -157,10 +157,10 @@ ishod obrisi_dokument(transaction& t, const obr_kljuc& k) {
         return s;
     }();
     value n = t.select_value(sql, params(k));
-    if (t.sqlcode == sql_error) return ishod::greska;
+    if (t.sqlcode == sql_error) return action_outcome::failed;
     if (n.whole(0) == 0) return zasto_nista(t, k);
-    if (t.f_commit() != 0) return ishod::greska;
-    return ishod::uradjeno;
+    if (t.f_commit() != 0) return action_outcome::failed;
+    return action_outcome::done;
 }
 
 storno_ishod storniraj(transaction& t, const obr_kljuc& k, const date& datum) {
@@ -196,7 +196,7 @@ storno_ishod storniraj(transaction& t, const obr_kljuc& k, const date& datum) {
                  {value(k.dokument), value(k.vrsta), value(k.godina), novi, dan, god}});
     if (!t.exec_batch(s)) return out;
     if (t.f_commit() != 0) return out;
-    out.rezultat = ishod::uradjeno;
+    out.rezultat = action_outcome::done;
     return out;
 }
 

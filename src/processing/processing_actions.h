@@ -16,6 +16,7 @@
 #include "host/db/transaction.h"
 #include "host/db/value.h"
 #include "shell/nalog.h"
+#include "shell/outcome.h"
 #include "shell/vat_book.h"
 
 namespace otkup {
@@ -27,13 +28,6 @@ struct obr_kljuc {
     int64_t godina = 0;
 };
 
-
-enum class ishod {
-    uradjeno,     // written and committed
-    proknjizen,   // the document is posted (nothing written)
-    nema,         // no such document (nothing written)
-    greska        // a statement or the commit failed: reported by of_check, nothing kept
-};
 
 // The kind of processing documents (`vrste` with code 605); null when it is not there.
 host::value vrsta_obrade(host::transaction& t);
@@ -72,7 +66,7 @@ roba_palete procitaj_robu_palete(host::transaction& t, const std::string& sif_pa
 // Posts the document: one receipt of the goods ledger per obtained-goods line (for the
 // receiving unit), its rows of the VAT input book rebuilt from the stock module's VAT lines,
 // status 0; then commits. A document posted meanwhile is not posted again.
-ishod proknjizi(host::transaction& t, const obr_kljuc& k);
+action_outcome proknjizi(host::transaction& t, const obr_kljuc& k);
 
 // Rebuilds the document's rows of the book from its VAT lines in the stock module's tables
 // (deleting the rows of an earlier run first), in one statement, without a commit.
@@ -82,13 +76,13 @@ bool upisi_kpdvu(host::transaction& t, knjiga_pdv knjiga, const obr_kljuc& k);
 // Deletes an unposted document's header together with its rows of the stock module's
 // processing tables (obr_rob1, obr_rob2, obr_robi, obr_robk), and commits. Its consumed
 // pallets and obtained goods stay.
-ishod obrisi_dokument(host::transaction& t, const obr_kljuc& k);
+action_outcome obrisi_dokument(host::transaction& t, const obr_kljuc& k);
 
 // Writes the negated copy of the document's rows of the stock module's processing tables under
 // a new number, the date `datum` and its year, and commits. `dokument` is the new number (also
 // when nothing was written because the document had no rows there).
 struct storno_ishod {
-    ishod rezultat = ishod::greska;
+    action_outcome rezultat = action_outcome::failed;
     std::string dokument;
 };
 storno_ishod storniraj(host::transaction& t, const obr_kljuc& k, const host::date& datum);

@@ -98,19 +98,19 @@ void w_otkup_obr_rob::cb_brisi_clicked() {
     if (row < 1) return;
     transaction& t = sqlca();
     switch (obrisi_dokument(t, kljuc_reda(dw_browse->dv(), row))) {
-    case ishod::uradjeno:
+    case action_outcome::done:
         // written and committed already: the list only forgets the row
         forget_row(*dw_browse, row);
         break;
-    case ishod::proknjizen:
+    case action_outcome::posted:
         // posted meanwhile from another workstation
         f_poruka("Ne možete brisati proknjižen dokument, možete ga stornirati!!!");
         dw_browse->retrieve();
         break;
-    case ishod::nema:
+    case action_outcome::missing:
         dw_browse->retrieve();  // gone already: show the list as it is
         break;
-    case ishod::greska:
+    case action_outcome::failed:
         t.of_check();
         break;
     }
@@ -136,7 +136,7 @@ void w_otkup_obr_rob::cb_storno_clicked() {
     transaction& t = sqlca();
     const obr_kljuc k = kljuc_reda(v, row);
     storno_ishod s = storniraj(t, k, s_temp.dat);
-    if (s.rezultat != ishod::uradjeno) {
+    if (s.rezultat != action_outcome::done) {
         t.of_check();
         return;
     }

@@ -528,7 +528,7 @@ std::optional<int> w_otkup_obr_robd::cb_knjizi_clicked() {
         return odgovor;
     }
     switch (proknjizi(t, k)) {
-    case ishod::uradjeno: {
+    case action_outcome::done: {
         // the header as stored now: posted, and nothing of it can be changed any more
         const value id = h.get_item(r, "auto_id");
         if (retrieve_reported(*dw_1, {id}) > 0) {
@@ -539,14 +539,14 @@ std::optional<int> w_otkup_obr_robd::cb_knjizi_clicked() {
         zakljucaj_proknjizen();
         break;
     }
-    case ishod::proknjizen:
+    case action_outcome::posted:
         status = 0;
         f_poruka("Dokument je već ranije proknjižen!!!");
         break;
-    case ishod::nema:
+    case action_outcome::missing:
         f_poruka("Dokument nije snimljen! Snimite ga pre knjiženja.");
         break;
-    case ishod::greska:
+    case action_outcome::failed:
         t.of_check();
         break;
     }

@@ -87,7 +87,7 @@ std::optional<otkupljivac_ulaz> otkupljivac_procitaj(transaction& t, const std::
     return u;
 }
 
-brisanje obrisi_dokument(transaction& t, const std::string& dokument, const std::string& vrsta, int64_t godina) {
+action_outcome obrisi_dokument(transaction& t, const std::string& dokument, const std::string& vrsta, int64_t godina) {
     // One statement: the crates and allocations go only with the header, and a posted header
     // (status 0) is not deleted at all.
     result r = t.exec(
@@ -100,13 +100,13 @@ brisanje obrisi_dokument(transaction& t, const std::string& dokument, const std:
         "SELECT (SELECT count(*) FROM h), (SELECT count(*) FROM a), (SELECT count(*) FROM o), "
         "(SELECT count(*) FROM public.otkupm WHERE dokument = $1 AND vrsta = $2 AND godina = $3 AND status = 0)",
         {value(dokument), value(vrsta), value(godina)});
-    if (t.sqlcode == sql_error || r.rows() < 1) return brisanje::greska;
-    if (r.get(0, 0).whole() == 0) return r.get(0, 3).whole() > 0 ? brisanje::proknjizen : brisanje::nema;
-    if (t.f_commit() != 0) return brisanje::greska;
-    return brisanje::obrisano;
+    if (t.sqlcode == sql_error || r.rows() < 1) return action_outcome::failed;
+    if (r.get(0, 0).whole() == 0) return r.get(0, 3).whole() > 0 ? action_outcome::posted : action_outcome::missing;
+    if (t.f_commit() != 0) return action_outcome::failed;
+    return action_outcome::done;
 }
 
-brisanje obrisi_stavku(transaction& t, int64_t auto_id) {
+action_outcome obrisi_stavku(transaction& t, int64_t auto_id) {
     std::vector<statement> w = zakljucaj_stavku(value(static_cast<long long>(auto_id)));
     w.push_back({
         "WITH l AS (DELETE FROM public.otkupm1 s WHERE s.auto_id = $1 AND NOT EXISTS ("
@@ -119,12 +119,12 @@ brisanje obrisi_stavku(transaction& t, int64_t auto_id) {
         "AND h.vrsta = s.vrsta AND h.godina = s.godina WHERE s.auto_id = $1 AND h.status = 0)",
         {value(auto_id)}});
     std::vector<result> rs;
-    if (!t.exec_batch(w, &rs) || rs.size() != w.size()) return brisanje::greska;
+    if (!t.exec_batch(w, &rs) || rs.size() != w.size()) return action_outcome::failed;
     const result& r = rs.back();
-    if (t.sqlcode == sql_error || r.rows() < 1) return brisanje::greska;
-    if (r.get(0, 0).whole() == 0) return r.get(0, 3).whole() > 0 ? brisanje::proknjizen : brisanje::nema;
-    if (t.f_commit() != 0) return brisanje::greska;
-    return brisanje::obrisano;
+    if (t.sqlcode == sql_error || r.rows() < 1) return action_outcome::failed;
+    if (r.get(0, 0).whole() == 0) return r.get(0, 3).whole() > 0 ? action_outcome::posted : action_outcome::missing;
+    if (t.f_commit() != 0) return action_outcome::failed;
+    return action_outcome::done;
 }
 
 }  // namespace otkup

@@ -16,6 +16,7 @@
 #include "host/db/transaction.h"
 #include "host/db/value.h"
 #include "purchase/purchase_rules.h"
+#include "shell/outcome.h"
 
 namespace otkup {
 
@@ -68,17 +69,14 @@ bool ocisti_kpdvu_temp(host::transaction& t, const std::string& nalog, const std
 std::optional<otkupljivac_ulaz> otkupljivac_procitaj(host::transaction& t, const std::optional<std::string>& rj,
                                       const std::optional<std::string>& komitent);
 
-// Outcome of a delete that takes dependent rows with it.
-enum class brisanje { obrisano, proknjizen, nema, greska };
-
 // Deletes the header (by its key, only while it is not posted) together with the crate
 // movements and pallet allocations of the document (by its stored nalog, vrsta and datum) in
 // one statement, and commits. On `greska` the error is in `t` and nothing of it is kept;
 // `proknjizen` and `nema` change nothing.
-brisanje obrisi_dokument(host::transaction& t, const std::string& dokument, const std::string& vrsta, int64_t godina);
+action_outcome obrisi_dokument(host::transaction& t, const std::string& dokument, const std::string& vrsta, int64_t godina);
 
 // Deletes purchase line `auto_id` (only while its document is not posted) with its crate
 // movements and pallet allocations, in one savepoint, and commits.
-brisanje obrisi_stavku(host::transaction& t, int64_t auto_id);
+action_outcome obrisi_stavku(host::transaction& t, int64_t auto_id);
 
 }  // namespace otkup

@@ -116,16 +116,16 @@ void w_otkupm::cb_brisi_clicked() {
     transaction& t = sqlca();
     switch (obrisi_dokument(t, v.get_item_string(row, "dokument"), v.get_item_string(row, "vrsta"),
                             v.get_item(row, "godina").whole())) {
-    case brisanje::obrisano:
+    case action_outcome::done:
         forget_row(*dw_browse, row);
         break;
-    case brisanje::proknjizen:
+    case action_outcome::posted:
         f_poruka("Ne možete brisati proknjižen dokument, možete ga stornirati!!!");
         break;
-    case brisanje::nema:
+    case action_outcome::missing:
         dw_browse->retrieve();  // gone already: show the list as it is
         break;
-    case brisanje::greska:
+    case action_outcome::failed:
         t.of_check();
         break;
     }

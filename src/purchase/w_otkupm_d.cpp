@@ -517,17 +517,17 @@ void w_otkupm_d::cb_brisi_clicked() {
     if (key.is_null()) return;
     transaction& t = sqlca();
     switch (obrisi_stavku(t, key.whole())) {
-    case brisanje::obrisano:
+    case action_outcome::done:
         forget_row(*g, row);
         break;
-    case brisanje::proknjizen:
+    case action_outcome::posted:
         f_poruka("Ne možete brisati proknjižen dokument, možete ga stornirati!!!");
         set_view_only();
         break;
-    case brisanje::nema:
+    case action_outcome::missing:
         g->retrieve();  // someone else deleted it: show what is there
         break;
-    case brisanje::greska:
+    case action_outcome::failed:
         t.of_check();
         break;
     }

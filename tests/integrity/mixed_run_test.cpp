@@ -204,7 +204,7 @@ protected:
             t.exec("SELECT 1 FROM otkup_obr_rob WHERE auto_id = $1 FOR UPDATE", {id});
             const std::string before = t.select_value(k_processing_snapshot, {id}).str();
             if (t.sqlcode == sql_error) { t.rollback(); return; }
-            if (proknjizi(t, {o, "605", 2024}) != ishod::uradjeno) { t.rollback(); return; }
+            if (proknjizi(t, {o, "605", 2024}) != action_outcome::done) { t.rollback(); return; }
             std::lock_guard<std::mutex> g(s.m);
             s.posted["o" + std::to_string(id.whole())] = before;
             return;

@@ -20,21 +20,21 @@ TEST_F(line_actions, the_clearings_stay_pending_and_a_refusal_keeps_nothing_of_t
     enum class before { open, posted, refused };
     struct c {
         const char* name;
-        ishod_stavke (*action)(transaction&, int64_t);
+        action_outcome (*action)(transaction&, int64_t);
         before state;
-        ishod_stavke expected;
+        action_outcome expected;
         long crates_after;
         const char* weights_after;  // of the allocations once committed
     };
     for (const c& x : std::initializer_list<c>{
-             {"new line", obrisi_veze_nesnimljene, before::open, ishod_stavke::uradjeno, 0, ""},
-             {"new line, posted", obrisi_veze_nesnimljene, before::posted, ishod_stavke::proknjizen, 1, "1.00 false"},
+             {"new line", obrisi_veze_nesnimljene, before::open, action_outcome::done, 0, ""},
+             {"new line, posted", obrisi_veze_nesnimljene, before::posted, action_outcome::posted, 1, "1.00 false"},
              // the allocations refuse after the crates went: both stay
-             {"new line, refused", obrisi_veze_nesnimljene, before::refused, ishod_stavke::greska, 1, "1.00 false"},
+             {"new line, refused", obrisi_veze_nesnimljene, before::refused, action_outcome::failed, 1, "1.00 false"},
              // from the stored net weight 20 over 2 crates
-             {"stored line", vrati_tezine_rasporeda, before::open, ishod_stavke::uradjeno, 1, "20.00 true"},
-             {"stored line, posted", vrati_tezine_rasporeda, before::posted, ishod_stavke::proknjizen, 1, "1.00 false"},
-             {"stored line, refused", vrati_tezine_rasporeda, before::refused, ishod_stavke::greska, 1, "1.00 false"},
+             {"stored line", vrati_tezine_rasporeda, before::open, action_outcome::done, 1, "20.00 true"},
+             {"stored line, posted", vrati_tezine_rasporeda, before::posted, action_outcome::posted, 1, "1.00 false"},
+             {"stored line, refused", vrati_tezine_rasporeda, before::refused, action_outcome::failed, 1, "1.00 false"},
          }) {
         SCOPED_TRACE(x.name);
         long doc = make_doc({});
@@ -50,7 +50,7 @@ TEST_F(line_actions, the_clearings_stay_pending_and_a_refusal_keeps_nothing_of_t
 
         transaction& t = sqlca();
         EXPECT_EQ(x.action(t, line), x.expected);
-        EXPECT_EQ(t.sqlcode == sql_error, x.expected != ishod_stavke::uradjeno) << "the form reports from t";
+        EXPECT_EQ(t.sqlcode == sql_error, x.expected != action_outcome::done) << "the form reports from t";
         EXPECT_TRUE(reported.empty()) << "the form tells the user, not the action";
         EXPECT_EQ(count_of("amb_promet", line), 1) << "nothing is committed by the action";
         EXPECT_EQ(weights(line), "1.00 false");

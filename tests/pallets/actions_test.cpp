@@ -39,24 +39,24 @@ TEST_F(pallet_actions, opening_and_closing_commit_what_they_write_and_a_refusal_
         radnja r;
         const char* code;
         const char* fail;  // the event whose commit fails, or none
-        ishod_palete expected;
+        action_outcome expected;
         const char* after;  // "zatvorena" of the code as another session sees it ("" when not there)
     } cases[] = {
-        {"a new pallet is open and committed", radnja::otvori, "N1", "", ishod_palete::uradjeno, "0"},
-        {"a code of a pallet already there", radnja::otvori, "Z1", "", ishod_palete::postoji, "1"},
-        {"a new pallet whose commit fails", radnja::otvori, "N2", "INSERT", ishod_palete::greska, ""},
-        {"closing a pallet whose commit fails", radnja::zatvori, "N1", "UPDATE", ishod_palete::greska, "0"},
-        {"closing an open pallet", radnja::zatvori, "N1", "", ishod_palete::uradjeno, "1"},
-        {"closing a pallet that is not there", radnja::zatvori, "N3", "", ishod_palete::nema, ""},
-        {"a code longer than the column", radnja::otvori, predugacka.c_str(), "", ishod_palete::greska, ""},
+        {"a new pallet is open and committed", radnja::otvori, "N1", "", action_outcome::done, "0"},
+        {"a code of a pallet already there", radnja::otvori, "Z1", "", action_outcome::exists, "1"},
+        {"a new pallet whose commit fails", radnja::otvori, "N2", "INSERT", action_outcome::failed, ""},
+        {"closing a pallet whose commit fails", radnja::zatvori, "N1", "UPDATE", action_outcome::failed, "0"},
+        {"closing an open pallet", radnja::zatvori, "N1", "", action_outcome::done, "1"},
+        {"closing a pallet that is not there", radnja::zatvori, "N3", "", action_outcome::missing, ""},
+        {"a code longer than the column", radnja::otvori, predugacka.c_str(), "", action_outcome::failed, ""},
     };
     for (const case_t& c : cases) {
         SCOPED_TRACE(c.what);
         fail_commit_on(c.fail);
         transaction& t = sqlca();
-        const ishod_palete got = c.r == radnja::otvori ? otvori_paletu(t, c.code) : zatvori_paletu(t, c.code);
+        const action_outcome got = c.r == radnja::otvori ? otvori_paletu(t, c.code) : zatvori_paletu(t, c.code);
         EXPECT_EQ(got, c.expected);
-        if (got == ishod_palete::greska) {
+        if (got == action_outcome::failed) {
             EXPECT_EQ(t.sqlcode, sql_error);
         }
         t.rollback();

@@ -37,7 +37,7 @@ TEST_F(actions, posting_writes_one_receipt_per_line_and_the_vat_rows_and_commits
           " ('11', '605', '2024-07-15', 'S11', 1)");
     transaction& t = sqlca();
 
-    EXPECT_EQ(proknjizi(t, k10), ishod::uradjeno);
+    EXPECT_EQ(proknjizi(t, k10), action_outcome::done);
     EXPECT_EQ(admin("SELECT status FROM otkup_obr_rob WHERE dokument = '10'"), "0");
     EXPECT_EQ(count("SELECT count(*) FROM roba WHERE rn = '10' AND dug AND rj = 'MG01' AND vrsta = '605'"
                     " AND dpo = '2024-07-15' AND datum = '2024-07-15' AND nalog = '10/605' AND konto = '1320'"
@@ -56,14 +56,14 @@ TEST_F(actions, posting_writes_one_receipt_per_line_and_the_vat_rows_and_commits
               "K00004|Zemljoradnička zadru|80.00|50.00|25.00|5.00|5.00|0.00|0.00|0.00");
 
     // a second posting finds the document posted and writes nothing
-    EXPECT_EQ(proknjizi(t, k10), ishod::proknjizen);
+    EXPECT_EQ(proknjizi(t, k10), action_outcome::posted);
     EXPECT_EQ(count("SELECT count(*) FROM roba WHERE rn = '10'"), 3);
-    EXPECT_EQ(proknjizi(t, {"99", "605", 2024}), ishod::nema);
+    EXPECT_EQ(proknjizi(t, {"99", "605", 2024}), action_outcome::missing);
 }
 
 TEST_F(actions, a_document_without_lines_or_stock_rows_is_still_posted) {
     document("10", 1);
-    EXPECT_EQ(proknjizi(sqlca(), k10), ishod::uradjeno);
+    EXPECT_EQ(proknjizi(sqlca(), k10), action_outcome::done);
     EXPECT_EQ(admin("SELECT status FROM otkup_obr_rob WHERE dokument = '10'"), "0");
     EXPECT_EQ(count("SELECT count(*) FROM roba WHERE rn = '10'"), 0);
     EXPECT_EQ(count("SELECT count(*) FROM k_pdvu"), 0);
@@ -85,7 +85,7 @@ TEST_F(actions, a_posting_that_fails_keeps_nothing_and_leaves_the_document_in_pr
         t.rollback();
         if (c.at_commit) fail_commit_on("roba");
         else ddl("ALTER TABLE roba ADD CONSTRAINT t_mala CHECK (rn IS DISTINCT FROM $$10$$)");
-        EXPECT_EQ(proknjizi(t, k10), ishod::greska);
+        EXPECT_EQ(proknjizi(t, k10), action_outcome::failed);
         EXPECT_EQ(t.sqlcode, sql_error);
         if (c.at_commit) allow_commit_on("roba");
         else ddl("ALTER TABLE roba DROP CONSTRAINT t_mala");
@@ -119,7 +119,7 @@ TEST_F(actions, deleting_takes_the_stock_rows_and_the_lines_with_the_header) {
     stock_rows("10");
     stock_rows("11");  // another document's rows stay
     transaction& t = sqlca();
-    EXPECT_EQ(obrisi_dokument(t, k10), ishod::uradjeno);
+    EXPECT_EQ(obrisi_dokument(t, k10), action_outcome::done);
     EXPECT_EQ(count("SELECT count(*) FROM otkup_obr_rob WHERE dokument = '10'"), 0);
     for (const char* table : {"obr_rob1", "obr_rob2", "obr_robi", "obr_robk"}) {
         EXPECT_EQ(count(std::string("SELECT count(*) FROM ") + table + " WHERE dokument = '10'"), 0) << table;
@@ -128,14 +128,14 @@ TEST_F(actions, deleting_takes_the_stock_rows_and_the_lines_with_the_header) {
     EXPECT_EQ(count("SELECT count(*) FROM obr_rob WHERE dokument = '10'"), 1);
     EXPECT_EQ(count("SELECT count(*) FROM otkup_obr_rob2 WHERE dokument = '10'"), 0);
     EXPECT_EQ(count("SELECT count(*) FROM otkup_obr_rob_palete WHERE dokument = '10'"), 0);
-    EXPECT_EQ(obrisi_dokument(t, k10), ishod::nema);
+    EXPECT_EQ(obrisi_dokument(t, k10), action_outcome::missing);
 }
 
 TEST_F(actions, a_posted_document_or_a_failing_commit_deletes_nothing) {
     transaction& t = sqlca();
     document("20", 0);
     stock_rows("20");
-    EXPECT_EQ(obrisi_dokument(t, {"20", "605", 2024}), ishod::proknjizen);
+    EXPECT_EQ(obrisi_dokument(t, {"20", "605", 2024}), action_outcome::posted);
     EXPECT_EQ(count("SELECT count(*) FROM otkup_obr_rob WHERE dokument = '20'"), 1);
     EXPECT_EQ(count("SELECT count(*) FROM obr_robk WHERE dokument = '20'"), 4);
 
@@ -143,7 +143,7 @@ TEST_F(actions, a_posted_document_or_a_failing_commit_deletes_nothing) {
     document("10", 1);
     stock_rows("10");
     fail_commit_on("obr_robk", "DELETE");
-    EXPECT_EQ(obrisi_dokument(t, k10), ishod::greska);
+    EXPECT_EQ(obrisi_dokument(t, k10), action_outcome::failed);
     allow_commit_on("obr_robk");
     t.rollback();
     EXPECT_EQ(count("SELECT count(*) FROM otkup_obr_rob WHERE dokument = '10'"), 1);
@@ -157,7 +157,7 @@ TEST_F(actions, a_reversal_is_the_negated_copy_under_a_new_number_date_and_year)
     transaction& t = sqlca();
     const date dan = *date::from_ymd(2025, 1, 10);
     storno_ishod s = storniraj(t, k10, dan);
-    ASSERT_EQ(s.rezultat, ishod::uradjeno);
+    ASSERT_EQ(s.rezultat, action_outcome::done);
     ASSERT_FALSE(s.dokument.empty());
     const std::string novi = "'" + s.dokument + "' AND vrsta = '605' AND godina = 2025";
     EXPECT_EQ(admin("SELECT concat_ws('|', datum, nalog, status, rj, rj_izl) FROM obr_rob WHERE dokument = " + novi),
@@ -179,7 +179,7 @@ TEST_F(actions, a_reversal_is_the_negated_copy_under_a_new_number_date_and_year)
     EXPECT_EQ(count("SELECT count(*) FROM obr_rob1 WHERE dokument = '10' AND kolicina = 10.5"), 1);
     EXPECT_EQ(admin("SELECT status FROM otkup_obr_rob WHERE dokument = '10'"), "0");
     storno_ishod s2 = storniraj(t, k10, dan);
-    ASSERT_EQ(s2.rezultat, ishod::uradjeno);
+    ASSERT_EQ(s2.rezultat, action_outcome::done);
     EXPECT_NE(s2.dokument, s.dokument);
     EXPECT_EQ(count("SELECT count(*) FROM obr_rob WHERE godina = 2025"), 2);
 }
@@ -188,7 +188,7 @@ TEST_F(actions, a_reversal_without_stock_rows_draws_a_number_and_one_that_fails_
     document("10", 0);
     transaction& t = sqlca();
     storno_ishod s = storniraj(t, k10, *date::from_ymd(2024, 8, 1));
-    EXPECT_EQ(s.rezultat, ishod::uradjeno);
+    EXPECT_EQ(s.rezultat, action_outcome::done);
     EXPECT_FALSE(s.dokument.empty());
     EXPECT_EQ(count("SELECT count(*) FROM obr_rob"), 0);
 
@@ -196,7 +196,7 @@ TEST_F(actions, a_reversal_without_stock_rows_draws_a_number_and_one_that_fails_
     t.rollback();
     ddl("ALTER TABLE obr_robk ADD CONSTRAINT t_bez_minusa CHECK (vrednost >= 0)");
     storno_ishod f = storniraj(t, k10, *date::from_ymd(2024, 8, 1));
-    EXPECT_EQ(f.rezultat, ishod::greska);
+    EXPECT_EQ(f.rezultat, action_outcome::failed);
     EXPECT_EQ(t.sqlcode, sql_error);
     t.rollback();  // the number's check read the tables: DDL would wait for it
     ddl("ALTER TABLE obr_robk DROP CONSTRAINT t_bez_minusa");

@@ -163,8 +163,8 @@ TEST_F(purchase_deletes, a_document_goes_with_its_lines_crates_and_allocations) 
         UPDATE otkupm SET status = 0 WHERE dokument = 'D2';
     )");
     auto& t = sqlca();
-    EXPECT_EQ(obrisi_dokument(t, "D2", "600", 2024), brisanje::proknjizen);
-    EXPECT_EQ(obrisi_dokument(t, "D1", "600", 2024), brisanje::obrisano);
+    EXPECT_EQ(obrisi_dokument(t, "D2", "600", 2024), action_outcome::posted);
+    EXPECT_EQ(obrisi_dokument(t, "D1", "600", 2024), action_outcome::done);
     // committed: another session sees it
     EXPECT_EQ(count("SELECT count(*) FROM otkupm WHERE dokument IN ('D1', 'D2')"), 1);
     // a movement of its line goes with the line, whatever its date
@@ -173,9 +173,9 @@ TEST_F(purchase_deletes, a_document_goes_with_its_lines_crates_and_allocations) 
     EXPECT_EQ(count("SELECT count(*) FROM amb_promet WHERE nalog = 'D2/600'"), 1);
     EXPECT_EQ(count("SELECT count(*) FROM otkupm1 WHERE dokument = 'D1'"), 0);
     EXPECT_EQ(count("SELECT count(*) FROM otkupm1 WHERE dokument = 'D2'"), 1);
-    EXPECT_EQ(obrisi_dokument(t, "D1", "600", 2024), brisanje::nema);
+    EXPECT_EQ(obrisi_dokument(t, "D1", "600", 2024), action_outcome::missing);
     // a null journal number matches no crates, and the header still goes
-    EXPECT_EQ(obrisi_dokument(t, "D3", "600", 2024), brisanje::obrisano);
+    EXPECT_EQ(obrisi_dokument(t, "D3", "600", 2024), action_outcome::done);
     EXPECT_EQ(count("SELECT count(*) FROM otkupm WHERE dokument = 'D3'"), 0);
 }
 
@@ -193,7 +193,7 @@ TEST_F(purchase_deletes, a_failing_delete_keeps_everything_and_leaves_earlier_wo
     )");
     auto& t = sqlca();
     t.exec("UPDATE ambalaza SET naz_amb = 'pending' WHERE sif_amb = 'BIN'");
-    EXPECT_EQ(obrisi_dokument(t, "E1", "600", 2024), brisanje::greska);
+    EXPECT_EQ(obrisi_dokument(t, "E1", "600", 2024), action_outcome::failed);
     EXPECT_NE(t.sqlerrtext.find("palete zaključane"), std::string::npos) << t.sqlerrtext;
     EXPECT_EQ(count("SELECT count(*) FROM otkupm WHERE dokument = 'E1'"), 1);
     EXPECT_EQ(count("SELECT count(*) FROM amb_promet WHERE nalog = 'E1/600'"), 1);
@@ -217,14 +217,14 @@ TEST_F(purchase_deletes, a_line_goes_with_its_crates_and_allocations_unless_its_
         UPDATE otkupm SET status = 0 WHERE dokument = 'L2';
     )");
     auto& t = sqlca();
-    EXPECT_EQ(obrisi_stavku(t, 603), brisanje::proknjizen);
+    EXPECT_EQ(obrisi_stavku(t, 603), action_outcome::posted);
     EXPECT_EQ(count("SELECT count(*) FROM amb_promet WHERE otkupm1_auto_id = 603"), 1);
-    EXPECT_EQ(obrisi_stavku(t, 601), brisanje::obrisano);
+    EXPECT_EQ(obrisi_stavku(t, 601), action_outcome::done);
     EXPECT_EQ(count("SELECT count(*) FROM otkupm1 WHERE auto_id IN (601, 602)"), 1);
     EXPECT_EQ(count("SELECT count(*) FROM amb_promet WHERE otkupm1_auto_id = 601"), 0);
     EXPECT_EQ(count("SELECT count(*) FROM otkupm1_palete WHERE otkupm1_auto_id = 601"), 0);
     EXPECT_EQ(count("SELECT count(*) FROM amb_promet WHERE otkupm1_auto_id = 602"), 1);
-    EXPECT_EQ(obrisi_stavku(t, 601), brisanje::nema);
+    EXPECT_EQ(obrisi_stavku(t, 601), action_outcome::missing);
 }
 
 }  // namespace

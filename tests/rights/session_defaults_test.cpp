@@ -104,7 +104,7 @@ TEST_F(session_defaults, main_paths_work_whatever_the_server_and_the_role_defaul
               "', '605', 2024, '2024-07-21', 'O" + dokument + "/605', 1);"
               " UPDATE otkup_obr_rob SET status = 0 WHERE dokument = 'O" + dokument + "'");
         storno_ishod s = storniraj(t, {"O" + dokument, "605", 2024}, *date::from_ymd(2024, 8, 1));
-        EXPECT_EQ(s.rezultat, ishod::uradjeno) << t.sqlerrtext;
+        EXPECT_EQ(s.rezultat, action_outcome::done) << t.sqlerrtext;
         EXPECT_FALSE(s.dokument.empty());
         t.rollback();
     }
