@@ -19,9 +19,9 @@ data_view_def make_d_paleta_sif() {
         " FROM public.paleta_sif LEFT JOIN public.rob_sif ON rob_sif.roba = paleta_sif.roba"
         " ORDER BY paleta_sif.sif_pal ASC";
     d.update_table = "public.paleta_sif";
-    column_def sif = with_header(text_col("sif_pal", 14, true), "Šifra palete");
-    sif.key = true;
-    d.columns = {sif,
+    column_def sif_pal = with_header(text_col("sif_pal", 14, true), "Šifra palete");
+    sif_pal.key = true;
+    d.columns = {sif_pal,
                  switch_col("zatvorena", "Zatvorena", true),
                  with_header(text_col("roba", 6), "Roba"),
                  switch_col("mix", "Mix", true),
