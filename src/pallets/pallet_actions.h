@@ -2,7 +2,7 @@
 // What the pallet windows write and read through embedded statements: the proposed code of a
 // new pallet, opening and closing a pallet, and the crates already on a pallet.
 //
-// Opening and closing are all or nothing: each is one statement and commits; on `greska` the
+// Opening and closing are all or nothing: each is one statement and commits; on `failed` the
 // error is in the transaction and nothing of it is kept. The reads write nothing.
 #include <optional>
 #include <string>
@@ -23,7 +23,7 @@ std::optional<host::value> proposed_pallet_code(host::transaction& t, const std:
 // `then`: reads sent with the commit (transaction::batch_options).
 action_outcome open_pallet(host::transaction& t, const std::string& sif_pal, std::vector<host::statement> then = {});
 
-// Marks the pallet closed and commits; a pallet gone from the register is `nema`.
+// Marks the pallet closed and commits; a pallet gone from the register is `missing`.
 action_outcome close_pallet(host::transaction& t, const std::string& sif_pal);
 
 // The crates already on the pallet (0 when none are). nullopt when the read failed.

@@ -75,7 +75,7 @@ data_view_def make_d_otkup_obr_rob2_d() {
 data_view_registrar reg_d{make_d_otkup_obr_rob2_d};
 window_registrar reg{"w_otkup_obr_rob2_d", [] { return new w_otkup_obr_rob2_d; }};
 
-bool nula(const value& v) { return !v.is_null() && v.num().is_zero(); }
+bool is_zero_value(const value& v) { return !v.is_null() && v.num().is_zero(); }
 
 }  // namespace
 
@@ -97,7 +97,7 @@ void w_otkup_obr_rob2_d::open() {
     start_new_line("otkup_obr_rob2");
 }
 
-void w_otkup_obr_rob2_d::vrednost(long row) {
+void w_otkup_obr_rob2_d::recompute_vrednost(long row) {
     data_view& v = dw_1->dv();
     value cena = v.get_item(row, "cena"), kolicina = v.get_item(row, "kolicina");
     if (cena.is_null() || kolicina.is_null()) v.set_item(row, "vrednost", value());
@@ -113,34 +113,34 @@ int w_otkup_obr_rob2_d::of_valid(dw_control& dw, const std::string& data, const 
         v.set_item(row, "sif_pal", value(m_sif_pal));
     } else if (dwo == "roba") {
         const std::string roba = check_roba(data);
-        const roba_podaci p = procitaj_robu(sqlca(), roba);
+        const goods_info p = read_goods(sqlca(), roba);
         v.set_item(row, "roba", value(roba));
-        v.set_item(row, "roba_naziv", value(p.naziv));
+        v.set_item(row, "roba_naziv", value(p.roba_naziv));
         // the header's date as it stands now, saved or not
         value datum;
         if (dw1 && dw1->get_row() >= 1) datum = dw1->dv().get_item(dw1->get_row(), "datum");
         transaction& t = sqlca();
-        if (auto cena = predlog_cene(t, v.get_item(row, "konto"), m_dokument, m_godina, datum))
+        if (auto cena = proposed_price(t, v.get_item(row, "konto"), m_dokument, m_godina, datum))
             v.set_item(row, "cena", *cena);
         else
             t.of_check();
-        if (nula(v.get_item(row, "br_kutija")) && p.konverzija.is_zero()) {
-            f_poruka_duza(konverzija_poruka, 3);
+        if (is_zero_value(v.get_item(row, "br_kutija")) && p.konverzija_jm.is_zero()) {
+            f_poruka_duza(no_conversion_message, 3);
             return 0;
         }
     } else if (dwo == "kolicina") {
-        const roba_podaci p = procitaj_robu(sqlca(), v.get_item_string(row, "roba"));
-        if (nula(v.get_item(row, "br_kutija"))) {
-            if (p.konverzija.is_zero()) {
-                f_poruka_duza(konverzija_poruka, 3);
+        const goods_info p = read_goods(sqlca(), v.get_item_string(row, "roba"));
+        if (is_zero_value(v.get_item(row, "br_kutija"))) {
+            if (p.konverzija_jm.is_zero()) {
+                f_poruka_duza(no_conversion_message, 3);
                 return 0;
             }
             value kolicina = v.get_item(row, "kolicina");
             v.set_item(row, "br_kutija",
-                       kolicina.is_null() ? value() : value(kolicina.num().div(p.konverzija, 0)));
+                       kolicina.is_null() ? value() : value(kolicina.num().div(p.konverzija_jm, 0)));
         }
     }
-    vrednost(row);
+    recompute_vrednost(row);
     return 0;
 }
 
