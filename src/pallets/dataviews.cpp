@@ -105,10 +105,10 @@ data_view_def make_d_paletna_lista_print() {
     const int w = 3380;
     auto f14 = [](rep::item i, bool bold = false) { return with_font(std::move(i), font(14, bold)); };
     rep::item naziv = with_font(field("rob_sif_roba_naziv", 0, 410, w, 100, 0, c), font(15));
-    rep::item footer_naziv = with_font(field("rob_sif_roba_naziv", 0, 20, w, 190, 0, c), font(32, true));
-    footer_naziv.name = "naziv_dole";
-    rep::item footer_sif = with_font(field("sif_pal", 0, 230, w, 210, 0, c), font(36, true));
-    footer_sif.name = "sif_pal_dole";
+    rep::item footer_name = with_font(field("rob_sif_roba_naziv", 0, 20, w, 190, 0, c), font(32, true));
+    footer_name.name = "naziv_dole";
+    rep::item footer_code = with_font(field("sif_pal", 0, 230, w, 210, 0, c), font(36, true));
+    footer_code.name = "sif_pal_dole";
     d.layout = bands({
         band(rep::band_kind::page_header, 900,
              {nested("dw_firma", "d_firma_zg_otkup", 0, 0, 1700, 300), rectangle(0, 320, w, 560),
@@ -124,7 +124,7 @@ data_view_def make_d_paletna_lista_print() {
         band(rep::band_kind::detail, 220,
              {nested("dw_proizvodjaci", "d_paletna_lista_detail_print", 0, 10, w, 200, {argument_of("m_sif_pal")})}),
         band(rep::band_kind::summary, 0, {}),
-        band(rep::band_kind::footer, 460, {footer_naziv, footer_sif}),
+        band(rep::band_kind::footer, 460, {footer_name, footer_code}),
     });
     return d;
 }
