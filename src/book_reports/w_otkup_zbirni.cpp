@@ -77,8 +77,8 @@ data_view_def make_d_otkup_zbirni2() {
     d.computed = {computed_field("vrednost_sa_pdv", with_vat("vrednost", "pdv"), 6)};
 
     const int x_naz = 220, x_jm = 1260, x_kol = 1380, x_cena = 1800, x_cpdv = 2220, x_vr = 2640, w = 400, wv = 740;
-    auto knjizna = [](const row_ctx& x) { return value(arg_number(x, "u_knjizna") + arg_number(x, "u_pisma")); };
-    auto ukupno = [](const row_ctx& x) {
+    auto credit_notes = [](const row_ctx& x) { return value(arg_number(x, "u_knjizna") + arg_number(x, "u_pisma")); };
+    auto total = [](const row_ctx& x) {
         return value(x.sum("vrednost_sa_pdv") + arg_number(x, "u_knjizna") + arg_number(x, "u_pisma"));
     };
     d.layout = bands({
@@ -107,9 +107,9 @@ data_view_def make_d_otkup_zbirni2() {
               text("Ukupna vrednost isporučenih dobara(sa PDV):", 1420, 16, 1210, 52, R, font(9)),
               computed("c_vrednost", sum_of("vrednost_sa_pdv"), x_vr, 16, wv, 52, rep::align::right, k_n, font(9)),
               text("Knjižna odobrenja - vrednost:sa PDV", 1420, 84, 1210, 52, R, font(9)),
-              computed("c_knjizna", knjizna, x_vr, 84, wv, 52, rep::align::right, k_n, font(9)),
+              computed("c_knjizna", credit_notes, x_vr, 84, wv, 52, rep::align::right, k_n, font(9)),
               text("Ukupna vrednost sa PDV:", 1420, 152, 1210, 52, R, font(9, true)),
-              computed("c_ukupno", ukupno, x_vr, 152, wv, 52, R, k_n, font(9, true))}),
+              computed("c_ukupno", total, x_vr, 152, wv, 52, R, k_n, font(9, true))}),
     });
     return d;
 }
@@ -279,14 +279,14 @@ data_view_def make_d_otkup_zbirni_5() {
     auto para = [&](std::string t, int y, int h = 110) {
         return wrapped(text(std::move(t), 0, y, 3370, h, rep::align::left, f9));
     };
-    rep::item zastita = wrapped(computed(
+    rep::item plant_protection = wrapped(computed(
         "c_zastita",
         [company](const row_ctx& x) {
             return value("Izjavljujem da sam  se pridržavao svih preporuka vezanih za zaštitu bilja datih od strane " +
                          company(x) + " i da ću u suprotnom snositi sve pravne posledice");
         },
         0, 280, 3370, 52, rep::align::left, "", f9));
-    zastita.height = 110;
+    plant_protection.height = 110;
     d.layout = bands({band(
         rep::band_kind::detail, 1340,
         {text("Ukupan iznos akontacije:", 1600, 0, 1030, 52, R, font(9, true)),
@@ -296,7 +296,7 @@ data_view_def make_d_otkup_zbirni_5() {
          para("Saglasan sam da se za robu preuzetu kao akontacija izvrši kompenzacija sa istom vrednošću predatog voća "
               "shodno Zakonu o obligacionim odnosima.",
               150),
-         zastita,
+         plant_protection,
          text("Izjavljujem da sam:", 0, 410, 1500, 52, rep::align::left, f9b),
          text("1. Nosioc poljoprivrednog gazdinstva", 100, 464, 1800, 52, rep::align::left, f9),
          text("2. Član poljoprivrednog gazdinstva", 100, 516, 1800, 52, rep::align::left, f9),
@@ -343,7 +343,7 @@ data_view_def make_d_otkup_zbirni_list() {
     auto joined = [](const char* a, const char* b) {
         return [a, b](const row_ctx& x) { return value(trimmed_text(x, a) + " " + trimmed_text(x, b)); };
     };
-    auto broj = [](const row_ctx& x) {
+    auto list_number = [](const row_ctx& x) {
         auto d1 = rep::argument(x, "d1").as_date();
         return value(trimmed_text(x, "komitent") + "/" + (d1 ? std::to_string(d1->year()) : std::string()));
     };
@@ -360,7 +360,7 @@ data_view_def make_d_otkup_zbirni_list() {
               computed("c_adresa", joined("adresa", "mesto"), 2210, 210, 1160, 52, rep::align::left, "", f10),
               text("Bpg:", 1900, 280, 300, 56, rep::align::left, f10), field("bpg", 2210, 280, 600, 56, 0, rep::align::left, "", f10),
               text("Zbirni otkupni list - PDV priznanica", 400, 420, 2000, 80, R, font(13, true)),
-              computed("c_broj", broj, 2450, 424, 700, 52, rep::align::left, "", font(13, true)),
+              computed("c_broj", list_number, 2450, 424, 700, 52, rep::align::left, "", font(13, true)),
               text("Mesto i datum izdavanja:", 0, 560, 700, 56, rep::align::left, f10),
               computed("c_mesto", mesto, 710, 560, 700, 52, rep::align::left, "", f10),
               computed("c_datum", argument_of("d2"), 1420, 560, 400, 52, rep::align::left, "[SHORTDATE]", f10),
@@ -426,7 +426,7 @@ void w_otkup_zbirni::dw_1_printpage(int pagenumber, int, report::layout& page_la
 void w_otkup_zbirni::cb_obradi_clicked() {
     w_pregled::cb_obradi_clicked();
     m_kom = uo_komitent->em_komitent->get_text();
-    std::optional<zbirni_amounts> a = read_zbirni_amounts(sqlca(), m_kom, dat1, dat2);
+    std::optional<summary_list_amounts> a = read_summary_list_amounts(sqlca(), m_kom, dat1, dat2);
     if (!a) {
         sqlca().of_check();
         // amounts that could not be read are not printed as if they were

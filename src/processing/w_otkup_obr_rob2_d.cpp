@@ -58,14 +58,14 @@ data_view_def make_d_otkup_obr_rob2_d() {
         i.border = true;
         return i;
     };
-    auto red = [&](const char* label, const char* column, int y, int w, int tab, rep::align a = rep::align::left) {
+    auto labelled_field = [&](const char* label, const char* column, int y, int w, int tab, rep::align a = rep::align::left) {
         return std::vector<rep::item>{text(label, 40, y + 4, 330, 64, R), box(field(column, 400, y, w, 72, tab, a))};
     };
     std::vector<rep::item> items;
-    for (auto&& part : {red("Paleta:", "sif_pal", 40, 520, 10), red("Konto:", "konto", 140, 320, 20),
-                        red("Roba:", "roba", 240, 260, 30), red("Kolicina:", "kolicina", 340, 420, 40, R),
-                        red("Cena:", "cena", 440, 420, 50, R), red("Vrednost:", "vrednost", 540, 420, 60, R),
-                        red("Broj kutija:", "br_kutija", 640, 300, 70, R)})
+    for (auto&& part : {labelled_field("Paleta:", "sif_pal", 40, 520, 10), labelled_field("Konto:", "konto", 140, 320, 20),
+                        labelled_field("Roba:", "roba", 240, 260, 30), labelled_field("Kolicina:", "kolicina", 340, 420, 40, R),
+                        labelled_field("Cena:", "cena", 440, 420, 50, R), labelled_field("Vrednost:", "vrednost", 540, 420, 60, R),
+                        labelled_field("Broj kutija:", "br_kutija", 640, 300, 70, R)})
         items.insert(items.end(), part.begin(), part.end());
     items.push_back(box(field("roba_naziv", 690, 240, 1480, 72)));
     d.layout = bands({band(rep::band_kind::detail, 760, items)});
