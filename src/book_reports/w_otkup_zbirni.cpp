@@ -76,7 +76,7 @@ data_view_def make_d_otkup_zbirni2() {
                  num_col("otkupm1_fakt_cena_sa_pdv", 2), num_col("pdv", 6)};
     d.computed = {computed_field("vrednost_sa_pdv", with_vat("vrednost", "pdv"), 6)};
 
-    const int x_naz = 220, x_jm = 1260, x_kol = 1380, x_cena = 1800, x_cpdv = 2220, x_vr = 2640, w = 400, wv = 740;
+    const int x_name = 220, x_unit = 1260, x_quantity = 1380, x_price = 1800, x_price_vat = 2220, x_value = 2640, w = 400, wv = 740;
     auto credit_notes = [](const row_ctx& x) { return value(arg_number(x, "u_knjizna") + arg_number(x, "u_pisma")); };
     auto total = [](const row_ctx& x) {
         return value(x.sum("vrednost_sa_pdv") + arg_number(x, "u_knjizna") + arg_number(x, "u_pisma"));
@@ -85,31 +85,31 @@ data_view_def make_d_otkup_zbirni2() {
         band(rep::band_kind::header, 150,
              {text("Vrsta i količina isporučenih dobara", 0, 0, 2000, 52, rep::align::left, font(10, true)),
               text("Roba", 0, 80, 210, 52, rep::align::left, font(9, true)),
-              text("Naziv robe", x_naz, 80, 1030, 52, rep::align::left, font(9, true)),
-              text("Količina", x_kol, 80, w, 52, R, font(9, true)),
-              text("Cena bez PDV", x_cena, 80, w, 52, R, font(9, true)),
-              text("Cena sa Pdv", x_cpdv, 80, w, 52, R, font(9, true)),
-              text("Vrednost sa PDV:", x_vr, 80, wv, 52, R, font(9, true)), rule(0, 140, x_vr + wv)}),
+              text("Naziv robe", x_name, 80, 1030, 52, rep::align::left, font(9, true)),
+              text("Količina", x_quantity, 80, w, 52, R, font(9, true)),
+              text("Cena bez PDV", x_price, 80, w, 52, R, font(9, true)),
+              text("Cena sa Pdv", x_price_vat, 80, w, 52, R, font(9, true)),
+              text("Vrednost sa PDV:", x_value, 80, wv, 52, R, font(9, true)), rule(0, 140, x_value + wv)}),
         band(rep::band_kind::detail, 56,
              {field("rob_sif_roba", 0, 0, 210, 52, 0, rep::align::left, {}, font(9)),
-              field("rob_sif_roba_naziv", x_naz, 0, 1030, 52, 0, rep::align::left, {}, font(9)),
-              field("rob_sif_jm", x_jm, 0, 110, 52, 0, rep::align::left, {}, font(9)),
-              field("kolicina", x_kol, 0, w, 52, 0, R, k_n, font(9)),
-              field("otkupm1_fakturna", x_cena, 0, w, 52, 0, R, k_n, font(9)),
-              field("otkupm1_fakt_cena_sa_pdv", x_cpdv, 0, w, 52, 0, R, k_n, font(9)),
-              field("vrednost_sa_pdv", x_vr, 0, wv, 52, 0, R, k_n, font(9))}),
+              field("rob_sif_roba_naziv", x_name, 0, 1030, 52, 0, rep::align::left, {}, font(9)),
+              field("rob_sif_jm", x_unit, 0, 110, 52, 0, rep::align::left, {}, font(9)),
+              field("kolicina", x_quantity, 0, w, 52, 0, R, k_n, font(9)),
+              field("otkupm1_fakturna", x_price, 0, w, 52, 0, R, k_n, font(9)),
+              field("otkupm1_fakt_cena_sa_pdv", x_price_vat, 0, w, 52, 0, R, k_n, font(9)),
+              field("vrednost_sa_pdv", x_value, 0, wv, 52, 0, R, k_n, font(9))}),
         band(rep::band_kind::summary, 220,
-             {shown_if(rule(0, 4, x_vr + wv), has_rows),
+             {shown_if(rule(0, 4, x_value + wv), has_rows),
               text("Obračunati PDV na isporučena dobra (8%):", 0, 16, 1070, 52, rep::align::left, font(9)),
               computed("c_pdv", sum_all("pdv"), 1070, 16, 340, 52, rep::align::right, k_n, font(9)),
               text("Knjižna odobrenja - PDV(8%):", 0, 84, 1070, 52, rep::align::left, font(9)),
               computed("c_u_pisma", argument_of("u_pisma"), 1070, 84, 340, 52, rep::align::right, k_n, font(9)),
               text("Ukupna vrednost isporučenih dobara(sa PDV):", 1420, 16, 1210, 52, R, font(9)),
-              computed("c_vrednost", sum_of("vrednost_sa_pdv"), x_vr, 16, wv, 52, rep::align::right, k_n, font(9)),
+              computed("c_vrednost", sum_of("vrednost_sa_pdv"), x_value, 16, wv, 52, rep::align::right, k_n, font(9)),
               text("Knjižna odobrenja - vrednost:sa PDV", 1420, 84, 1210, 52, R, font(9)),
-              computed("c_knjizna", credit_notes, x_vr, 84, wv, 52, rep::align::right, k_n, font(9)),
+              computed("c_knjizna", credit_notes, x_value, 84, wv, 52, rep::align::right, k_n, font(9)),
               text("Ukupna vrednost sa PDV:", 1420, 152, 1210, 52, R, font(9, true)),
-              computed("c_ukupno", total, x_vr, 152, wv, 52, R, k_n, font(9, true))}),
+              computed("c_ukupno", total, x_value, 152, wv, 52, R, k_n, font(9, true))}),
     });
     return d;
 }
