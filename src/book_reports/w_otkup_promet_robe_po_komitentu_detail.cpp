@@ -18,13 +18,13 @@ constexpr const char* k_rows =
 constexpr const char* k_where =
     " WHERE a.status = 0 AND a.datum BETWEEN :d1 AND :d2 AND a.komitent = :m_komitent";
 
-const std::vector<argument_def> k_spec_arguments{
+const std::vector<argument_def> k_summary_arguments{
     {"d1", col_type::date}, {"d2", col_type::date}, {"m_komitent", col_type::text}};
 
 const rep::align R = rep::align::right;
 
 // A summary under the report: headings, one line per group and the total.
-std::shared_ptr<rep::layout> spec_layout(bool tip_rj) {
+std::shared_ptr<rep::layout> summary_layout(bool tip_rj) {
     const rep::font_def b = font(9, true);
     std::vector<rep::item> head, det;
     int x = 0;
@@ -53,13 +53,13 @@ data_view_def make_d_otkup_roba_po_komitentu_spec_tip_rj() {
     data_view_def d;
     d.name = "d_otkup_roba_po_komitentu_spec_tip_rj";
     d.presentation = presentation_kind::report;
-    d.arguments = k_spec_arguments;
+    d.arguments = k_summary_arguments;
     d.select = std::string("SELECT rj.tip_rj, b.roba, rob_sif.roba_naziv, sum(b.kolicina) AS neto") + k_rows +
                " JOIN public.rj ON rj.rj = a.rj" + k_where +
                " GROUP BY rj.tip_rj, b.roba, rob_sif.roba_naziv ORDER BY rj.tip_rj, b.roba";
     d.columns = {text_col("tip_rj", 30), text_col("roba", 6), text_col("roba_naziv", 45),
                  num_col("neto", 6)};
-    d.layout = spec_layout(true);
+    d.layout = summary_layout(true);
     return d;
 }
 
@@ -67,12 +67,12 @@ data_view_def make_d_otkup_roba_po_komitentu_spec_roba() {
     data_view_def d;
     d.name = "d_otkup_roba_po_komitentu_spec_roba";
     d.presentation = presentation_kind::report;
-    d.arguments = k_spec_arguments;
+    d.arguments = k_summary_arguments;
     d.select = std::string("SELECT b.roba, rob_sif.roba_naziv, sum(b.kolicina) AS neto") + k_rows + k_where +
                " GROUP BY b.roba, rob_sif.roba_naziv ORDER BY b.roba";
     d.columns = {text_col("roba", 6), text_col("roba_naziv", 45),
                  num_col("neto", 6)};
-    d.layout = spec_layout(false);
+    d.layout = summary_layout(false);
     return d;
 }
 

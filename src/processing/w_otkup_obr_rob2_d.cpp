@@ -97,7 +97,7 @@ void w_otkup_obr_rob2_d::open() {
     start_new_line("otkup_obr_rob2");
 }
 
-void w_otkup_obr_rob2_d::recompute_vrednost(long row) {
+void w_otkup_obr_rob2_d::recompute_value(long row) {
     data_view& v = dw_1->dv();
     value cena = v.get_item(row, "cena"), kolicina = v.get_item(row, "kolicina");
     if (cena.is_null() || kolicina.is_null()) v.set_item(row, "vrednost", value());
@@ -140,7 +140,7 @@ int w_otkup_obr_rob2_d::of_valid(dw_control& dw, const std::string& data, const 
                        kolicina.is_null() ? value() : value(kolicina.num().div(p.konverzija_jm, 0)));
         }
     }
-    recompute_vrednost(row);
+    recompute_value(row);
     return 0;
 }
 

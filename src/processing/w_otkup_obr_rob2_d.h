@@ -23,7 +23,7 @@ public:
 
 private:
     // vrednost := Round(cena x kolicina, 2), empty when either is.
-    void recompute_vrednost(long row);
+    void recompute_value(long row);
 };
 
 }  // namespace otkup

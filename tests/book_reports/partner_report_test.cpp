@@ -58,8 +58,8 @@ protected:
         insert_header(t, {.dokument = dokument, .datum = datum, .nalog = dokument + "/600", .rj = rj, .konto = "4354",
                           .komitent = "K00003", .status = status});
         ASSERT_EQ(t.sqlcode, sql_ok) << t.sqlerrtext;
-        for (const auto& [roba, kol] : lines) {
-            insert_line(t, {.dokument = dokument, .roba = roba, .kolicina = kol});
+        for (const auto& [roba, kolicina] : lines) {
+            insert_line(t, {.dokument = dokument, .roba = roba, .kolicina = kolicina});
             ASSERT_EQ(t.sqlcode, sql_ok) << t.sqlerrtext;
         }
     }
@@ -173,12 +173,12 @@ TEST_F(partner_report, the_page_shows_the_heading_the_partner_the_total_and_both
     std::vector<std::string> totals;
     for (const auto* t : p.find_all("c_neto")) totals.push_back(t->text);
     EXPECT_EQ(totals, (std::vector<std::string>{"57,00", "57,00", "64,00"}));
-    const rep::primitive* tip = p.find_text("Tip Rj");
-    const rep::primitive* naziv = p.find_all("roba_naziv").back();
-    ASSERT_TRUE(tip && naziv);
-    EXPECT_GT(tip->y, p.find_all("c_neto")[0]->y);
-    EXPECT_EQ(naziv->text, "Kupina Čačanska bestrna");
-    EXPECT_GT(naziv->y, p.find_all("c_neto")[1]->y);
+    const rep::primitive* unit_type_heading = p.find_text("Tip Rj");
+    const rep::primitive* roba_naziv_text = p.find_all("roba_naziv").back();
+    ASSERT_TRUE(unit_type_heading && roba_naziv_text);
+    EXPECT_GT(unit_type_heading->y, p.find_all("c_neto")[0]->y);
+    EXPECT_EQ(roba_naziv_text->text, "Kupina Čačanska bestrna");
+    EXPECT_GT(roba_naziv_text->y, p.find_all("c_neto")[1]->y);
     user.verify();
 }
 

@@ -159,18 +159,18 @@ TEST_F(actions, a_reversal_is_the_negated_copy_under_a_new_number_date_and_year)
     storno_result s = write_storno(t, k10, day);
     ASSERT_EQ(s.outcome, action_outcome::done);
     ASSERT_FALSE(s.dokument.empty());
-    const std::string novi = "'" + s.dokument + "' AND vrsta = '605' AND godina = 2025";
-    EXPECT_EQ(admin("SELECT concat_ws('|', datum, nalog, status, rj, rj_izl) FROM obr_rob WHERE dokument = " + novi),
+    const std::string reversal_key = "'" + s.dokument + "' AND vrsta = '605' AND godina = 2025";
+    EXPECT_EQ(admin("SELECT concat_ws('|', datum, nalog, status, rj, rj_izl) FROM obr_rob WHERE dokument = " + reversal_key),
               "2025-01-10|" + s.dokument + "/605|1|PR01|MG01");
     EXPECT_EQ(admin("SELECT concat_ws('|', roba, konto, kolicina, cena, vrednost, zalihe, pros_cena) FROM obr_rob1"
-                    " WHERE dokument = " + novi),
+                    " WHERE dokument = " + reversal_key),
               "100001|1320|-10.500|10.000|-105.00|40.000|9.500");
-    EXPECT_EQ(admin("SELECT concat_ws('|', roba, kolicina, vrednost) FROM obr_rob2 WHERE dokument = " + novi),
+    EXPECT_EQ(admin("SELECT concat_ws('|', roba, kolicina, vrednost) FROM obr_rob2 WHERE dokument = " + reversal_key),
               "200001|-9.000|-99.00");
-    EXPECT_EQ(admin("SELECT concat_ws('|', kolicina, cena, vrednost, opis) FROM obr_robi WHERE dokument = " + novi),
+    EXPECT_EQ(admin("SELECT concat_ws('|', kolicina, cena, vrednost, opis) FROM obr_robi WHERE dokument = " + reversal_key),
               "-1.500|4.000|-6.00|kalo");
     EXPECT_EQ(admin("SELECT string_agg(concat_ws('|', konto, t, komitent, rn, dpo, valuta, pdv, vrednost, stopa,"
-                    " pdv_moze, u_pdv), ';' ORDER BY vrednost) FROM obr_robk WHERE dokument = " + novi),
+                    " pdv_moze, u_pdv), ';' ORDER BY vrednost) FROM obr_robk WHERE dokument = " + reversal_key),
               "4354|5|K00001|R1|2025-01-10|2025-01-10|-8.00|-100.00|8.00|t|f;"
               "4350|0|K00004|R2|2025-01-10|2025-01-10|0.00|-50.00|0.00|t|t;"
               "4350|1|K00004|R2|2025-01-10|2025-01-10|-5.00|-25.00|20.00|t|t;"
