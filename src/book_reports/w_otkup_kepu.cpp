@@ -119,7 +119,7 @@ std::vector<rep::item> form_page_header(const form_cfg& f) {
     auto first_page = [](const row_ctx& x) { return x.page() == 1; };
     auto later_page = [](const row_ctx& x) { return x.page() > 1; };
 
-    rep::item heading = nested("dw_firma", "d_firma_zg_malo", 0, 0, 1700, 170);
+    rep::item heading = nested("company", "d_firma_zg_malo", 0, 0, 1700, 170);
     rep::item mark = boxed(text(f.mark, 2860, 0, 500, 64, rep::align::center, font(10, true)));
     // the unit of the first row that starts on the page; none on a page without rows
     rep::item rj = computed(

@@ -120,9 +120,9 @@ data_view_def make_d_otkup_promet_robe_po_komitentu_detail() {
         band(rep::band_kind::summary, 260,
              {rule(x_neto, 4, x_neto + 400),
               computed("c_neto", sum_all("neto"), x_neto, 16, 400, 52, rep::align::right, "#,##0.00", font(9)),
-              nested("dw_tip_rj", "d_otkup_roba_po_komitentu_spec_tip_rj", 0, 100, 3300, 60,
+              nested("per_unit_type", "d_otkup_roba_po_komitentu_spec_tip_rj", 0, 100, 3300, 60,
                      {argument_of("d1"), argument_of("d2"), argument_of("m_komitent")}),
-              nested("dw_roba", "d_otkup_roba_po_komitentu_spec_roba", 0, 190, 3300, 60,
+              nested("per_goods", "d_otkup_roba_po_komitentu_spec_roba", 0, 190, 3300, 60,
                      {argument_of("d1"), argument_of("d2"), argument_of("m_komitent")})}),
         band(rep::band_kind::footer, 0, {}),
     });

@@ -101,7 +101,7 @@ data_view_def make_d_amb_po_komitentu_detail() {
              {rule(0, 4, x_zaduzenje + num_width),
               computed("c_razd", sum_all("razduzenje"), x_razduzenje, 20, num_width, 64, rep::align::right, "#,##0"),
               computed("c_zad", sum_all("zaduzenje"), x_zaduzenje, 20, num_width, 64, rep::align::right, "#,##0"),
-              nested("dw_suma", "d_amb_po_komitentu_suma", 0, 120, 3200, 120,
+              nested("kind_totals", "d_amb_po_komitentu_suma", 0, 120, 3200, 120,
                      {argument_of("m_komitent"), argument_of("d1"), argument_of("d2")})}),
     });
     return d;

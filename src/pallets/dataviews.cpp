@@ -111,7 +111,7 @@ data_view_def make_d_paletna_lista_print() {
     footer_code.name = "sif_pal_dole";
     d.layout = bands({
         band(rep::band_kind::page_header, 900,
-             {nested("dw_firma", "d_firma_zg_otkup", 0, 0, 1700, 300), rectangle(0, 320, w, 560),
+             {nested("company", "d_firma_zg_otkup", 0, 0, 1700, 300), rectangle(0, 320, w, 560),
               with_font(text("Proizvod", 0, 340, w, 64, c), font(10)), naziv,
               f14(text("Paleta:", 100, 540, 420, 90), true), f14(field("sif_pal", 530, 540, 1300, 90), true),
               f14(text("Ambalaža", 100, 700, 420, 90)),
@@ -122,7 +122,7 @@ data_view_def make_d_paletna_lista_print() {
               f14(field("paleta_sif_tezina", 2560, 700, 400, 90, 0, rep::align::right, "#,##0.00")),
               with_font(text("kg", 2980, 706, 150, 80), font(12, true))}),
         band(rep::band_kind::detail, 220,
-             {nested("dw_proizvodjaci", "d_paletna_lista_detail_print", 0, 10, w, 200, {argument_of("m_sif_pal")})}),
+             {nested("producers", "d_paletna_lista_detail_print", 0, 10, w, 200, {argument_of("m_sif_pal")})}),
         band(rep::band_kind::summary, 0, {}),
         band(rep::band_kind::footer, 460, {footer_name, footer_code}),
     });

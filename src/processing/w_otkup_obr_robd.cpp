@@ -255,9 +255,9 @@ data_view_def make_d_otkup_obr_robp() {
     d.select = "SELECT CAST(NULL AS varchar(10)) AS a FROM public.dummy";
     d.columns = {text_col("a", 10)};
     d.layout = bands({band(rep::band_kind::detail, 368,
-                           {nested("dw_firma", "d_firma_zg_malo", 0, 0, 1400, 300),
-                            nested("dw_obr_rob", "d_obr_robp1", 0, 310, 2900, 50),
-                            nested("dw_palete", "d_otkup_obr_robp2", 2950, 0, 485, 136)})});
+                           {nested("company", "d_firma_zg_malo", 0, 0, 1400, 300),
+                            nested("stock_document", "d_obr_robp1", 0, 310, 2900, 50),
+                            nested("consumed_pallets", "d_otkup_obr_robp2", 2950, 0, 485, 136)})});
     return d;
 }
 
