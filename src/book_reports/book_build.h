@@ -59,19 +59,19 @@ constexpr const char* comparison_sums =
     " sum(public.iif(h.otkupljivac = 1, l.kolicina, 0)) AS da_otk,"
     " sum(public.iif(h.otkupljivac = 1, l.kolicina, l.kolicina * -1)) AS razlika";
 
-// The three quantities of a comparison row (`comparison_sums`) at x_ne, x_da and x_raz, each `w`
+// The three quantities of a comparison row (`comparison_sums`) at x_producers, x_purchasers and x_difference, each `w`
 // wide, and the report's summary band of their totals under a rule.
-inline std::vector<rep::item> comparison_fields(int x_ne, int x_da, int x_raz, int w, const std::string& format) {
+inline std::vector<rep::item> comparison_fields(int x_producers, int x_purchasers, int x_difference, int w, const std::string& format) {
     const rep::align R = rep::align::right;
-    return {field("ne_otk", x_ne, 0, w, 52, 0, R, format, font(9)), field("da_otk", x_da, 0, w, 52, 0, R, format, font(9)),
-            field("razlika", x_raz, 0, w, 52, 0, R, format, font(9))};
+    return {field("ne_otk", x_producers, 0, w, 52, 0, R, format, font(9)), field("da_otk", x_purchasers, 0, w, 52, 0, R, format, font(9)),
+            field("razlika", x_difference, 0, w, 52, 0, R, format, font(9))};
 }
-inline rep::band comparison_summary(int x_ne, int x_da, int x_raz, int w, const std::string& format) {
+inline rep::band comparison_summary(int x_producers, int x_purchasers, int x_difference, int w, const std::string& format) {
     const rep::align R = rep::align::right;
     return band(rep::band_kind::summary, 80,
-                {rule(x_ne, 4, x_raz + w), computed("c_ne_otk", sum_all("ne_otk"), x_ne, 16, w, 52, R, format, font(9)),
-                 computed("c_da_otk", sum_all("da_otk"), x_da, 16, w, 52, R, format, font(9)),
-                 computed("c_razlika", sum_all("razlika"), x_raz, 16, w, 52, R, format, font(9))});
+                {rule(x_producers, 4, x_difference + w), computed("c_ne_otk", sum_all("ne_otk"), x_producers, 16, w, 52, R, format, font(9)),
+                 computed("c_da_otk", sum_all("da_otk"), x_purchasers, 16, w, 52, R, format, font(9)),
+                 computed("c_razlika", sum_all("razlika"), x_difference, 16, w, 52, R, format, font(9))});
 }
 
 // Documents of units other than the intake unit. A settings row without an intake unit

@@ -31,12 +31,12 @@ constexpr const char* k_amounts_sql =
 
 }  // namespace
 
-std::optional<zbirni_amounts> read_zbirni_amounts(transaction& t, std::string_view komitent,
+std::optional<summary_list_amounts> read_summary_list_amounts(transaction& t, std::string_view komitent,
                                                   const std::optional<date>& d1, const std::optional<date>& d2) {
     std::vector<value> out;
     if (t.select_into(k_amounts_sql, {value(komitent), value(d1), value(d2)}, out) != sql_ok || out.size() < 5)
         return std::nullopt;
-    zbirni_amounts a;
+    summary_list_amounts a;
     a.m_ot = out[0].num();
     a.m_usl = out[1].num();
     a.m_pla = out[2].num();
@@ -45,7 +45,7 @@ std::optional<zbirni_amounts> read_zbirni_amounts(transaction& t, std::string_vi
     return a;
 }
 
-bool rj_postoji(transaction& t, std::string_view rj) {
+bool rj_exists(transaction& t, std::string_view rj) {
     if (rj.empty()) return false;
     return !t.select_value("SELECT 1 FROM public.rj WHERE rj = $1", {value(rj)}).is_null();
 }

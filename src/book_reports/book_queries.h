@@ -12,7 +12,7 @@
 namespace otkup {
 
 // The amounts of one run of the summary purchase list, all sums of stored amounts.
-struct zbirni_amounts {
+struct summary_list_amounts {
     host::decimal m_ot;         // posted purchases with VAT
     host::decimal m_usl;        // service invoices with status 0, with VAT
     host::decimal m_pla;        // cash paid (account 4354, charges)
@@ -24,12 +24,12 @@ struct zbirni_amounts {
 
 // Reads the amounts of partner `komitent` over d1..d2 in one statement; nullopt when it failed
 // (the error is in `t`).
-std::optional<zbirni_amounts> read_zbirni_amounts(host::transaction& t, std::string_view komitent,
+std::optional<summary_list_amounts> read_summary_list_amounts(host::transaction& t, std::string_view komitent,
                                                   const std::optional<host::date>& d1,
                                                   const std::optional<host::date>& d2);
 
 // Whether unit `rj` has a row; false for an empty code, and when the read failed (the error is
 // in `t`).
-bool rj_postoji(host::transaction& t, std::string_view rj);
+bool rj_exists(host::transaction& t, std::string_view rj);
 
 }  // namespace otkup

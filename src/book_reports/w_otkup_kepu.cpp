@@ -90,7 +90,7 @@ struct form_cfg {
 };
 
 // Columns across the page.
-constexpr int x_rb = 0, x_dat = 150, x_opis = 450, x_c = 1900, x_r = 2380, x_upl = 2860, w_num = 460;
+constexpr int x_row_number = 0, x_date = 150, x_description = 450, x_c = 1900, x_r = 2380, x_payment = 2860, num_width = 460;
 constexpr int right_edge = 3360;
 
 decimal arg_number(const row_ctx& x, const char* name) { return rep::argument(x, name).num(); }
@@ -104,11 +104,11 @@ std::vector<rep::item> carried_forward(const form_cfg& f, int y, const char* pre
         return value(x.cumulative_sum(c) - x.cumulative_sum(r) +
                      (arg_number(x, "donosdug") - arg_number(x, "donospot")));
     };
-    return {text("Za prenos:", x_opis, y, 600, 52, rep::align::left, font(9, true)),
-            computed(std::string(prefix) + "prenos_dug", carried_c, x_c, y, w_num, 52, R, k_amounts, fnt),
-            computed(std::string(prefix) + "prenos_pot", carried_r, x_r, y, w_num, 52, R, k_amounts, fnt),
-            text("Saldo:", x_opis, y + 64, 600, 52, rep::align::left, font(9, true)),
-            computed(std::string(prefix) + "saldo", saldo, x_r, y + 64, w_num, 52, R, k_amounts, fnt)};
+    return {text("Za prenos:", x_description, y, 600, 52, rep::align::left, font(9, true)),
+            computed(std::string(prefix) + "prenos_dug", carried_c, x_c, y, num_width, 52, R, k_amounts, fnt),
+            computed(std::string(prefix) + "prenos_pot", carried_r, x_r, y, num_width, 52, R, k_amounts, fnt),
+            text("Saldo:", x_description, y + 64, 600, 52, rep::align::left, font(9, true)),
+            computed(std::string(prefix) + "saldo", saldo, x_r, y + 64, num_width, 52, R, k_amounts, fnt)};
 }
 
 // The company, the form's mark and title, the period and unit, the headings and what the
@@ -119,7 +119,7 @@ std::vector<rep::item> form_page_header(const form_cfg& f) {
     auto first_page = [](const row_ctx& x) { return x.page() == 1; };
     auto later_page = [](const row_ctx& x) { return x.page() > 1; };
 
-    rep::item heading = nested("dw_firma", "d_firma_zg_malo", 0, 0, 1700, 170);
+    rep::item heading = nested("company", "d_firma_zg_malo", 0, 0, 1700, 170);
     rep::item mark = boxed(text(f.mark, 2860, 0, 500, 64, rep::align::center, font(10, true)));
     // the unit of the first row that starts on the page; none on a page without rows
     rep::item rj = computed(
@@ -140,40 +140,40 @@ std::vector<rep::item> form_page_header(const form_cfg& f) {
         computed("c_do", argument_of("dat2"), 1800, 270, 380, 52, rep::align::left, "[SHORTDATE]", f10),
         text("Rj:", 1440, 330, 100, 52, rep::align::left, f10),
         rj,
-        text("Rb", x_rb, 420, 140, 52, rep::align::left, font(9, true)),
-        text("Datum", x_dat, 420, 280, 52, rep::align::left, font(9, true)),
-        text("Opis knjiženja", x_opis, 420, 1400, 52, rep::align::left, font(9, true)),
-        text("Zaduženje", x_c, 420, w_num, 52, R, font(9, true)),
-        text("Razduženje", x_r, 420, w_num, 52, R, font(9, true)),
+        text("Rb", x_row_number, 420, 140, 52, rep::align::left, font(9, true)),
+        text("Datum", x_date, 420, 280, 52, rep::align::left, font(9, true)),
+        text("Opis knjiženja", x_description, 420, 1400, 52, rep::align::left, font(9, true)),
+        text("Zaduženje", x_c, 420, num_width, 52, R, font(9, true)),
+        text("Razduženje", x_r, 420, num_width, 52, R, font(9, true)),
         rule(0, 540, right_edge),
         // page 1: what the previous year brought
-        shown_if(text("Donos pret.godine (saldo):", x_opis, 550, 1400, 52, rep::align::left, f9b), first_page),
+        shown_if(text("Donos pret.godine (saldo):", x_description, 550, 1400, 52, rep::align::left, f9b), first_page),
         shown_if(computed(
                      "c_donos_pret",
                      [](const row_ctx& x) { return value(arg_number(x, "donosdug") - arg_number(x, "donospot")); }, x_c,
-                     550, w_num, 52, R, k_amounts, f9b),
+                     550, num_width, 52, R, k_amounts, f9b),
                  first_page),
         // later pages, at the page's first row: the rows of the pages before it
-        shown_if(text("Donos:", x_opis, 550, 1400, 52, rep::align::left, f9b), later_page),
+        shown_if(text("Donos:", x_description, 550, 1400, 52, rep::align::left, f9b), later_page),
         shown_if(computed(
                      "c_donos_dug",
                      [c](const row_ctx& x) {
                          return value(x.cumulative_sum(c) - x.cumulative_page_sum(c) + arg_number(x, "donosdug"));
                      },
-                     x_c, 550, w_num, 52, R, k_amounts, f9b),
+                     x_c, 550, num_width, 52, R, k_amounts, f9b),
                  later_page),
         shown_if(computed(
                      "c_donos_pot",
                      [r](const row_ctx& x) {
                          return value(x.cumulative_sum(r) - x.cumulative_page_sum(r) + arg_number(x, "donospot"));
                      },
-                     x_r, 550, w_num, 52, R, k_amounts, f9b),
+                     x_r, 550, num_width, 52, R, k_amounts, f9b),
                  later_page),
         rule(0, 612, right_edge),
     };
     if (!f.with_vat) {
-        ph.push_back(text("Uplata", x_upl, 396, w_num, 52, R, font(9, true)));
-        ph.push_back(text("na račun", x_upl, 450, w_num, 52, R, font(9, true)));
+        ph.push_back(text("Uplata", x_payment, 396, num_width, 52, R, font(9, true)));
+        ph.push_back(text("na račun", x_payment, 450, num_width, 52, R, font(9, true)));
     }
     return ph;
 }
@@ -191,19 +191,19 @@ std::vector<rep::item> form_detail(const form_cfg& f) {
     std::vector<rep::item> det{
         rule(0, 0, right_edge),
         computed(
-            "c_rb", [](const row_ctx& x) { return value(std::to_string(x.row()) + "."); }, x_rb, 6, 140, 52,
+            "c_rb", [](const row_ctx& x) { return value(std::to_string(x.row()) + "."); }, x_row_number, 6, 140, 52,
             rep::align::left, "", f9),
-        field("datum", x_dat, 6, 280, 52, 0, rep::align::left, "[general]", f9),
-        wrapped(field("opis", x_opis, 6, 1400, 52, 0, rep::align::left, "", f9)),
+        field("datum", x_date, 6, 280, 52, 0, rep::align::left, "[general]", f9),
+        wrapped(field("opis", x_description, 6, 1400, 52, 0, rep::align::left, "", f9)),
     };
     if (f.with_vat) {
-        det.push_back(with_format_of(field(c, x_c, 6, w_num, 52, 0, R, k_amounts, f9), digits_unless_zero(c)));
-        det.push_back(with_format_of(field(r, x_r, 6, w_num, 52, 0, R, k_amounts, f9), digits_unless_zero(r)));
+        det.push_back(with_format_of(field(c, x_c, 6, num_width, 52, 0, R, k_amounts, f9), digits_unless_zero(c)));
+        det.push_back(with_format_of(field(r, x_r, 6, num_width, 52, 0, R, k_amounts, f9), digits_unless_zero(r)));
     } else {
-        det.push_back(field(c, x_c, 6, w_num, 52, 0, R, k_amounts, f9));
-        det.push_back(field(r, x_r, 6, w_num, 52, 0, R, "[general]", f9));
+        det.push_back(field(c, x_c, 6, num_width, 52, 0, R, k_amounts, f9));
+        det.push_back(field(r, x_r, 6, num_width, 52, 0, R, "[general]", f9));
         det.push_back(
-            with_format_of(field("uplata", x_upl, 6, w_num, 52, 0, R, k_amounts, f9), digits_unless_zero("uplata")));
+            with_format_of(field("uplata", x_payment, 6, num_width, 52, 0, R, k_amounts, f9), digits_unless_zero("uplata")));
     }
     return det;
 }

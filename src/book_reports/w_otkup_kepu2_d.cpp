@@ -101,14 +101,14 @@ std::string without_blanks_at_ends(std::string_view s) {
 
 bool is_unit(std::string_view code) {
     transaction& t = sqlca();
-    const bool ima = rj_postoji(t, code);
+    const bool exists = rj_exists(t, code);
     if (!code.empty() && t.sqlcode == sql_error) t.of_check();
-    return ima;
+    return exists;
 }
 
 }  // namespace
 
-std::string kepu_opis(std::string_view typed) {
+std::string cleaned_description(std::string_view typed) {
     std::string s = without_blanks_at_ends(typed);
     while (!s.empty() && is_line_break(s.back())) s.pop_back();
     size_t lead = 0;
@@ -155,7 +155,7 @@ int w_otkup_kepu2_d::of_valid(dw_control& dw, const std::string& data, const std
         take_unit(dw, row, check_rj(data));
         dw.set_text(kepu_rj);
     } else if (dwo == "opis") {
-        dw.dv().set_item(row, "opis", value(kepu_opis(data)));
+        dw.dv().set_item(row, "opis", value(cleaned_description(data)));
     }
     return 0;
 }

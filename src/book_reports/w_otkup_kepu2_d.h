@@ -10,7 +10,7 @@ namespace otkup {
 
 // The description as the form keeps it: the blanks at both ends removed once, then the line
 // breaks at its end and then those at its start; breaks inside the text stay.
-std::string kepu_opis(std::string_view typed);
+std::string cleaned_description(std::string_view typed);
 
 class w_otkup_kepu2_d : public host::w_azur1 {
     Q_OBJECT

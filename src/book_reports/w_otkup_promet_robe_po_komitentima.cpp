@@ -26,23 +26,23 @@ data_view_def make_d_otkup_promet_robe_po_komitentima() {
 
     const rep::align R = rep::align::right;
     const std::string g = "[general]";
-    const int x_rob = 320, x_naz = 570, x_neto = 1820;
+    const int x_goods = 320, x_name = 570, x_neto = 1820;
     std::vector<rep::item> head{company_heading(), title_item("Neto količine po komitentima i robi", 320)};
     for (rep::item& i : period_items(1100, 410, "d1", "d2", "[SHORTDATE]")) head.push_back(std::move(i));
-    head.push_back(text("Roba", x_rob, 500, 230, 52, rep::align::left, font(9, true)));
-    head.push_back(text("Roba", x_naz, 500, 1200, 52, rep::align::left, font(9, true)));
+    head.push_back(text("Roba", x_goods, 500, 230, 52, rep::align::left, font(9, true)));
+    head.push_back(text("Roba", x_name, 500, 1200, 52, rep::align::left, font(9, true)));
     head.push_back(text("Neto količina", x_neto, 500, 450, 52, R, font(9, true)));
     head.push_back(rule(0, 564, x_neto + 450));
     d.layout = bands({
         band(rep::band_kind::page_header, 580, std::move(head)),
         band(rep::band_kind::group_header, 72,
              {text("Komitent:", 0, 10, 300, 52, rep::align::left, font(9, true)),
-              field("komitent", x_rob, 10, 230, 52, 0, rep::align::left, g, font(9)),
-              field("naziv", x_naz, 10, 1200, 52, 0, rep::align::left, g, font(9))},
+              field("komitent", x_goods, 10, 230, 52, 0, rep::align::left, g, font(9)),
+              field("naziv", x_name, 10, 1200, 52, 0, rep::align::left, g, font(9))},
              1, {"komitent"}),
         band(rep::band_kind::detail, 56,
-             {field("roba", x_rob, 0, 230, 52, 0, rep::align::left, g, font(9)),
-              field("roba_naziv", x_naz, 0, 1200, 52, 0, rep::align::left, g, font(9)),
+             {field("roba", x_goods, 0, 230, 52, 0, rep::align::left, g, font(9)),
+              field("roba_naziv", x_name, 0, 1200, 52, 0, rep::align::left, g, font(9)),
               field("neto", x_neto, 0, 450, 52, 0, R, g, font(9))}),
         band(rep::band_kind::group_trailer, 0, {}, 1, {}),
         band(rep::band_kind::summary, 0, {}),

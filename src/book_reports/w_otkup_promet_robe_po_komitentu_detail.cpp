@@ -18,13 +18,13 @@ constexpr const char* k_rows =
 constexpr const char* k_where =
     " WHERE a.status = 0 AND a.datum BETWEEN :d1 AND :d2 AND a.komitent = :m_komitent";
 
-const std::vector<argument_def> k_spec_arguments{
+const std::vector<argument_def> k_summary_arguments{
     {"d1", col_type::date}, {"d2", col_type::date}, {"m_komitent", col_type::text}};
 
 const rep::align R = rep::align::right;
 
 // A summary under the report: headings, one line per group and the total.
-std::shared_ptr<rep::layout> spec_layout(bool tip_rj) {
+std::shared_ptr<rep::layout> summary_layout(bool tip_rj) {
     const rep::font_def b = font(9, true);
     std::vector<rep::item> head, det;
     int x = 0;
@@ -53,13 +53,13 @@ data_view_def make_d_otkup_roba_po_komitentu_spec_tip_rj() {
     data_view_def d;
     d.name = "d_otkup_roba_po_komitentu_spec_tip_rj";
     d.presentation = presentation_kind::report;
-    d.arguments = k_spec_arguments;
+    d.arguments = k_summary_arguments;
     d.select = std::string("SELECT rj.tip_rj, b.roba, rob_sif.roba_naziv, sum(b.kolicina) AS neto") + k_rows +
                " JOIN public.rj ON rj.rj = a.rj" + k_where +
                " GROUP BY rj.tip_rj, b.roba, rob_sif.roba_naziv ORDER BY rj.tip_rj, b.roba";
     d.columns = {text_col("tip_rj", 30), text_col("roba", 6), text_col("roba_naziv", 45),
                  num_col("neto", 6)};
-    d.layout = spec_layout(true);
+    d.layout = summary_layout(true);
     return d;
 }
 
@@ -67,12 +67,12 @@ data_view_def make_d_otkup_roba_po_komitentu_spec_roba() {
     data_view_def d;
     d.name = "d_otkup_roba_po_komitentu_spec_roba";
     d.presentation = presentation_kind::report;
-    d.arguments = k_spec_arguments;
+    d.arguments = k_summary_arguments;
     d.select = std::string("SELECT b.roba, rob_sif.roba_naziv, sum(b.kolicina) AS neto") + k_rows + k_where +
                " GROUP BY b.roba, rob_sif.roba_naziv ORDER BY b.roba";
     d.columns = {text_col("roba", 6), text_col("roba_naziv", 45),
                  num_col("neto", 6)};
-    d.layout = spec_layout(false);
+    d.layout = summary_layout(false);
     return d;
 }
 
@@ -91,7 +91,7 @@ data_view_def make_d_otkup_promet_robe_po_komitentu_detail() {
 
     const rep::font_def b = font(9, true);
     rep::font_def naslov = font(12, true);
-    const int x_dat = 0, x_dok = 350, x_rob = 690, x_naz = 920, x_neto = 2030, x_rj = 2490, x_tip = 2700;
+    const int x_date = 0, x_document = 350, x_goods = 690, x_name = 920, x_neto = 2030, x_rj = 2490, x_unit_type = 2700;
     const std::string g = "[general]";
     d.layout = bands({
         band(rep::band_kind::page_header, 500,
@@ -103,26 +103,26 @@ data_view_def make_d_otkup_promet_robe_po_komitentu_detail() {
               text("Komitent:", 0, 340, 300, 52, rep::align::left, b),
               field("komitent", 320, 340, 220, 52, 0, rep::align::left, {}, font(9)),
               field("naziv", 560, 340, 1500, 52, 0, rep::align::left, {}, font(9)),
-              text("Datum", x_dat, 430, 340, 52, rep::align::left, b),
-              text("Dokument", x_dok, 430, 330, 52, rep::align::left, b),
-              text("Roba", x_rob, 430, 220, 52, rep::align::left, b),
-              text("Roba", x_naz, 430, 1100, 52, rep::align::left, b),
+              text("Datum", x_date, 430, 340, 52, rep::align::left, b),
+              text("Dokument", x_document, 430, 330, 52, rep::align::left, b),
+              text("Roba", x_goods, 430, 220, 52, rep::align::left, b),
+              text("Roba", x_name, 430, 1100, 52, rep::align::left, b),
               text("Neto količina", x_neto, 430, 400, 52, R, b), text("Rj", x_rj, 430, 190, 52, rep::align::left, b),
-              text("Tip rj", x_tip, 430, 660, 52, rep::align::left, b)}),
+              text("Tip rj", x_unit_type, 430, 660, 52, rep::align::left, b)}),
         band(rep::band_kind::detail, 56,
-             {field("datum", x_dat, 0, 340, 52, 0, rep::align::left, g, font(9)),
-              field("dokument", x_dok, 0, 330, 52, 0, rep::align::left, g, font(9)),
-              field("roba", x_rob, 0, 220, 52, 0, rep::align::left, g, font(9)),
-              field("roba_naziv", x_naz, 0, 1100, 52, 0, rep::align::left, g, font(9)),
+             {field("datum", x_date, 0, 340, 52, 0, rep::align::left, g, font(9)),
+              field("dokument", x_document, 0, 330, 52, 0, rep::align::left, g, font(9)),
+              field("roba", x_goods, 0, 220, 52, 0, rep::align::left, g, font(9)),
+              field("roba_naziv", x_name, 0, 1100, 52, 0, rep::align::left, g, font(9)),
               field("neto", x_neto, 0, 400, 52, 0, R, g, font(9)),
               field("rj", x_rj, 0, 190, 52, 0, rep::align::left, g, font(9)),
-              field("tip_rj", x_tip, 0, 660, 52, 0, rep::align::left, g, font(9))}),
+              field("tip_rj", x_unit_type, 0, 660, 52, 0, rep::align::left, g, font(9))}),
         band(rep::band_kind::summary, 260,
              {rule(x_neto, 4, x_neto + 400),
               computed("c_neto", sum_all("neto"), x_neto, 16, 400, 52, rep::align::right, "#,##0.00", font(9)),
-              nested("dw_tip_rj", "d_otkup_roba_po_komitentu_spec_tip_rj", 0, 100, 3300, 60,
+              nested("per_unit_type", "d_otkup_roba_po_komitentu_spec_tip_rj", 0, 100, 3300, 60,
                      {argument_of("d1"), argument_of("d2"), argument_of("m_komitent")}),
-              nested("dw_roba", "d_otkup_roba_po_komitentu_spec_roba", 0, 190, 3300, 60,
+              nested("per_goods", "d_otkup_roba_po_komitentu_spec_roba", 0, 190, 3300, 60,
                      {argument_of("d1"), argument_of("d2"), argument_of("m_komitent")})}),
         band(rep::band_kind::footer, 0, {}),
     });

@@ -23,18 +23,18 @@ data_view_def make_d_otkup_promet_robe_zbirno() {
     d.columns = {text_col("roba", 6), text_col("roba_naziv", 45), num_col("neto", 3)};
 
     const rep::align R = rep::align::right;
-    const int x_naz = 250, x_neto = 1500;
+    const int x_name = 250, x_neto = 1500;
     std::vector<rep::item> head{company_heading(), title_item("Neto količine po robi", 320)};
     for (rep::item& i : period_items(1100, 410, "d1", "d2", "[SHORTDATE]")) head.push_back(std::move(i));
     head.push_back(text("Roba", 0, 500, 230, 52, rep::align::left, font(9, true)));
-    head.push_back(text("Roba", x_naz, 500, 1200, 52, rep::align::left, font(9, true)));
+    head.push_back(text("Roba", x_name, 500, 1200, 52, rep::align::left, font(9, true)));
     head.push_back(text("Neto količina", x_neto, 500, 450, 52, R, font(9, true)));
     head.push_back(rule(0, 564, x_neto + 450));
     d.layout = bands({
         band(rep::band_kind::page_header, 580, std::move(head)),
         band(rep::band_kind::detail, 56,
              {field("roba", 0, 0, 230, 52, 0, rep::align::left, {}, font(9)),
-              field("roba_naziv", x_naz, 0, 1200, 52, 0, rep::align::left, {}, font(9)),
+              field("roba_naziv", x_name, 0, 1200, 52, 0, rep::align::left, {}, font(9)),
               field("neto", x_neto, 0, 450, 52, 0, R, "#,##0.00", font(9))}),
         band(rep::band_kind::summary, 80,
              {rule(x_neto, 4, x_neto + 450),

@@ -22,25 +22,25 @@ data_view_def make_d_otkup_uporedni_opsti() {
 
     const rep::align R = rep::align::right;
     const std::string g = "[general]", n = "#,##0.00";
-    const int x_rj = 400, x_rob = 650, x_ne = 1000, x_da = 1550, x_raz = 2100, w = 480;
+    const int x_rj = 400, x_goods = 650, x_producers = 1000, x_purchasers = 1550, x_difference = 2100, w = 480;
     std::vector<rep::item> head{title_item("Uporedni izveštaj - otkupljivači i proizvodjači", 0)};
     for (rep::item& i : period_items(1100, 100, "d1", "d2", "[SHORTDATE]")) head.push_back(std::move(i));
     for (rep::item i : {text("Datum", 0, 200, 380, 52, rep::align::left, font(9, true)),
                         text("Rj", x_rj, 200, 230, 52, rep::align::left, font(9, true)),
-                        text("Roba", x_rob, 200, 320, 52, rep::align::left, font(9, true)),
-                        text("Neto proizvodjači", x_ne, 200, w, 52, R, font(9, true)),
-                        text("Neto otkupljivač", x_da, 200, w, 52, R, font(9, true)),
-                        text("Neto razlika", x_raz, 200, w, 52, R, font(9, true))})
+                        text("Roba", x_goods, 200, 320, 52, rep::align::left, font(9, true)),
+                        text("Neto proizvodjači", x_producers, 200, w, 52, R, font(9, true)),
+                        text("Neto otkupljivač", x_purchasers, 200, w, 52, R, font(9, true)),
+                        text("Neto razlika", x_difference, 200, w, 52, R, font(9, true))})
         head.push_back(std::move(i));
-    head.push_back(rule(0, 264, x_raz + w));
+    head.push_back(rule(0, 264, x_difference + w));
     std::vector<rep::item> detail{field("datum", 0, 0, 380, 52, 0, rep::align::left, g, font(9)),
                                   field("rj", x_rj, 0, 230, 52, 0, rep::align::left, g, font(9)),
-                                  field("roba", x_rob, 0, 320, 52, 0, rep::align::left, g, font(9))};
-    for (rep::item& i : comparison_fields(x_ne, x_da, x_raz, w, n)) detail.push_back(std::move(i));
+                                  field("roba", x_goods, 0, 320, 52, 0, rep::align::left, g, font(9))};
+    for (rep::item& i : comparison_fields(x_producers, x_purchasers, x_difference, w, n)) detail.push_back(std::move(i));
     d.layout = bands({
         band(rep::band_kind::page_header, 280, std::move(head)),
         band(rep::band_kind::detail, 56, std::move(detail)),
-        comparison_summary(x_ne, x_da, x_raz, w, n),
+        comparison_summary(x_producers, x_purchasers, x_difference, w, n),
     });
     return d;
 }

@@ -23,24 +23,24 @@ data_view_def make_d_otkup_uporedni_opsti_zb() {
 
     const rep::align R = rep::align::right;
     const std::string n = "#,##0.00";
-    const int x_naz = 250, x_ne = 1350, x_da = 1900, x_raz = 2450, w = 480;
+    const int x_name = 250, x_producers = 1350, x_purchasers = 1900, x_difference = 2450, w = 480;
     std::vector<rep::item> head{title_item("Uporedni izveštaj - otkupljivači i proizvodjači", 0),
                                 text("- ukupno po robi -", 0, 84, 3380, 56, rep::align::center, font(10, true))};
     for (rep::item& i : period_items(1100, 160, "d1", "d2", "[SHORTDATE]")) head.push_back(std::move(i));
     for (rep::item i : {text("Roba", 0, 260, 230, 52, rep::align::left, font(9, true)),
-                        text("Roba", x_naz, 260, 1050, 52, rep::align::left, font(9, true)),
-                        text("Neto proizvodjači", x_ne, 260, w, 52, R, font(9, true)),
-                        text("Neto otkupljivač", x_da, 260, w, 52, R, font(9, true)),
-                        text("Neto razlika", x_raz, 260, w, 52, R, font(9, true))})
+                        text("Roba", x_name, 260, 1050, 52, rep::align::left, font(9, true)),
+                        text("Neto proizvodjači", x_producers, 260, w, 52, R, font(9, true)),
+                        text("Neto otkupljivač", x_purchasers, 260, w, 52, R, font(9, true)),
+                        text("Neto razlika", x_difference, 260, w, 52, R, font(9, true))})
         head.push_back(std::move(i));
-    head.push_back(rule(0, 324, x_raz + w));
+    head.push_back(rule(0, 324, x_difference + w));
     std::vector<rep::item> detail{field("roba", 0, 0, 230, 52, 0, rep::align::left, {}, font(9)),
-                                  field("roba_naziv", x_naz, 0, 1050, 52, 0, rep::align::left, {}, font(9))};
-    for (rep::item& i : comparison_fields(x_ne, x_da, x_raz, w, n)) detail.push_back(std::move(i));
+                                  field("roba_naziv", x_name, 0, 1050, 52, 0, rep::align::left, {}, font(9))};
+    for (rep::item& i : comparison_fields(x_producers, x_purchasers, x_difference, w, n)) detail.push_back(std::move(i));
     d.layout = bands({
         band(rep::band_kind::page_header, 340, std::move(head)),
         band(rep::band_kind::detail, 56, std::move(detail)),
-        comparison_summary(x_ne, x_da, x_raz, w, n),
+        comparison_summary(x_producers, x_purchasers, x_difference, w, n),
     });
     return d;
 }

@@ -76,40 +76,40 @@ data_view_def make_d_otkup_zbirni2() {
                  num_col("otkupm1_fakt_cena_sa_pdv", 2), num_col("pdv", 6)};
     d.computed = {computed_field("vrednost_sa_pdv", with_vat("vrednost", "pdv"), 6)};
 
-    const int x_naz = 220, x_jm = 1260, x_kol = 1380, x_cena = 1800, x_cpdv = 2220, x_vr = 2640, w = 400, wv = 740;
-    auto knjizna = [](const row_ctx& x) { return value(arg_number(x, "u_knjizna") + arg_number(x, "u_pisma")); };
-    auto ukupno = [](const row_ctx& x) {
+    const int x_name = 220, x_unit = 1260, x_quantity = 1380, x_price = 1800, x_price_vat = 2220, x_value = 2640, w = 400, wv = 740;
+    auto credit_notes = [](const row_ctx& x) { return value(arg_number(x, "u_knjizna") + arg_number(x, "u_pisma")); };
+    auto total = [](const row_ctx& x) {
         return value(x.sum("vrednost_sa_pdv") + arg_number(x, "u_knjizna") + arg_number(x, "u_pisma"));
     };
     d.layout = bands({
         band(rep::band_kind::header, 150,
              {text("Vrsta i količina isporučenih dobara", 0, 0, 2000, 52, rep::align::left, font(10, true)),
               text("Roba", 0, 80, 210, 52, rep::align::left, font(9, true)),
-              text("Naziv robe", x_naz, 80, 1030, 52, rep::align::left, font(9, true)),
-              text("Količina", x_kol, 80, w, 52, R, font(9, true)),
-              text("Cena bez PDV", x_cena, 80, w, 52, R, font(9, true)),
-              text("Cena sa Pdv", x_cpdv, 80, w, 52, R, font(9, true)),
-              text("Vrednost sa PDV:", x_vr, 80, wv, 52, R, font(9, true)), rule(0, 140, x_vr + wv)}),
+              text("Naziv robe", x_name, 80, 1030, 52, rep::align::left, font(9, true)),
+              text("Količina", x_quantity, 80, w, 52, R, font(9, true)),
+              text("Cena bez PDV", x_price, 80, w, 52, R, font(9, true)),
+              text("Cena sa Pdv", x_price_vat, 80, w, 52, R, font(9, true)),
+              text("Vrednost sa PDV:", x_value, 80, wv, 52, R, font(9, true)), rule(0, 140, x_value + wv)}),
         band(rep::band_kind::detail, 56,
              {field("rob_sif_roba", 0, 0, 210, 52, 0, rep::align::left, {}, font(9)),
-              field("rob_sif_roba_naziv", x_naz, 0, 1030, 52, 0, rep::align::left, {}, font(9)),
-              field("rob_sif_jm", x_jm, 0, 110, 52, 0, rep::align::left, {}, font(9)),
-              field("kolicina", x_kol, 0, w, 52, 0, R, k_n, font(9)),
-              field("otkupm1_fakturna", x_cena, 0, w, 52, 0, R, k_n, font(9)),
-              field("otkupm1_fakt_cena_sa_pdv", x_cpdv, 0, w, 52, 0, R, k_n, font(9)),
-              field("vrednost_sa_pdv", x_vr, 0, wv, 52, 0, R, k_n, font(9))}),
+              field("rob_sif_roba_naziv", x_name, 0, 1030, 52, 0, rep::align::left, {}, font(9)),
+              field("rob_sif_jm", x_unit, 0, 110, 52, 0, rep::align::left, {}, font(9)),
+              field("kolicina", x_quantity, 0, w, 52, 0, R, k_n, font(9)),
+              field("otkupm1_fakturna", x_price, 0, w, 52, 0, R, k_n, font(9)),
+              field("otkupm1_fakt_cena_sa_pdv", x_price_vat, 0, w, 52, 0, R, k_n, font(9)),
+              field("vrednost_sa_pdv", x_value, 0, wv, 52, 0, R, k_n, font(9))}),
         band(rep::band_kind::summary, 220,
-             {shown_if(rule(0, 4, x_vr + wv), has_rows),
+             {shown_if(rule(0, 4, x_value + wv), has_rows),
               text("Obračunati PDV na isporučena dobra (8%):", 0, 16, 1070, 52, rep::align::left, font(9)),
               computed("c_pdv", sum_all("pdv"), 1070, 16, 340, 52, rep::align::right, k_n, font(9)),
               text("Knjižna odobrenja - PDV(8%):", 0, 84, 1070, 52, rep::align::left, font(9)),
               computed("c_u_pisma", argument_of("u_pisma"), 1070, 84, 340, 52, rep::align::right, k_n, font(9)),
               text("Ukupna vrednost isporučenih dobara(sa PDV):", 1420, 16, 1210, 52, R, font(9)),
-              computed("c_vrednost", sum_of("vrednost_sa_pdv"), x_vr, 16, wv, 52, rep::align::right, k_n, font(9)),
+              computed("c_vrednost", sum_of("vrednost_sa_pdv"), x_value, 16, wv, 52, rep::align::right, k_n, font(9)),
               text("Knjižna odobrenja - vrednost:sa PDV", 1420, 84, 1210, 52, R, font(9)),
-              computed("c_knjizna", knjizna, x_vr, 84, wv, 52, rep::align::right, k_n, font(9)),
+              computed("c_knjizna", credit_notes, x_value, 84, wv, 52, rep::align::right, k_n, font(9)),
               text("Ukupna vrednost sa PDV:", 1420, 152, 1210, 52, R, font(9, true)),
-              computed("c_ukupno", ukupno, x_vr, 152, wv, 52, R, k_n, font(9, true))}),
+              computed("c_ukupno", total, x_value, 152, wv, 52, R, k_n, font(9, true))}),
     });
     return d;
 }
@@ -279,14 +279,14 @@ data_view_def make_d_otkup_zbirni_5() {
     auto para = [&](std::string t, int y, int h = 110) {
         return wrapped(text(std::move(t), 0, y, 3370, h, rep::align::left, f9));
     };
-    rep::item zastita = wrapped(computed(
+    rep::item plant_protection = wrapped(computed(
         "c_zastita",
         [company](const row_ctx& x) {
             return value("Izjavljujem da sam  se pridržavao svih preporuka vezanih za zaštitu bilja datih od strane " +
                          company(x) + " i da ću u suprotnom snositi sve pravne posledice");
         },
         0, 280, 3370, 52, rep::align::left, "", f9));
-    zastita.height = 110;
+    plant_protection.height = 110;
     d.layout = bands({band(
         rep::band_kind::detail, 1340,
         {text("Ukupan iznos akontacije:", 1600, 0, 1030, 52, R, font(9, true)),
@@ -296,7 +296,7 @@ data_view_def make_d_otkup_zbirni_5() {
          para("Saglasan sam da se za robu preuzetu kao akontacija izvrši kompenzacija sa istom vrednošću predatog voća "
               "shodno Zakonu o obligacionim odnosima.",
               150),
-         zastita,
+         plant_protection,
          text("Izjavljujem da sam:", 0, 410, 1500, 52, rep::align::left, f9b),
          text("1. Nosioc poljoprivrednog gazdinstva", 100, 464, 1800, 52, rep::align::left, f9),
          text("2. Član poljoprivrednog gazdinstva", 100, 516, 1800, 52, rep::align::left, f9),
@@ -343,7 +343,7 @@ data_view_def make_d_otkup_zbirni_list() {
     auto joined = [](const char* a, const char* b) {
         return [a, b](const row_ctx& x) { return value(trimmed_text(x, a) + " " + trimmed_text(x, b)); };
     };
-    auto broj = [](const row_ctx& x) {
+    auto list_number = [](const row_ctx& x) {
         auto d1 = rep::argument(x, "d1").as_date();
         return value(trimmed_text(x, "komitent") + "/" + (d1 ? std::to_string(d1->year()) : std::string()));
     };
@@ -360,19 +360,19 @@ data_view_def make_d_otkup_zbirni_list() {
               computed("c_adresa", joined("adresa", "mesto"), 2210, 210, 1160, 52, rep::align::left, "", f10),
               text("Bpg:", 1900, 280, 300, 56, rep::align::left, f10), field("bpg", 2210, 280, 600, 56, 0, rep::align::left, "", f10),
               text("Zbirni otkupni list - PDV priznanica", 400, 420, 2000, 80, R, font(13, true)),
-              computed("c_broj", broj, 2450, 424, 700, 52, rep::align::left, "", font(13, true)),
+              computed("c_broj", list_number, 2450, 424, 700, 52, rep::align::left, "", font(13, true)),
               text("Mesto i datum izdavanja:", 0, 560, 700, 56, rep::align::left, f10),
               computed("c_mesto", mesto, 710, 560, 700, 52, rep::align::left, "", f10),
               computed("c_datum", argument_of("d2"), 1420, 560, 400, 52, rep::align::left, "[SHORTDATE]", f10),
               rule(0, 650, 3370)}),
         band(rep::band_kind::detail, 640,
-             {nested("dw_isporuka", "d_otkup_zbirni2", 0, 0, 3380, 100,
+             {nested("delivered", "d_otkup_zbirni2", 0, 0, 3380, 100,
                      {column_of("komitent"), arg("d1"), arg("d2"), arg("u_knjizna"), arg("u_pisma_pdv")}),
-              nested("dw_akontacija_roba", "d_otkup_zbirni3", 0, 130, 3380, 100, {arg("m_komitent"), arg("d1"), arg("d2")}),
-              nested("dw_akontacija_usluge", "d_otkup_zbirni6", 0, 260, 3380, 100,
+              nested("goods_advances", "d_otkup_zbirni3", 0, 130, 3380, 100, {arg("m_komitent"), arg("d1"), arg("d2")}),
+              nested("service_advances", "d_otkup_zbirni6", 0, 260, 3380, 100,
                      {arg("m_komitent"), arg("d1"), arg("d2")}),
-              nested("dw_isplaceno", "d_otkup_zbirni_4", 0, 390, 3380, 100, {arg("m_komitent"), arg("d1"), arg("d2")}),
-              nested("dw_zakljucak", "d_otkup_zbirni_5", 0, 520, 3380, 100,
+              nested("cash_paid", "d_otkup_zbirni_4", 0, 390, 3380, 100, {arg("m_komitent"), arg("d1"), arg("d2")}),
+              nested("closing", "d_otkup_zbirni_5", 0, 520, 3380, 100,
                      {arg("uku_ako"), arg("za_uplatu"), arg("u_knjizna")})}),
         band(rep::band_kind::summary, 0, {}),
         band(rep::band_kind::footer, 100,
@@ -426,7 +426,7 @@ void w_otkup_zbirni::dw_1_printpage(int pagenumber, int, report::layout& page_la
 void w_otkup_zbirni::cb_obradi_clicked() {
     w_pregled::cb_obradi_clicked();
     m_kom = uo_komitent->em_komitent->get_text();
-    std::optional<zbirni_amounts> a = read_zbirni_amounts(sqlca(), m_kom, dat1, dat2);
+    std::optional<summary_list_amounts> a = read_summary_list_amounts(sqlca(), m_kom, dat1, dat2);
     if (!a) {
         sqlca().of_check();
         // amounts that could not be read are not printed as if they were

@@ -31,12 +31,12 @@ data_view_def make_d_proizvodjaci_teren_po_komitentu() {
                  text_col("roba", 6), text_col("roba_naziv", 45), num_col("neto", 3)};
 
     const rep::align R = rep::align::right;
-    const int x_rob = 400, x_naz = 650, x_neto = 1900, w = 450;
+    const int x_goods = 400, x_name = 650, x_neto = 1900, w = 450;
     std::vector<rep::item> head{title_item("Pregled otkupa (teren) po rj i komitentima", 0)};
     // the period as its two days, in the date-and-time format of this report
     for (rep::item& i : period_items(900, 100, "dat1", "dat2", "[SHORTDATE] [TIME]", 620)) head.push_back(std::move(i));
-    for (rep::item i : {text("Roba", x_rob, 200, 230, 52, rep::align::left, font(9, true)),
-                        text("Naziv", x_naz, 200, 1200, 52, rep::align::left, font(9, true)),
+    for (rep::item i : {text("Roba", x_goods, 200, 230, 52, rep::align::left, font(9, true)),
+                        text("Naziv", x_name, 200, 1200, 52, rep::align::left, font(9, true)),
                         text("Neto", x_neto, 200, w, 52, R, font(9, true))})
         head.push_back(std::move(i));
     head.push_back(rule(0, 264, x_neto + w));
@@ -48,12 +48,12 @@ data_view_def make_d_proizvodjaci_teren_po_komitentu() {
              1, {"rj"}),
         band(rep::band_kind::group_header, 72,
              {text("Komitent:", 80, 10, 300, 52, rep::align::left, font(9, true)),
-              field("komitent", x_rob, 10, 230, 52, 0, rep::align::left, {}, font(9)),
-              field("naziv", x_naz, 10, 1200, 52, 0, rep::align::left, {}, font(9))},
+              field("komitent", x_goods, 10, 230, 52, 0, rep::align::left, {}, font(9)),
+              field("naziv", x_name, 10, 1200, 52, 0, rep::align::left, {}, font(9))},
              2, {"komitent"}),
         band(rep::band_kind::detail, 56,
-             {field("roba", x_rob, 0, 230, 52, 0, rep::align::left, {}, font(9)),
-              field("roba_naziv", x_naz, 0, 1200, 52, 0, rep::align::left, {}, font(9)),
+             {field("roba", x_goods, 0, 230, 52, 0, rep::align::left, {}, font(9)),
+              field("roba_naziv", x_name, 0, 1200, 52, 0, rep::align::left, {}, font(9)),
               field("neto", x_neto, 0, w, 52, 0, R, "#,##0.00", font(9))}),
         band(rep::band_kind::group_trailer, 0, {}, 2, {}),
         band(rep::band_kind::group_trailer, 24, {rule(0, 8, x_neto + w)}, 1, {}),

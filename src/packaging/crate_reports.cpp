@@ -20,8 +20,8 @@ constexpr const char* purchasers_condition =
     " AND amb_promet.komitent IN (SELECT komitent FROM public.rj WHERE komitent <> '')";
 
 // Columns of the amounts, and where they stand across the page.
-constexpr int x_code = 0, w_code = 400, x_name = 420, w_name = 1100;
-constexpr int x_razd = 1540, x_zad = 2060, x_saldo = 2580, w_num = 500;
+constexpr int x_code = 0, code_width = 400, x_name = 420, name_width = 1100;
+constexpr int x_razduzenje = 1540, x_zaduzenje = 2060, x_saldo = 2580, num_width = 500;
 
 }  // namespace
 
@@ -73,21 +73,21 @@ data_view_def balance_report(const balance_report_cfg& cfg) {
               computed("c_od", argument_of("d1"), 1010, 410, 560, 64, rep::align::left, "[SHORTDATE] [TIME]"),
               text("do", 1600, 410, 100),
               computed("c_do", argument_of("d2"), 1710, 410, 560, 64, rep::align::left, "[SHORTDATE] [TIME]"),
-              text("Ambalaža", x_code, 490, w_code), text(cfg.crate_name_heading, x_name, 490, w_name),
-              text("Razduženje", x_razd, 490, w_num, 64, right), text("Zaduženje", x_zad, 490, w_num, 64, right),
-              text("Saldo", x_saldo, 490, w_num, 64, right)});
+              text("Ambalaža", x_code, 490, code_width), text(cfg.crate_name_heading, x_name, 490, name_width),
+              text("Razduženje", x_razduzenje, 490, num_width, 64, right), text("Zaduženje", x_zaduzenje, 490, num_width, 64, right),
+              text("Saldo", x_saldo, 490, num_width, 64, right)});
     rep::band detail = band(rep::band_kind::detail, 72,
-                            {field("sif_amb", x_code, 4, w_code), field("naz_amb", x_name, 4, w_name),
-                             field("u_razd", x_razd, 4, w_num, 64, 0, right, "[general]"),
-                             field("u_zad", x_zad, 4, w_num, 64, 0, right, "[general]"),
-                             field("saldo", x_saldo, 4, w_num, 64, 0, right, "[general]")});
+                            {field("sif_amb", x_code, 4, code_width), field("naz_amb", x_name, 4, name_width),
+                             field("u_razd", x_razduzenje, 4, num_width, 64, 0, right, "[general]"),
+                             field("u_zad", x_zaduzenje, 4, num_width, 64, 0, right, "[general]"),
+                             field("saldo", x_saldo, 4, num_width, 64, 0, right, "[general]")});
     auto totals = [&](bool group, const std::string& format) {
         auto sum = [&](const char* c) { return group ? sum_group(c) : sum_all(c); };
         return std::vector<rep::item>{
-            rule(x_razd, 4, x_saldo + w_num), text("Ukupno:", x_name, 24, w_name, 64, right, font(10, true)),
-            computed(group ? "c_g_razd" : "c_razd", sum("u_razd"), x_razd, 24, w_num, 64, rep::align::right, format),
-            computed(group ? "c_g_zad" : "c_zad", sum("u_zad"), x_zad, 24, w_num, 64, rep::align::right, format),
-            computed(group ? "c_g_saldo" : "c_saldo", sum("saldo"), x_saldo, 24, w_num, 64, rep::align::right, format)};
+            rule(x_razduzenje, 4, x_saldo + num_width), text("Ukupno:", x_name, 24, name_width, 64, right, font(10, true)),
+            computed(group ? "c_g_razd" : "c_razd", sum("u_razd"), x_razduzenje, 24, num_width, 64, rep::align::right, format),
+            computed(group ? "c_g_zad" : "c_zad", sum("u_zad"), x_zaduzenje, 24, num_width, 64, rep::align::right, format),
+            computed(group ? "c_g_saldo" : "c_saldo", sum("saldo"), x_saldo, 24, num_width, 64, rep::align::right, format)};
     };
     if (cfg.per_partner) {
         d.layout = bands({header,

@@ -15,9 +15,9 @@ data_view_def make_d_ambalaza() {
     // the database's order, as the register and the pick list show it
     d.select = "SELECT ambalaza.sif_amb, ambalaza.naz_amb, ambalaza.tezina FROM public.ambalaza";
     d.update_table = "public.ambalaza";
-    column_def sif = text_col("sif_amb", 10, true);
-    sif.key = true;
-    d.columns = {sif, text_col("naz_amb", 35, true), with_format(num_col("tezina", 3, true), "#,##0.00#")};
+    column_def sif_amb = text_col("sif_amb", 10, true);
+    sif_amb.key = true;
+    d.columns = {sif_amb, text_col("naz_amb", 35, true), with_format(num_col("tezina", 3, true), "#,##0.00#")};
     d.row_background = striped;
     d.layout = bands({
         band(rep::band_kind::header, 80,

@@ -9,9 +9,9 @@
 namespace otkup {
 
 // ambalaza.naz_amb of the crate kind (null when it is not in the register).
-host::value naziv_ambalaze(host::transaction& t, const std::string& sif_amb);
+host::value crate_kind_name(host::transaction& t, const std::string& sif_amb);
 
 // The partner's balance of the crate kind (amb_kol_po_komitentu.saldo); 0 without a row.
-host::value saldo_ambalaze(host::transaction& t, const std::string& sif_amb, const std::string& komitent);
+host::value crate_saldo(host::transaction& t, const std::string& sif_amb, const std::string& komitent);
 
 }  // namespace otkup

@@ -20,7 +20,7 @@ constexpr const char* card_rows =
 const std::vector<argument_def> card_arguments{
     {"m_komitent", col_type::text}, {"d1", col_type::date}, {"d2", col_type::date}};
 
-constexpr int x_datum = 0, x_nalog = 380, x_amb = 900, x_roba = 1260, x_razd = 2200, x_zad = 2720, w_num = 480;
+constexpr int x_date = 0, x_nalog = 380, x_crate = 900, x_goods = 1260, x_razduzenje = 2200, x_zaduzenje = 2720, num_width = 480;
 
 data_view_def make_d_amb_po_komitentu_suma() {
     data_view_def d;
@@ -42,23 +42,23 @@ data_view_def make_d_amb_po_komitentu_suma() {
                    .expr = [](const row_ctx& x) { return value(x.number("u_raz") - x.number("u_zad")); },
                    .format = "#,##0"}};
     auto right = rep::align::right;
-    constexpr int x_naz = 400, x_raz = 1500, x_z = 2000, x_s = 2500, w = 460;
+    constexpr int x_kind_name = 400, x_kind_razduzenje = 1500, x_kind_zaduzenje = 2000, x_kind_saldo = 2500, w = 460;
     d.layout = bands({
         band(rep::band_kind::header, 170,
              {text("Ukupno po ambalazi", 0, 8, 1200, 64, rep::align::left, font(10, true)),
-              text("Ambalaža", 0, 96, 380), text("Naziv", x_naz, 96, 1000), text("Razduženje", x_raz, 96, w, 64, right),
-              text("Zaduženje", x_z, 96, w, 64, right), text("Saldo", x_s, 96, w, 64, right)}),
+              text("Ambalaža", 0, 96, 380), text("Naziv", x_kind_name, 96, 1000), text("Razduženje", x_kind_razduzenje, 96, w, 64, right),
+              text("Zaduženje", x_kind_zaduzenje, 96, w, 64, right), text("Saldo", x_kind_saldo, 96, w, 64, right)}),
         band(
             rep::band_kind::detail, 72,
-            {field("sif_amb", 0, 4, 380), field("naz_amb", x_naz, 4, 1000),
-             field("u_raz", x_raz, 4, w, 64, 0, right, "#,##0"), field("u_zad", x_z, 4, w, 64, 0, right, "#,##0"),
+            {field("sif_amb", 0, 4, 380), field("naz_amb", x_kind_name, 4, 1000),
+             field("u_raz", x_kind_razduzenje, 4, w, 64, 0, right, "#,##0"), field("u_zad", x_kind_zaduzenje, 4, w, 64, 0, right, "#,##0"),
              computed(
-                 "saldo", [](const row_ctx& x) { return x.get("saldo"); }, x_s, 4, w, 64, rep::align::right, "#,##0")}),
+                 "saldo", [](const row_ctx& x) { return x.get("saldo"); }, x_kind_saldo, 4, w, 64, rep::align::right, "#,##0")}),
         band(
             rep::band_kind::summary, 100,
-            {rule(x_raz, 4, x_s + w), computed("c_raz", sum_all("u_raz"), x_raz, 20, w, 64, rep::align::right, "#,##0"),
-             computed("c_zad", sum_all("u_zad"), x_z, 20, w, 64, rep::align::right, "#,##0"),
-             computed("c_saldo", sum_all("saldo"), x_s, 20, w, 64, rep::align::right, "#,##0")}),
+            {rule(x_kind_razduzenje, 4, x_kind_saldo + w), computed("c_raz", sum_all("u_raz"), x_kind_razduzenje, 20, w, 64, rep::align::right, "#,##0"),
+             computed("c_zad", sum_all("u_zad"), x_kind_zaduzenje, 20, w, 64, rep::align::right, "#,##0"),
+             computed("c_saldo", sum_all("saldo"), x_kind_saldo, 20, w, 64, rep::align::right, "#,##0")}),
     });
     return d;
 }
@@ -89,19 +89,19 @@ data_view_def make_d_amb_po_komitentu_detail() {
               text("do", 2340, 120, 100),
               computed("c_do", argument_of("d2"), 2450, 120, 400, 64, rep::align::left, "[SHORTDATE]"),
               text("Komitent:", 0, 330, 300, 64, rep::align::left, font(10, true)), field("komitent", 320, 330, 260),
-              field("naziv", 600, 330, 1400), text("Datum", x_datum, 470, 360), text("Nalog", x_nalog, 470, 500),
-              text("Ambalaža", x_amb, 470, 340), text("Roba", x_roba, 470, 900),
-              text("Razduženje", x_razd, 470, w_num, 64, right), text("Zaduženje", x_zad, 470, w_num, 64, right)}),
+              field("naziv", 600, 330, 1400), text("Datum", x_date, 470, 360), text("Nalog", x_nalog, 470, 500),
+              text("Ambalaža", x_crate, 470, 340), text("Roba", x_goods, 470, 900),
+              text("Razduženje", x_razduzenje, 470, num_width, 64, right), text("Zaduženje", x_zaduzenje, 470, num_width, 64, right)}),
         band(rep::band_kind::detail, 72,
-             {field("datum", x_datum, 4, 360, 64, 0, rep::align::left, "[general]"), field("nalog", x_nalog, 4, 500),
-              field("sif_amb", x_amb, 4, 340), field("naz_amb", x_roba, 4, 900),
-              field("razduzenje", x_razd, 4, w_num, 64, 0, right, "#,##0"),
-              field("zaduzenje", x_zad, 4, w_num, 64, 0, right, "#,##0")}),
+             {field("datum", x_date, 4, 360, 64, 0, rep::align::left, "[general]"), field("nalog", x_nalog, 4, 500),
+              field("sif_amb", x_crate, 4, 340), field("naz_amb", x_goods, 4, 900),
+              field("razduzenje", x_razduzenje, 4, num_width, 64, 0, right, "#,##0"),
+              field("zaduzenje", x_zaduzenje, 4, num_width, 64, 0, right, "#,##0")}),
         band(rep::band_kind::summary, 260,
-             {rule(0, 4, x_zad + w_num),
-              computed("c_razd", sum_all("razduzenje"), x_razd, 20, w_num, 64, rep::align::right, "#,##0"),
-              computed("c_zad", sum_all("zaduzenje"), x_zad, 20, w_num, 64, rep::align::right, "#,##0"),
-              nested("dw_suma", "d_amb_po_komitentu_suma", 0, 120, 3200, 120,
+             {rule(0, 4, x_zaduzenje + num_width),
+              computed("c_razd", sum_all("razduzenje"), x_razduzenje, 20, num_width, 64, rep::align::right, "#,##0"),
+              computed("c_zad", sum_all("zaduzenje"), x_zaduzenje, 20, num_width, 64, rep::align::right, "#,##0"),
+              nested("kind_totals", "d_amb_po_komitentu_suma", 0, 120, 3200, 120,
                      {argument_of("m_komitent"), argument_of("d1"), argument_of("d2")})}),
     });
     return d;

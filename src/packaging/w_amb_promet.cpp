@@ -43,23 +43,23 @@ data_view_def make_d_amb_promet_print() {
     };
     rep::item title = text("Zaduženje - razduženje ambalaže", 1900, 20, 1480, 80, right, font(10, true));
     title.font.points = 12;
-    constexpr int x_dat = 0, x_amb = 420, x_naz = 820, x_razd = 2160, x_zad = 2780, w_num = 560;
+    constexpr int x_date = 0, x_crate = 420, x_name = 820, x_razduzenje = 2160, x_zaduzenje = 2780, num_width = 560;
     d.layout = bands({
         band(rep::band_kind::header, 660,
              {company_heading(), title, text("Komitent:", 1900, 140, 280, 64, rep::align::left, font(10, true)),
               field("komitent", 2240, 140, 250), field("naziv", 2500, 140, 880),
               text("Pib:", 1900, 230, 280), field("pib", 2240, 230, 450),
               text("BPG:", 2700, 230, 160), field("bpg", 2870, 230, 510),
-              heading("Datum", x_dat, 380, rep::align::left), heading("Ambalaža", x_amb, 1700, rep::align::center),
-              heading("Razduženo", x_razd, w_num, right), heading("Zaduženo", x_zad, w_num, right)}),
+              heading("Datum", x_date, 380, rep::align::left), heading("Ambalaža", x_crate, 1700, rep::align::center),
+              heading("Razduženo", x_razduzenje, num_width, right), heading("Zaduženo", x_zaduzenje, num_width, right)}),
         band(rep::band_kind::detail, 80,
-             {field("datum", x_dat, 8, 380), field("sif_amb", x_amb, 8, 380), field("ambalaza_naz_amb", x_naz, 8, 1300),
-              field("razduzeno", x_razd, 8, w_num, 64, 0, right, "#,##0"),
-              field("zaduzeno", x_zad, 8, w_num, 64, 0, right, "#,##0")}),
+             {field("datum", x_date, 8, 380), field("sif_amb", x_crate, 8, 380), field("ambalaza_naz_amb", x_name, 8, 1300),
+              field("razduzeno", x_razduzenje, 8, num_width, 64, 0, right, "#,##0"),
+              field("zaduzeno", x_zaduzenje, 8, num_width, 64, 0, right, "#,##0")}),
         band(rep::band_kind::summary, 420,
-             {rule(0, 4, x_zad + w_num), rule(0, 300, 1000), text("Predao", 0, 320, 1000, 64, rep::align::center),
-              rule(x_zad + w_num - 1000, 300, x_zad + w_num),
-              text("Primio", x_zad + w_num - 1000, 320, 1000, 64, rep::align::center)}),
+             {rule(0, 4, x_zaduzenje + num_width), rule(0, 300, 1000), text("Predao", 0, 320, 1000, 64, rep::align::center),
+              rule(x_zaduzenje + num_width - 1000, 300, x_zaduzenje + num_width),
+              text("Primio", x_zaduzenje + num_width - 1000, 320, 1000, 64, rep::align::center)}),
     });
     return d;
 }

@@ -29,18 +29,18 @@ data_view_def make_d_amb_promet1() {
     d.update_table = "public.amb_promet";
     column_def datum = with_format(date_col("datum", true), "", "dd.mm.yy");
     datum.initial = "today()";
-    column_def zad =
+    column_def zaduzenje =
         from_column(with_format(num_col("amb_promet_zaduzenje", 2, true), "#,##0", "###,##0"), "zaduzenje");
-    zad.initial = "0";
-    column_def razd =
+    zaduzenje.initial = "0";
+    column_def razduzenje =
         from_column(with_format(num_col("amb_promet_razduzenje", 2, true), "#,##0", "###,###"), "razduzenje");
-    razd.initial = "0";
+    razduzenje.initial = "0";
     d.columns = {text_col("naz_amb", 35),
                  text_col("sif_amb", 10, true),
                  datum,
                  text_col("komitent", 6, true),
-                 zad,
-                 razd,
+                 zaduzenje,
+                 razduzenje,
                  text_col("nalog", 20, true),
                  key_col("auto_id", true),
                  text_col("naziv", 35)};
@@ -95,8 +95,8 @@ public:
             std::string code = check_ambalaza(trim(data));
             dw.set_text(code);
             dw.dv().set_item(row, "sif_amb", value(code));
-            value naz = naziv_ambalaze(t, code);
-            dw.dv().set_item(row, "naz_amb", value(naz.str()));
+            value naz_amb = crate_kind_name(t, code);
+            dw.dv().set_item(row, "naz_amb", value(naz_amb.str()));
         } else if (dwo == "komitent") {
             std::string code = check_kom(trim(data));
             dw.dv().set_item(row, "komitent", value(code));

@@ -17,11 +17,11 @@ data_view_def make_d_ambalaza1() {
                " WHERE ambalaza.sif_amb = :m_sif_amb";
     d.arguments = {{"m_sif_amb", col_type::text}};
     d.update_table = "public.ambalaza";
-    column_def sif = text_col("sif_amb", 10, true);
-    sif.key = true;
+    column_def sif_amb = text_col("sif_amb", 10, true);
+    sif_amb.key = true;
     // a code that is already in the register is refused while it is typed
-    sif.rule = [](const row_ctx& x) { return !f_seek(value(x.gettext()), "sif_amb", "ambalaza"); };
-    d.columns = {sif, text_col("naz_amb", 35, true), with_format(num_col("tezina", 3, true), "#,##0.00", "###,##0.00")};
+    sif_amb.rule = [](const row_ctx& x) { return !f_seek(value(x.gettext()), "sif_amb", "ambalaza"); };
+    d.columns = {sif_amb, text_col("naz_amb", 35, true), with_format(num_col("tezina", 3, true), "#,##0.00", "###,##0.00")};
     auto right = rep::align::right;
     d.layout = bands({band(rep::band_kind::detail, 400,
                            {text("Šifra ambalaže:", 40, 60, 500, 64, right), star(550, 60),

@@ -30,14 +30,14 @@ data_view_def make_d_otkup_amb_d() {
         " AND amb_kol_po_komitentu.komitent = amb_promet.komitent"
         " WHERE amb_promet.auto_id = :m_auto_id";
     d.update_table = "public.amb_promet";
-    column_def sif = text_col("sif_amb", 10, true);
+    column_def sif_amb = text_col("sif_amb", 10, true);
     // the typed code, as typed, is refused when the line already has a movement of it
-    sif.rule = [](const row_ctx& x) { return !seek_otkupm1_amb(long(x.integer("otkupm1_auto_id")), x.gettext()); };
-    sif.rule_message = "Već je upisana ambalaža";
+    sif_amb.rule = [](const row_ctx& x) { return !seek_otkupm1_amb(long(x.integer("otkupm1_auto_id")), x.gettext()); };
+    sif_amb.rule_message = "Već je upisana ambalaža";
     column_def datum = date_col("datum", true);
     datum.initial = "today()";
     d.columns = {text_col("naz_amb", 35),
-                 sif,
+                 sif_amb,
                  datum,
                  text_col("komitent", 6, true),
                  with_format(num_col("zaduzenje", 2, true), "###,##0"),
@@ -49,21 +49,21 @@ data_view_def make_d_otkup_amb_d() {
                  int_col("otkupm1_auto_id", true),
                  with_format(num_col("saldo", 6), "#,##0")};
     auto right = rep::align::right;
-    rep::item naz = field("naz_amb", 1010, 56, 1100, 76);
-    naz.protect = true;
-    naz.border = true;
+    rep::item naz_amb = field("naz_amb", 1010, 56, 1100, 76);
+    naz_amb.protect = true;
+    naz_amb.border = true;
     rep::item saldo = field("saldo", 640, 166, 330, 76, 0, right, "#,##0");
     saldo.protect = true;
-    rep::item l_razd = text("Razduženje:", 40, 280, 500, 64, right);
-    l_razd.color = {0, 128, 128};
-    rep::item l_zad = text("Zaduženje:", 1010, 280, 400, 64, right);
-    l_zad.color = {128, 0, 0};
+    rep::item razduzenje_label = text("Razduženje:", 40, 280, 500, 64, right);
+    razduzenje_label.color = {0, 128, 128};
+    rep::item zaduzenje_label = text("Zaduženje:", 1010, 280, 400, 64, right);
+    zaduzenje_label.color = {128, 0, 0};
     d.layout = bands({band(rep::band_kind::detail, 400,
                            {text("Šifra ambalaže:", 40, 60, 500, 64, right), star(560, 60),
-                            field("sif_amb", 640, 56, 330, 76, 10), naz,
+                            field("sif_amb", 640, 56, 330, 76, 10), naz_amb,
                             text("Prethodni saldo:", 40, 170, 500, 64, right), saldo,
-                            l_razd, star(560, 280), field("razduzenje", 640, 276, 330, 76, 20, right, "###,##0"),
-                            l_zad, star(1430, 280), field("zaduzenje", 1480, 276, 330, 76, 30, right, "###,##0")})});
+                            razduzenje_label, star(560, 280), field("razduzenje", 640, 276, 330, 76, 20, right, "###,##0"),
+                            zaduzenje_label, star(1430, 280), field("zaduzenje", 1480, 276, 330, 76, 30, right, "###,##0")})});
     return d;
 }
 
@@ -107,10 +107,10 @@ int w_otkup_amb_d::of_valid(dw_control& dw, const std::string& data, const std::
         dw_1->setFocus();
     }
     dw.dv().set_item(row, "sif_amb", value(m_sif_amb));
-    value naz = naziv_ambalaze(t, m_sif_amb);
-    dw.dv().set_item(row, "naz_amb", value(naz.str()));
+    value naz_amb = crate_kind_name(t, m_sif_amb);
+    dw.dv().set_item(row, "naz_amb", value(naz_amb.str()));
     std::string m_komitent = dw.dv().get_item_string(row, "komitent");
-    dw.dv().set_item(row, "saldo", saldo_ambalaze(t, m_sif_amb, m_komitent));
+    dw.dv().set_item(row, "saldo", crate_saldo(t, m_sif_amb, m_komitent));
     return 0;
 }
 

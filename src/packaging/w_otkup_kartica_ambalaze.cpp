@@ -31,17 +31,17 @@ data_view_def make_d_otkup_kartice_ambalaze() {
                  with_format(num_col("razduzenje", 2), "#,##0"),
                  with_format(num_col("zaduzenje", 2), "#,##0")};
 
-    constexpr int x_datum = 400, x_nalog = 780, x_kom = 1300, x_razd = 1620, x_zad = 2140, w_num = 480;
+    constexpr int x_date = 400, x_nalog = 780, x_partner = 1300, x_razduzenje = 1620, x_zaduzenje = 2140, num_width = 480;
     auto right = rep::align::right;
     rep::item title = text("Kartice ambalaže", 0, 20, 2620, 80, rep::align::center, font(10, true));
     title.font.points = 12;
     auto totals = [&](bool group) {
         auto sum = [&](const char* c) { return group ? sum_group(c) : sum_all(c); };
         return std::vector<rep::item>{
-            rule(x_razd, 4, x_zad + w_num),
-            computed(group ? "c_g_razd" : "c_razd", sum("razduzenje"), x_razd, 20, w_num, 64, rep::align::right,
+            rule(x_razduzenje, 4, x_zaduzenje + num_width),
+            computed(group ? "c_g_razd" : "c_razd", sum("razduzenje"), x_razduzenje, 20, num_width, 64, rep::align::right,
                      "#,##0"),
-            computed(group ? "c_g_zad" : "c_zad", sum("zaduzenje"), x_zad, 20, w_num, 64, rep::align::right, "#,##0")};
+            computed(group ? "c_g_zad" : "c_zad", sum("zaduzenje"), x_zaduzenje, 20, num_width, 64, rep::align::right, "#,##0")};
     };
     d.layout = bands({
         band(rep::band_kind::header, 280,
@@ -49,15 +49,15 @@ data_view_def make_d_otkup_kartice_ambalaze() {
               computed("c_od", argument_of("d1"), 810, 110, 400, 64, rep::align::left, "[SHORTDATE]"),
               text("do", 1300, 110, 100),
               computed("c_do", argument_of("d2"), 1410, 110, 400, 64, rep::align::left, "[SHORTDATE]"),
-              text("Ambalaža", 0, 200, 380), text("Datum", x_datum, 200, 360), text("Nalog", x_nalog, 200, 500),
-              text("Komitent", x_kom, 200, 300), text("Razduženje", x_razd, 200, w_num, 64, right),
-              text("Zaduženje", x_zad, 200, w_num, 64, right)}),
+              text("Ambalaža", 0, 200, 380), text("Datum", x_date, 200, 360), text("Nalog", x_nalog, 200, 500),
+              text("Komitent", x_partner, 200, 300), text("Razduženje", x_razduzenje, 200, num_width, 64, right),
+              text("Zaduženje", x_zaduzenje, 200, num_width, 64, right)}),
         band(rep::band_kind::group_header, 84,
-             {field("sif_amb", 0, 10, 380), field("naz_amb", x_datum, 10, 1200)}, 1, {"sif_amb"}),
+             {field("sif_amb", 0, 10, 380), field("naz_amb", x_date, 10, 1200)}, 1, {"sif_amb"}),
         band(rep::band_kind::detail, 72,
-             {field("datum", x_datum, 4, 360, 64, 0, rep::align::left, "[general]"), field("nalog", x_nalog, 4, 500),
-              field("komitent", x_kom, 4, 300), field("razduzenje", x_razd, 4, w_num, 64, 0, right, "#,##0"),
-              field("zaduzenje", x_zad, 4, w_num, 64, 0, right, "#,##0")}),
+             {field("datum", x_date, 4, 360, 64, 0, rep::align::left, "[general]"), field("nalog", x_nalog, 4, 500),
+              field("komitent", x_partner, 4, 300), field("razduzenje", x_razduzenje, 4, num_width, 64, 0, right, "#,##0"),
+              field("zaduzenje", x_zaduzenje, 4, num_width, 64, 0, right, "#,##0")}),
         band(rep::band_kind::group_trailer, 100, totals(true), 1),
         band(rep::band_kind::summary, 100, totals(false)),
     });

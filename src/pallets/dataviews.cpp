@@ -19,9 +19,9 @@ data_view_def make_d_paleta_sif() {
         " FROM public.paleta_sif LEFT JOIN public.rob_sif ON rob_sif.roba = paleta_sif.roba"
         " ORDER BY paleta_sif.sif_pal ASC";
     d.update_table = "public.paleta_sif";
-    column_def sif = with_header(text_col("sif_pal", 14, true), "Šifra palete");
-    sif.key = true;
-    d.columns = {sif,
+    column_def sif_pal = with_header(text_col("sif_pal", 14, true), "Šifra palete");
+    sif_pal.key = true;
+    d.columns = {sif_pal,
                  switch_col("zatvorena", "Zatvorena", true),
                  with_header(text_col("roba", 6), "Roba"),
                  switch_col("mix", "Mix", true),
@@ -105,13 +105,13 @@ data_view_def make_d_paletna_lista_print() {
     const int w = 3380;
     auto f14 = [](rep::item i, bool bold = false) { return with_font(std::move(i), font(14, bold)); };
     rep::item naziv = with_font(field("rob_sif_roba_naziv", 0, 410, w, 100, 0, c), font(15));
-    rep::item footer_naziv = with_font(field("rob_sif_roba_naziv", 0, 20, w, 190, 0, c), font(32, true));
-    footer_naziv.name = "naziv_dole";
-    rep::item footer_sif = with_font(field("sif_pal", 0, 230, w, 210, 0, c), font(36, true));
-    footer_sif.name = "sif_pal_dole";
+    rep::item footer_name = with_font(field("rob_sif_roba_naziv", 0, 20, w, 190, 0, c), font(32, true));
+    footer_name.name = "naziv_dole";
+    rep::item footer_code = with_font(field("sif_pal", 0, 230, w, 210, 0, c), font(36, true));
+    footer_code.name = "sif_pal_dole";
     d.layout = bands({
         band(rep::band_kind::page_header, 900,
-             {nested("dw_firma", "d_firma_zg_otkup", 0, 0, 1700, 300), rectangle(0, 320, w, 560),
+             {nested("company", "d_firma_zg_otkup", 0, 0, 1700, 300), rectangle(0, 320, w, 560),
               with_font(text("Proizvod", 0, 340, w, 64, c), font(10)), naziv,
               f14(text("Paleta:", 100, 540, 420, 90), true), f14(field("sif_pal", 530, 540, 1300, 90), true),
               f14(text("Ambalaža", 100, 700, 420, 90)),
@@ -122,9 +122,9 @@ data_view_def make_d_paletna_lista_print() {
               f14(field("paleta_sif_tezina", 2560, 700, 400, 90, 0, rep::align::right, "#,##0.00")),
               with_font(text("kg", 2980, 706, 150, 80), font(12, true))}),
         band(rep::band_kind::detail, 220,
-             {nested("dw_proizvodjaci", "d_paletna_lista_detail_print", 0, 10, w, 200, {argument_of("m_sif_pal")})}),
+             {nested("producers", "d_paletna_lista_detail_print", 0, 10, w, 200, {argument_of("m_sif_pal")})}),
         band(rep::band_kind::summary, 0, {}),
-        band(rep::band_kind::footer, 460, {footer_naziv, footer_sif}),
+        band(rep::band_kind::footer, 460, {footer_name, footer_code}),
     });
     return d;
 }

@@ -14,7 +14,7 @@ using namespace otkup::host::build;
 
 namespace {
 
-constexpr const char* k_bez_palete = "Paleta nije izabrana!";
+constexpr const char* k_no_pallet = "Paleta nije izabrana!";
 
 data_view_def make_d_otkupm1_palete_d() {
     data_view_def d;
@@ -46,15 +46,15 @@ data_view_def make_d_otkupm1_palete_d() {
                  text_col("komitent", 6, true),
                  sum_amb};
     const auto right = rep::align::right;
-    rep::item na_paleti = field("sum_amb", 1640, 56, 300, 76, 0, right, "#,##0");
-    na_paleti.protect = true;
-    na_paleti.border = true;
+    rep::item on_pallet = field("sum_amb", 1640, 56, 300, 76, 0, right, "#,##0");
+    on_pallet.protect = true;
+    on_pallet.border = true;
     rep::item naziv = field("ambalaza_naz_amb", 930, 166, 1010, 76);
     naziv.protect = true;
     naziv.border = true;
     d.layout = bands({band(rep::band_kind::detail, 400,
                            {text("Paleta:", 40, 60, 500, 64, right), field("sif_pal", 560, 56, 450, 76, 10),
-                            text("Ambalaža na paleti:", 1040, 60, 580, 64, right), na_paleti,
+                            text("Ambalaža na paleti:", 1040, 60, 580, 64, right), on_pallet,
                             text("Ambalaža:", 40, 170, 500, 64, right), field("sif_amb", 560, 166, 350, 76, 20), naziv,
                             text("Količina ambalaže:", 40, 280, 500, 64, right),
                             field("kol_amb", 560, 276, 350, 76, 30, right)})});
@@ -71,13 +71,13 @@ w_otkupm1_palete_d::w_otkupm1_palete_d() : otkupm1_child_form("w_otkupm1_palete_
 void w_otkupm1_palete_d::create() {
     otkupm1_child_form::create();
     lay_out_frame();
-    st_paleta = add<static_text>("st_paleta");
-    st_paleta->place(930, 640, 1300, 72);
-    st_paleta->set_colors(rep::rgb{255, 0, 0});
+    no_pallet_note = add<static_text>("no_pallet_note");
+    no_pallet_note->place(930, 640, 1300, 72);
+    no_pallet_note->set_colors(rep::rgb{255, 0, 0});
     dw_1->set_data_object("d_otkupm1_palete_d");
     // Crates saved onto no pallet would count as distributed and lie nowhere: "Snimi" waits
     // for the pallet, whatever else was entered first.
-    wire_item_change(*dw_1, [this] { snimi_state(); });
+    wire_item_change(*dw_1, [this] { update_save_button(); });
 }
 
 bool w_otkupm1_palete_d::has_pallet() const {
@@ -87,17 +87,17 @@ bool w_otkupm1_palete_d::has_pallet() const {
     return !trim(v.get_item_string(r, "sif_pal")).empty();
 }
 
-void w_otkupm1_palete_d::snimi_state() {
+void w_otkupm1_palete_d::update_save_button() {
     const bool pallet = has_pallet();
     if (dw_1->isEnabled()) cb_ok->set_enabled(pallet);
-    st_paleta->set_text(pallet ? "" : k_bez_palete);
+    no_pallet_note->set_text(pallet ? "" : k_no_pallet);
 }
 
 void w_otkupm1_palete_d::cb_ok_clicked() {
     dw_1->accept_text();
     if (!has_pallet()) {
-        f_poruka(k_bez_palete);
-        snimi_state();
+        f_poruka(k_no_pallet);
+        update_save_button();
         return;
     }
     otkupm1_child_form::cb_ok_clicked();
@@ -112,7 +112,7 @@ void w_otkupm1_palete_d::record_taken() {
     m_rj = pal_stru.m_rj;
 }
 
-void w_otkupm1_palete_d::new_row_opened(long) { st_paleta->set_text(has_pallet() ? "" : k_bez_palete); }
+void w_otkupm1_palete_d::new_row_opened(long) { no_pallet_note->set_text(has_pallet() ? "" : k_no_pallet); }
 
 void w_otkupm1_palete_d::new_row_appended(long row) {
     data_view& v = dw_1->dv();
@@ -140,9 +140,9 @@ void w_otkupm1_palete_d::pallet_changed(dw_control& dw, const std::string& data,
     dw.set_text(m_sif_pal);
     v.set_item(row, "sif_pal", value(m_sif_pal));
     transaction& t = sqlca();
-    std::optional<decimal> na_paleti = ambalaza_na_paleti(t, m_sif_pal);
-    if (!na_paleti) t.of_check();
-    v.set_item(row, "sum_amb", value(na_paleti.value_or(decimal())));
+    std::optional<decimal> on_pallet = crates_on_pallet(t, m_sif_pal);
+    if (!on_pallet) t.of_check();
+    v.set_item(row, "sum_amb", value(on_pallet.value_or(decimal())));
 }
 
 void w_otkupm1_palete_d::crate_kind_changed(dw_control& dw, long row) {

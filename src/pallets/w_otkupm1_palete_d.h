@@ -27,7 +27,7 @@ public:
     // Saves only an allocation that names a pallet.
     void cb_ok_clicked() override;
 
-    host::static_text* st_paleta = nullptr;  // why "Snimi" is off: no pallet yet
+    host::static_text* no_pallet_note = nullptr;  // why "Snimi" is off: no pallet yet
 
 protected:
     stru_azur_otkup_amb& record() override { return pal_stru; }
@@ -37,7 +37,7 @@ protected:
 
 private:
     bool has_pallet() const;
-    void snimi_state();
+    void update_save_button();
     void pallet_changed(host::dw_control& dw, const std::string& data, long row);
     void crate_kind_changed(host::dw_control& dw, long row);
     void crates_changed(host::dw_control& dw, long row);

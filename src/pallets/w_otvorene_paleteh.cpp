@@ -52,7 +52,7 @@ data_view_def make_d_otvorene_paleteh() {
         with_font(computed("stanje", d.computed[0].expr, 1500, 10, 400, 64, rep::align::right), font(10));
     rep::item opis = f12(computed("opis", d.computed[1].expr, 420, 180, 860, 150));
     opis.wrap = true;
-    rep::item kol = f12(field("otvorene_palete_kol_amb", 1780, 180, 250, 80, 0, rep::align::right, "#,##0"), true);
+    rep::item crates = f12(field("otvorene_palete_kol_amb", 1780, 180, 250, 80, 0, rep::align::right, "#,##0"), true);
     // shown as a list, a line per pallet: headings for the two computed fields (a band of height
     // 0 prints nothing)
     d.layout = bands({band(rep::band_kind::header, 0,
@@ -61,14 +61,14 @@ data_view_def make_d_otvorene_paleteh() {
                            {rectangle(0, 0, 2300, 350), f12(text("Šifra palete:", 20, 10, 390, 80)),
                             f12(field("sif_pal", 420, 10, 800, 80)), stanje, f12(text("Roba:", 20, 95, 390, 80)),
                             f12(field("rob_sif_roba", 420, 95, 400, 80)), f12(text("Opis:", 20, 180, 390, 80)), opis,
-                            f12(text("Amb. količina:", 1300, 180, 470, 80)), kol})});
+                            f12(text("Amb. količina:", 1300, 180, 470, 80)), crates})});
     return d;
 }
 
 data_view_registrar reg_dv{make_d_otvorene_paleteh};
 window_registrar reg{"w_otvorene_paleteh", [] { return new w_otvorene_paleteh; }};
 
-constexpr const char* k_prazna_sifra = "Šifra palete ne može biti prazna!";
+constexpr const char* k_empty_code = "Šifra palete ne može biti prazna!";
 
 // The goods filter of a retrieval: an empty code lists only pallets without goods.
 value goods_argument(const std::string& m_roba) { return m_roba.empty() ? value() : value(m_roba); }
@@ -178,7 +178,7 @@ void w_otvorene_paleteh::reread() {
 
 void w_otvorene_paleteh::cb_dodaj_paletu_clicked() {
     transaction& t = sqlca();
-    std::optional<value> code = predlog_sifre_palete(t, m_rj);
+    std::optional<value> code = proposed_pallet_code(t, m_rj);
     if (!code) {
         t.of_check();
         return;
@@ -198,10 +198,10 @@ void w_otvorene_paleteh::cb_potvrdi_clicked() {
     nova_paleta = trim(typed);
     if (nova_paleta != typed) em_nova_paleta->set_text(nova_paleta);
     if (nova_paleta.empty() && !typed.empty()) {
-        f_poruka(k_prazna_sifra);
+        f_poruka(k_empty_code);
     } else if (!nova_paleta.empty()) {
         transaction& t = sqlca();
-        switch (otvori_paletu(t, nova_paleta, {dw_browse->dv().retrieve_statement({goods_argument(m_roba)})})) {
+        switch (open_pallet(t, nova_paleta, {dw_browse->dv().retrieve_statement({goods_argument(m_roba)})})) {
         case action_outcome::done: break;
         // a code that is a pallet already is the one refusal a user can mend
         case action_outcome::exists: f_poruka("Šifra već postoji!"); break;
@@ -222,7 +222,7 @@ void w_otvorene_paleteh::cb_zatvori_clicked() {
         retrieve_reported(*dw_2, {value(code)});
         open_modal("w_print_dialog", dw_2);
         transaction& t = sqlca();
-        switch (zatvori_paletu(t, code)) {
+        switch (close_pallet(t, code)) {
         case action_outcome::done: break;
         // gone from the register meanwhile: nothing was closed
         case action_outcome::missing: f_poruka("Paleta " + code + " nije zatvorena!"); break;

@@ -22,12 +22,12 @@ data_view_def make_d_paleta_sif1() {
     d.select = "SELECT paleta_sif.sif_pal, paleta_sif.zatvorena, paleta_sif.mix, paleta_sif.tezina"
                " FROM public.paleta_sif WHERE paleta_sif.sif_pal = :m_sif_pal";
     d.update_table = "public.paleta_sif";
-    column_def sif = text_col("sif_pal", 14, true);
-    sif.key = true;
+    column_def sif_pal = text_col("sif_pal", 14, true);
+    sif_pal.key = true;
     // only a typed code is tested: the proposed one is written by the form
     // the code is stored trimmed, so it is tested trimmed
-    sif.rule = [](const row_ctx& x) { return !f_seek(value(trim(x.gettext())), "sif_pal", "paleta_sif"); };
-    sif.rule_message = "Šifra već postoji!";
+    sif_pal.rule = [](const row_ctx& x) { return !f_seek(value(trim(x.gettext())), "sif_pal", "paleta_sif"); };
+    sif_pal.rule_message = "Šifra već postoji!";
     column_def zatvorena = switch_col("zatvorena", "Zatvorena", true);
     zatvorena.initial = "0";
     column_def mix = switch_col("mix", "Miks paleta", true);
@@ -35,15 +35,15 @@ data_view_def make_d_paleta_sif1() {
     column_def tezina = num_col("tezina", 2, true);
     tezina.format = "#,##0.00";
     tezina.edit_mask = "###,###.00";
-    d.columns = {sif, zatvorena, mix, tezina};
+    d.columns = {sif_pal, zatvorena, mix, tezina};
     const auto right = rep::align::right;
-    rep::item cb_zatvorena = field("zatvorena", 590, 166, 600, 76, 20);
-    cb_zatvorena.text = "Zatvorena";
-    rep::item cb_mix = field("mix", 590, 266, 600, 76, 30);
-    cb_mix.text = "Miks paleta";
+    rep::item closed_switch = field("zatvorena", 590, 166, 600, 76, 20);
+    closed_switch.text = "Zatvorena";
+    rep::item mix_switch = field("mix", 590, 266, 600, 76, 30);
+    mix_switch.text = "Miks paleta";
     d.layout = bands({band(rep::band_kind::detail, 480,
                            {text("Šifra palete:", 40, 60, 500, 64, right), star(550, 60),
-                            field("sif_pal", 590, 56, 500, 76, 10), cb_zatvorena, cb_mix,
+                            field("sif_pal", 590, 56, 500, 76, 10), closed_switch, mix_switch,
                             text("Težina:", 40, 370, 500, 64, right),
                             field("tezina", 590, 366, 350, 76, 40, right, "#,##0.00"),
                             text("kg", 960, 370, 100)})});
@@ -64,7 +64,7 @@ public:
         w_azur1::open();
         if (izbor == 1 && red1 > 0) {
             transaction& t = sqlca();
-            std::optional<value> code = predlog_sifre_palete(t);
+            std::optional<value> code = proposed_pallet_code(t);
             // without a proposal the field stays empty and the user types a code
             if (!code) t.of_check();
             else if (!code->is_null()) dw_1->dv().set_item(red1, "sif_pal", value(code->str()));

@@ -8,10 +8,10 @@ using namespace otkup::host;
 
 namespace {
 
-std::vector<value> params(const obr_kljuc& k) { return {value(k.dokument), value(k.vrsta), value(k.godina)}; }
+std::vector<value> params(const processing_key& k) { return {value(k.dokument), value(k.vrsta), value(k.godina)}; }
 
-// After a guarded write touched nothing: why. `greska` when even that could not be read.
-action_outcome zasto_nista(transaction& t, const obr_kljuc& k) {
+// After a guarded write touched nothing: why. `failed` when even that could not be read.
+action_outcome why_nothing_written(transaction& t, const processing_key& k) {
     value st = t.select_value("SELECT status FROM public.otkup_obr_rob WHERE dokument = $1 AND vrsta = $2 AND godina = $3",
                               params(k));
     if (t.sqlcode == sql_error) return action_outcome::failed;
@@ -19,18 +19,18 @@ action_outcome zasto_nista(transaction& t, const obr_kljuc& k) {
     return st.whole(-1) == 0 ? action_outcome::posted : action_outcome::missing;
 }
 
-const char* ime(knjiga_pdv knjiga) { return knjiga == knjiga_pdv::k_pdvu ? "public.k_pdvu" : "public.k_pdvu_temp"; }
+const char* book_table(knjiga_pdv book) { return book == knjiga_pdv::k_pdvu ? "public.k_pdvu" : "public.k_pdvu_temp"; }
 
 // The rebuild of a VAT input book as two common table expressions `d` (the rows of an earlier
 // run, found by the stock document's date and journal number) and `v` (the new rows, grouped
 // per account, partner, invoice and its date), both over `o`: the stock document's date and
 // journal number. $1..$3 are the document's key.
-std::string kpdvu_izrazi(knjiga_pdv knjiga) {
-    const std::string tabela = ime(knjiga);
-    return "d AS (DELETE FROM " + tabela +
+std::string kpdvu_rebuild_ctes(knjiga_pdv book) {
+    const std::string table = book_table(book);
+    return "d AS (DELETE FROM " + table +
            " x USING o"
            " WHERE x.dokument = $1 AND x.vrsta = $2 AND x.datum = o.datum AND x.nalog = o.nalog RETURNING 1),"
-           " v AS (INSERT INTO " + tabela +
+           " v AS (INSERT INTO " + table +
            " (dokument, vrsta, datum, konto, komitent, rn, nalog, datum2, dpo, naziv, pib, ukupno, oslobodjeno,"
            " uvoz_bez_pdv, naknada_bez_pdv, pdv, pdv_odbiti, pdv_ne_odbiti, uvoz_vred, uvoz_pdv, otkup_vred, otkup_pdv)"
            " SELECT k.dokument, k.vrsta, o.datum, k.konto, k.komitent, k.rn, o.nalog, NULL::date, k.dpo,"
@@ -58,49 +58,49 @@ std::string kpdvu_izrazi(knjiga_pdv knjiga) {
 
 }  // namespace
 
-value vrsta_obrade(transaction& t) { return t.select_value("SELECT vrsta FROM public.vrste WHERE sifra = '605'"); }
+value processing_kind(transaction& t) { return t.select_value("SELECT vrsta FROM public.vrste WHERE sifra = '605'"); }
 
-std::string novi_broj_obrade(transaction& t, const std::string& vrsta) {
-    for (int pokusaj = 0; pokusaj < 1000; ++pokusaj) {
-        value broj = t.select_value("SELECT public.f_sledeci('otkup_obr_rob', 'dokument') FROM public.dummy");
-        if (t.sqlcode != sql_ok || !broj.integer()) return {};
-        const std::string kandidat = std::to_string(*broj.integer());
-        value slobodan =
-            t.select_value("SELECT public.otkup_broj_obrade_slobodan($1, $2)", {value(kandidat), value(vrsta)});
+std::string next_processing_number(transaction& t, const std::string& vrsta) {
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        value number = t.select_value("SELECT public.f_sledeci('otkup_obr_rob', 'dokument') FROM public.dummy");
+        if (t.sqlcode != sql_ok || !number.integer()) return {};
+        const std::string candidate = std::to_string(*number.integer());
+        value is_free =
+            t.select_value("SELECT public.otkup_broj_obrade_slobodan($1, $2)", {value(candidate), value(vrsta)});
         if (t.sqlcode != sql_ok) return {};
-        if (slobodan.boolean().value_or(false)) return kandidat;
+        if (is_free.boolean().value_or(false)) return candidate;
     }
     return {};
 }
 
 namespace {
 
-status_obrade status_iz(transaction& t, const value& st) {
+processing_status status_from(transaction& t, const value& st) {
     if (t.sqlcode == sql_error) return {};
     return {true, t.sqlcode == sql_ok, t.sqlcode == sql_ok ? st : value()};
 }
 
 }  // namespace
 
-status_obrade procitaj_status_obrade(transaction& t, const obr_kljuc& k) {
+processing_status read_processing_status(transaction& t, const processing_key& k) {
     value st = t.select_value("SELECT status FROM public.otkup_obr_rob WHERE dokument = $1 AND vrsta = $2 AND godina = $3",
                               params(k));
-    return status_iz(t, st);
+    return status_from(t, st);
 }
 
-status_obrade procitaj_status_obrade(transaction& t, const value& auto_id) {
+processing_status read_processing_status(transaction& t, const value& auto_id) {
     value st = t.select_value("SELECT status FROM public.otkup_obr_rob WHERE auto_id = $1", {auto_id});
-    return status_iz(t, st);
+    return status_from(t, st);
 }
 
-roba_podaci procitaj_robu(transaction& t, const std::string& roba) {
+goods_info read_goods(transaction& t, const std::string& roba) {
     std::vector<value> r;
     int rc = t.select_into("SELECT roba_naziv, konverzija_jm FROM public.rob_sif WHERE roba = $1", {value(roba)}, r);
     if (rc != sql_ok || r.size() != 2) return {};
     return {r[0].str(), r[1].num()};
 }
 
-roba_palete procitaj_robu_palete(transaction& t, const std::string& sif_pal) {
+pallet_goods read_pallet_goods(transaction& t, const std::string& sif_pal) {
     std::vector<value> r;
     int rc = t.select_into(
         "SELECT paleta_sif.roba, rob_sif.roba_naziv FROM public.paleta_sif"
@@ -110,7 +110,7 @@ roba_palete procitaj_robu_palete(transaction& t, const std::string& sif_pal) {
     return {r[0].str(), r[1].str()};
 }
 
-action_outcome proknjizi(transaction& t, const obr_kljuc& k) {
+action_outcome post_processing(transaction& t, const processing_key& k) {
     // One statement: the status is set only on a document not posted yet (a second posting,
     // also from another workstation, finds nothing to set), and the ledger and VAT-book rows
     // follow only that row.
@@ -120,7 +120,7 @@ action_outcome proknjizi(transaction& t, const obr_kljuc& k) {
         " RETURNING dokument, vrsta, godina, datum, nalog, rj_izl),"
         " o AS (SELECT b.datum, b.nalog FROM public.obr_rob b"
         " WHERE b.dokument = $1 AND b.vrsta = $2 AND b.godina = $3 AND EXISTS (SELECT 1 FROM h)), " +
-        kpdvu_izrazi(knjiga_pdv::k_pdvu) +
+        kpdvu_rebuild_ctes(knjiga_pdv::k_pdvu) +
         ", r AS (INSERT INTO public.roba (kolicina, datum, nalog, cena, dug, vrednost, roba, konto, rj, vrsta, dpo, rn)"
         " SELECT l.kolicina, h.datum, h.nalog, l.cena, true, l.vrednost, l.roba, l.konto, h.rj_izl, h.vrsta, h.datum,"
         " h.dokument"
@@ -130,77 +130,77 @@ action_outcome proknjizi(transaction& t, const obr_kljuc& k) {
         " SELECT (SELECT count(*) FROM h), (SELECT count(*) FROM r), (SELECT count(*) FROM v), (SELECT count(*) FROM d)";
     value n = t.select_value(sql, params(k));
     if (t.sqlcode == sql_error) return action_outcome::failed;
-    if (n.whole(0) == 0) return zasto_nista(t, k);
+    if (n.whole(0) == 0) return why_nothing_written(t, k);
     if (t.f_commit() != 0) return action_outcome::failed;
     return action_outcome::done;
 }
 
-bool upisi_kpdvu(transaction& t, knjiga_pdv knjiga, const obr_kljuc& k) {
+bool rebuild_processing_vat_rows(transaction& t, knjiga_pdv book, const processing_key& k) {
     const std::string sql =
         "WITH o AS (SELECT b.datum, b.nalog FROM public.obr_rob b"
         " WHERE b.dokument = $1 AND b.vrsta = $2 AND b.godina = $3), " +
-        kpdvu_izrazi(knjiga) + " SELECT (SELECT count(*) FROM v)";
+        kpdvu_rebuild_ctes(book) + " SELECT (SELECT count(*) FROM v)";
     t.select_value(sql, params(k));
     return t.sqlcode != sql_error;
 }
 
-action_outcome obrisi_dokument(transaction& t, const obr_kljuc& k) {
+action_outcome delete_processing(transaction& t, const processing_key& k) {
     // The header goes only while it is not posted, and the stock module's rows only with it.
     static const std::string sql = [] {
         std::string s =
             "WITH h AS (DELETE FROM public.otkup_obr_rob"
             " WHERE dokument = $1 AND vrsta = $2 AND godina = $3 AND status IS DISTINCT FROM 0 RETURNING 1)";
-        for (const char* tabela : {"obr_rob1", "obr_rob2", "obr_robi", "obr_robk"})
-            s += std::string(", ") + tabela + "_d AS (DELETE FROM public." + tabela +
+        for (const char* table : {"obr_rob1", "obr_rob2", "obr_robi", "obr_robk"})
+            s += std::string(", ") + table + "_d AS (DELETE FROM public." + table +
                  " WHERE dokument = $1 AND vrsta = $2 AND godina = $3 AND EXISTS (SELECT 1 FROM h) RETURNING 1)";
         s += " SELECT (SELECT count(*) FROM h)";
         return s;
     }();
     value n = t.select_value(sql, params(k));
     if (t.sqlcode == sql_error) return action_outcome::failed;
-    if (n.whole(0) == 0) return zasto_nista(t, k);
+    if (n.whole(0) == 0) return why_nothing_written(t, k);
     if (t.f_commit() != 0) return action_outcome::failed;
     return action_outcome::done;
 }
 
-storno_ishod storniraj(transaction& t, const obr_kljuc& k, const date& datum) {
-    storno_ishod out;
+storno_result write_storno(transaction& t, const processing_key& k, const date& datum) {
+    storno_result out;
     // A reversal shares the kind of processing documents: it draws from their counter, so that no
     // number proposed to a processing document (saved or not yet) is drawn again, and skips a
     // number that a document or a leftover row of either uses.
-    out.dokument = novi_broj_obrade(t, k.vrsta);
+    out.dokument = next_processing_number(t, k.vrsta);
     if (out.dokument.empty()) {
         if (t.sqlcode == sql_not_found) t.set_error("", "");
         return out;
     }
     const std::string nalog = nalog_od(out.dokument, k.vrsta);
-    const value novi(out.dokument), dan(datum), god(static_cast<long long>(datum.year()));
-    const std::string gde = " WHERE dokument = $1 AND vrsta = $2 AND godina = $3";
+    const value new_number(out.dokument), day(datum), year(static_cast<long long>(datum.year()));
+    const std::string key_where = " WHERE dokument = $1 AND vrsta = $2 AND godina = $3";
     std::vector<statement> s;
     s.push_back({"INSERT INTO public.obr_rob (dokument, datum, nalog, vrsta, godina, status, rj, rj_izl)"
-                 " SELECT $4, $5::date, $6, vrsta, $7, 1, rj, rj_izl FROM public.obr_rob" + gde,
-                 {value(k.dokument), value(k.vrsta), value(k.godina), novi, dan, value(nalog), god}});
-    for (const char* tabela : {"obr_rob1", "obr_rob2"})
-        s.push_back({std::string("INSERT INTO public.") + tabela +
+                 " SELECT $4, $5::date, $6, vrsta, $7, 1, rj, rj_izl FROM public.obr_rob" + key_where,
+                 {value(k.dokument), value(k.vrsta), value(k.godina), new_number, day, value(nalog), year}});
+    for (const char* table : {"obr_rob1", "obr_rob2"})
+        s.push_back({std::string("INSERT INTO public.") + table +
                          " (dokument, roba, konto, kolicina, cena, vrednost, vrsta, godina, zalihe, pros_cena)"
                          " SELECT $4, roba, konto, kolicina * -1, cena, vrednost * -1, vrsta, $5, zalihe, pros_cena"
-                         " FROM public." + tabela + gde,
-                     {value(k.dokument), value(k.vrsta), value(k.godina), novi, god}});
+                         " FROM public." + table + key_where,
+                     {value(k.dokument), value(k.vrsta), value(k.godina), new_number, year}});
     s.push_back({"INSERT INTO public.obr_robi (dokument, kolicina, cena, vrednost, vrsta, godina, opis)"
-                 " SELECT $4, kolicina * -1, cena, vrednost * -1, vrsta, $5, opis FROM public.obr_robi" + gde,
-                 {value(k.dokument), value(k.vrsta), value(k.godina), novi, god}});
+                 " SELECT $4, kolicina * -1, cena, vrednost * -1, vrsta, $5, opis FROM public.obr_robi" + key_where,
+                 {value(k.dokument), value(k.vrsta), value(k.godina), new_number, year}});
     s.push_back({"INSERT INTO public.obr_robk (dokument, konto, t, komitent, rn, dpo, valuta, pdv, vrednost, vrsta,"
                  " godina, stopa, pdv_moze, u_pdv)"
                  " SELECT $4, konto, t, komitent, rn, $5::date, $5::date, pdv * -1, vrednost * -1, vrsta, $6, stopa,"
-                 " pdv_moze, u_pdv FROM public.obr_robk" + gde,
-                 {value(k.dokument), value(k.vrsta), value(k.godina), novi, dan, god}});
+                 " pdv_moze, u_pdv FROM public.obr_robk" + key_where,
+                 {value(k.dokument), value(k.vrsta), value(k.godina), new_number, day, year}});
     if (!t.exec_batch(s)) return out;
     if (t.f_commit() != 0) return out;
-    out.rezultat = action_outcome::done;
+    out.outcome = action_outcome::done;
     return out;
 }
 
-std::optional<value> predlog_cene(transaction& t, const value& konto, const std::string& dokument, int64_t godina,
+std::optional<value> proposed_price(transaction& t, const value& konto, const std::string& dokument, int64_t godina,
                                   const value& datum) {
     // receipts count positive, issues negative; a pool that cancels out is priced 0
     value c = t.select_value(
@@ -218,7 +218,7 @@ std::optional<value> predlog_cene(transaction& t, const value& konto, const std:
     return c;
 }
 
-value datum_berbe(transaction& t, const std::string& dokument, int64_t godina) {
+value harvest_dates(transaction& t, const std::string& dokument, int64_t godina) {
     return t.select_value(
         "SELECT min(k.datum)::text || ' -' || max(k.datum)::text FROM public.palete_kolicina k"
         " WHERE k.sif_pal IN (SELECT o.sif_pal FROM public.otkup_obr_rob_palete o"

@@ -5,7 +5,7 @@
 // and the harvest dates of its pallet list.
 //
 // Postings, deletions and reversals are all or nothing: each runs as one statement (or one
-// batch) and commits; on `greska` the error is in the transaction and nothing of it is kept.
+// batch) and commits; on `failed` the error is in the transaction and nothing of it is kept.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -22,7 +22,7 @@
 namespace otkup {
 
 // The key of a processing document (and of its lines).
-struct obr_kljuc {
+struct processing_key {
     std::string dokument;
     std::string vrsta;
     int64_t godina = 0;
@@ -30,70 +30,70 @@ struct obr_kljuc {
 
 
 // The kind of processing documents (`vrste` with code 605); null when it is not there.
-host::value vrsta_obrade(host::transaction& t);
+host::value processing_kind(host::transaction& t);
 
 // The first number of the processing documents' counter that no processing document, reversal
 // or leftover row of the stock module's processing tables of kind `vrsta` uses. Empty when
 // none was drawn; a failed read leaves its error in `t`.
-std::string novi_broj_obrade(host::transaction& t, const std::string& vrsta);
+std::string next_processing_number(host::transaction& t, const std::string& vrsta);
 
-// The stored status of a processing document, by its key or by its row id. `procitan` false:
-// the read failed (the error is in `t`); `nadjen` false: no such document.
-struct status_obrade {
-    bool procitan = false;
-    bool nadjen = false;
+// The stored status of a processing document, by its key or by its row id. `was_read` false:
+// the read failed (the error is in `t`); `found` false: no such document.
+struct processing_status {
+    bool was_read = false;
+    bool found = false;
     host::value status;
 };
-status_obrade procitaj_status_obrade(host::transaction& t, const obr_kljuc& k);
-status_obrade procitaj_status_obrade(host::transaction& t, const host::value& auto_id);
+processing_status read_processing_status(host::transaction& t, const processing_key& k);
+processing_status read_processing_status(host::transaction& t, const host::value& auto_id);
 
 // Name and quantity per box of a goods code (empty and 0 when it is not in the register or
 // could not be read).
-struct roba_podaci {
-    std::string naziv;
-    host::decimal konverzija;
+struct goods_info {
+    std::string roba_naziv;
+    host::decimal konverzija_jm;
 };
-roba_podaci procitaj_robu(host::transaction& t, const std::string& roba);
+goods_info read_goods(host::transaction& t, const std::string& roba);
 
 // The goods code and name of a pallet (both empty when it has no registered goods or could not
 // be read).
-struct roba_palete {
+struct pallet_goods {
     std::string roba;
-    std::string naziv;
+    std::string roba_naziv;
 };
-roba_palete procitaj_robu_palete(host::transaction& t, const std::string& sif_pal);
+pallet_goods read_pallet_goods(host::transaction& t, const std::string& sif_pal);
 
 // Posts the document: one receipt of the goods ledger per obtained-goods line (for the
 // receiving unit), its rows of the VAT input book rebuilt from the stock module's VAT lines,
 // status 0; then commits. A document posted meanwhile is not posted again.
-action_outcome proknjizi(host::transaction& t, const obr_kljuc& k);
+action_outcome post_processing(host::transaction& t, const processing_key& k);
 
 // Rebuilds the document's rows of the book from its VAT lines in the stock module's tables
 // (deleting the rows of an earlier run first), in one statement, without a commit.
 // False when it failed (the error is in `t`).
-bool upisi_kpdvu(host::transaction& t, knjiga_pdv knjiga, const obr_kljuc& k);
+bool rebuild_processing_vat_rows(host::transaction& t, knjiga_pdv book, const processing_key& k);
 
 // Deletes an unposted document's header together with its rows of the stock module's
 // processing tables (obr_rob1, obr_rob2, obr_robi, obr_robk), and commits. Its consumed
 // pallets and obtained goods stay.
-action_outcome obrisi_dokument(host::transaction& t, const obr_kljuc& k);
+action_outcome delete_processing(host::transaction& t, const processing_key& k);
 
 // Writes the negated copy of the document's rows of the stock module's processing tables under
 // a new number, the date `datum` and its year, and commits. `dokument` is the new number (also
 // when nothing was written because the document had no rows there).
-struct storno_ishod {
-    action_outcome rezultat = action_outcome::failed;
+struct storno_result {
+    action_outcome outcome = action_outcome::failed;
     std::string dokument;
 };
-storno_ishod storniraj(host::transaction& t, const obr_kljuc& k, const host::date& datum);
+storno_result write_storno(host::transaction& t, const processing_key& k, const host::date& datum);
 
 // The proposed price of obtained goods: the net value over the net quantity, in the goods
 // ledger on account `konto` up to `datum`, of the goods on the document's consumed pallets;
 // 0 when the net quantity is 0, null when no ledger row counts. nullopt when the read failed.
-std::optional<host::value> predlog_cene(host::transaction& t, const host::value& konto, const std::string& dokument,
+std::optional<host::value> proposed_price(host::transaction& t, const host::value& konto, const std::string& dokument,
                                         int64_t godina, const host::value& datum);
 
 // "first -last" allocation dates on the document's consumed pallets (null without any).
-host::value datum_berbe(host::transaction& t, const std::string& dokument, int64_t godina);
+host::value harvest_dates(host::transaction& t, const std::string& dokument, int64_t godina);
 
 }  // namespace otkup

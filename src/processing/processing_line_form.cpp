@@ -12,14 +12,14 @@ processing_line_form::processing_line_form(std::string class_name) : w_azur1(std
     kljuc = "auto_id";
 }
 
-void processing_line_form::lay_out(const char* data_object, int visina) {
-    resize_to(2400, visina);
+void processing_line_form::lay_out(const char* data_object, int height) {
+    resize_to(2400, height);
     dw_1->set_data_object(data_object);
-    dw_1->setGeometry(units::rect_px(60, 60, 2260, visina - 340));
-    cb_ok->move_to(60, visina - 200);
-    cb_cancel->move_to(500, visina - 200);
+    dw_1->setGeometry(units::rect_px(60, 60, 2260, height - 340));
+    cb_ok->move_to(60, height - 200);
+    cb_cancel->move_to(500, height - 200);
     build_controls(*this, {{.kind = control_kind::group_box, .name = "gb_1", .x = 30, .y = 10, .width = 2320,
-                            .height = visina - 240}});
+                            .height = height - 240}});
     gb_1 = get<group_box>("gb_1");
     gb_1->lower();
 }
@@ -36,14 +36,14 @@ void processing_line_form::take_header() {
     }
 }
 
-void processing_line_form::start_new_line(std::string_view tabela) {
+void processing_line_form::start_new_line(std::string_view table) {
     if (izbor == 1 && red1 >= 1 && !read_only) {
         transaction& t = sqlca();
         data_view& v = dw_1->dv();
         v.set_item(red1, "dokument", value(m_dokument));
         v.set_item(red1, "vrsta", value(m_vrsta));
         v.set_item(red1, "godina", value(m_godina));
-        value id = novi_auto_id(t, tabela);
+        value id = novi_auto_id(t, table);
         if (id.integer()) {
             v.set_item(red1, "auto_id", id);
         } else {

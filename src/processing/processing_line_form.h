@@ -22,12 +22,12 @@ public:
     bool read_only = false;
 
 protected:
-    // Sizes the form to `visina`, with dw_1 showing `data_object` and the buttons under it.
-    void lay_out(const char* data_object, int visina);
+    // Sizes the form to `height`, with dw_1 showing `data_object` and the buttons under it.
+    void lay_out(const char* data_object, int height);
     // Takes the document from the caller's header row; a posted document's line is read only.
     void take_header();
-    // A new line gets the document and the next row id of `tabela`; a read only line is locked.
-    void start_new_line(std::string_view tabela);
+    // A new line gets the document and the next row id of `table`; a read only line is locked.
+    void start_new_line(std::string_view table);
 };
 
 }  // namespace otkup

@@ -64,11 +64,11 @@ data_view_def make_d_otkup_obr_rob() {
 data_view_registrar reg_d_otkup_obr_rob{make_d_otkup_obr_rob};
 window_registrar reg{"w_otkup_obr_rob", [] { return new w_otkup_obr_rob; }};
 
-obr_kljuc kljuc_reda(const data_view& v, long row) {
+processing_key row_key(const data_view& v, long row) {
     return {v.get_item_string(row, "dokument"), v.get_item_string(row, "vrsta"), v.get_item(row, "godina").whole(0)};
 }
 
-bool proknjizen(const data_view& v, long row) {
+bool is_posted(const data_view& v, long row) {
     value s = v.get_item(row, "status");
     return !s.is_null() && s.whole() == 0;
 }
@@ -97,7 +97,7 @@ void w_otkup_obr_rob::cb_brisi_clicked() {
     const long row = row_to_delete();
     if (row < 1) return;
     transaction& t = sqlca();
-    switch (obrisi_dokument(t, kljuc_reda(dw_browse->dv(), row))) {
+    switch (delete_processing(t, row_key(dw_browse->dv(), row))) {
     case action_outcome::done:
         // written and committed already: the list only forgets the row
         forget_row(*dw_browse, row);
@@ -129,14 +129,14 @@ void w_otkup_obr_rob::cb_storno_clicked() {
     const long row = dw_browse->get_row();
     data_view& v = dw_browse->dv();
     if (row < 1 || row > v.row_count()) return;
-    if (!proknjizen(v, row)) {
+    if (!is_posted(v, row)) {
         f_poruka("Dokument nije proknjižen, ne možete ga stornirati!!!");
         return;
     }
     transaction& t = sqlca();
-    const obr_kljuc k = kljuc_reda(v, row);
-    storno_ishod s = storniraj(t, k, s_temp.dat);
-    if (s.rezultat != action_outcome::done) {
+    const processing_key k = row_key(v, row);
+    storno_result s = write_storno(t, k, s_temp.dat);
+    if (s.outcome != action_outcome::done) {
         t.of_check();
         return;
     }

@@ -58,14 +58,14 @@ data_view_def make_d_otkup_obr_rob2_d() {
         i.border = true;
         return i;
     };
-    auto red = [&](const char* label, const char* column, int y, int w, int tab, rep::align a = rep::align::left) {
+    auto labelled_field = [&](const char* label, const char* column, int y, int w, int tab, rep::align a = rep::align::left) {
         return std::vector<rep::item>{text(label, 40, y + 4, 330, 64, R), box(field(column, 400, y, w, 72, tab, a))};
     };
     std::vector<rep::item> items;
-    for (auto&& part : {red("Paleta:", "sif_pal", 40, 520, 10), red("Konto:", "konto", 140, 320, 20),
-                        red("Roba:", "roba", 240, 260, 30), red("Kolicina:", "kolicina", 340, 420, 40, R),
-                        red("Cena:", "cena", 440, 420, 50, R), red("Vrednost:", "vrednost", 540, 420, 60, R),
-                        red("Broj kutija:", "br_kutija", 640, 300, 70, R)})
+    for (auto&& part : {labelled_field("Paleta:", "sif_pal", 40, 520, 10), labelled_field("Konto:", "konto", 140, 320, 20),
+                        labelled_field("Roba:", "roba", 240, 260, 30), labelled_field("Kolicina:", "kolicina", 340, 420, 40, R),
+                        labelled_field("Cena:", "cena", 440, 420, 50, R), labelled_field("Vrednost:", "vrednost", 540, 420, 60, R),
+                        labelled_field("Broj kutija:", "br_kutija", 640, 300, 70, R)})
         items.insert(items.end(), part.begin(), part.end());
     items.push_back(box(field("roba_naziv", 690, 240, 1480, 72)));
     d.layout = bands({band(rep::band_kind::detail, 760, items)});
@@ -75,7 +75,7 @@ data_view_def make_d_otkup_obr_rob2_d() {
 data_view_registrar reg_d{make_d_otkup_obr_rob2_d};
 window_registrar reg{"w_otkup_obr_rob2_d", [] { return new w_otkup_obr_rob2_d; }};
 
-bool nula(const value& v) { return !v.is_null() && v.num().is_zero(); }
+bool is_zero_value(const value& v) { return !v.is_null() && v.num().is_zero(); }
 
 }  // namespace
 
@@ -97,7 +97,7 @@ void w_otkup_obr_rob2_d::open() {
     start_new_line("otkup_obr_rob2");
 }
 
-void w_otkup_obr_rob2_d::vrednost(long row) {
+void w_otkup_obr_rob2_d::recompute_value(long row) {
     data_view& v = dw_1->dv();
     value cena = v.get_item(row, "cena"), kolicina = v.get_item(row, "kolicina");
     if (cena.is_null() || kolicina.is_null()) v.set_item(row, "vrednost", value());
@@ -113,34 +113,34 @@ int w_otkup_obr_rob2_d::of_valid(dw_control& dw, const std::string& data, const 
         v.set_item(row, "sif_pal", value(m_sif_pal));
     } else if (dwo == "roba") {
         const std::string roba = check_roba(data);
-        const roba_podaci p = procitaj_robu(sqlca(), roba);
+        const goods_info p = read_goods(sqlca(), roba);
         v.set_item(row, "roba", value(roba));
-        v.set_item(row, "roba_naziv", value(p.naziv));
+        v.set_item(row, "roba_naziv", value(p.roba_naziv));
         // the header's date as it stands now, saved or not
         value datum;
         if (dw1 && dw1->get_row() >= 1) datum = dw1->dv().get_item(dw1->get_row(), "datum");
         transaction& t = sqlca();
-        if (auto cena = predlog_cene(t, v.get_item(row, "konto"), m_dokument, m_godina, datum))
+        if (auto cena = proposed_price(t, v.get_item(row, "konto"), m_dokument, m_godina, datum))
             v.set_item(row, "cena", *cena);
         else
             t.of_check();
-        if (nula(v.get_item(row, "br_kutija")) && p.konverzija.is_zero()) {
-            f_poruka_duza(konverzija_poruka, 3);
+        if (is_zero_value(v.get_item(row, "br_kutija")) && p.konverzija_jm.is_zero()) {
+            f_poruka_duza(no_conversion_message, 3);
             return 0;
         }
     } else if (dwo == "kolicina") {
-        const roba_podaci p = procitaj_robu(sqlca(), v.get_item_string(row, "roba"));
-        if (nula(v.get_item(row, "br_kutija"))) {
-            if (p.konverzija.is_zero()) {
-                f_poruka_duza(konverzija_poruka, 3);
+        const goods_info p = read_goods(sqlca(), v.get_item_string(row, "roba"));
+        if (is_zero_value(v.get_item(row, "br_kutija"))) {
+            if (p.konverzija_jm.is_zero()) {
+                f_poruka_duza(no_conversion_message, 3);
                 return 0;
             }
             value kolicina = v.get_item(row, "kolicina");
             v.set_item(row, "br_kutija",
-                       kolicina.is_null() ? value() : value(kolicina.num().div(p.konverzija, 0)));
+                       kolicina.is_null() ? value() : value(kolicina.num().div(p.konverzija_jm, 0)));
         }
     }
-    vrednost(row);
+    recompute_value(row);
     return 0;
 }
 

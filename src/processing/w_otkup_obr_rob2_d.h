@@ -15,7 +15,7 @@ class w_otkup_obr_rob2_d : public processing_line_form {
 public:
     w_otkup_obr_rob2_d();
 
-    static constexpr const char* konverzija_poruka = "Podatak za konverziju u kutije je 0!  Izmenite u šifarniku.";
+    static constexpr const char* no_conversion_message = "Podatak za konverziju u kutije je 0!  Izmenite u šifarniku.";
 
     void create() override;
     void open() override;
@@ -23,7 +23,7 @@ public:
 
 private:
     // vrednost := Round(cena x kolicina, 2), empty when either is.
-    void vrednost(long row);
+    void recompute_value(long row);
 };
 
 }  // namespace otkup

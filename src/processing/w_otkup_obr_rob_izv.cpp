@@ -31,24 +31,24 @@ data_view_def make_d_otkup_obr_rob_izv() {
 
     const rep::font_def t10 = font("Tahoma", 10);
     rep::font_def naslov = font("Tahoma", 10, true);
-    rep::font_def glava = t10;
-    glava.underline = true;
+    rep::font_def heading_font = t10;
+    heading_font.underline = true;
     const auto R = rep::align::right;
     const auto L = rep::align::left;
-    struct kolona {
+    struct column_spec {
         const char* column;
         const char* heading;
         int x, w;
         rep::align heading_align, value_align;
     };
-    const kolona k[] = {{"datum", "Datum", 20, 300, R, L},          {"dokument", "Dokument", 350, 420, L, L},
+    const column_spec k[] = {{"datum", "Datum", 20, 300, R, L},          {"dokument", "Dokument", 350, 420, L, L},
                         {"roba", "Roba", 800, 220, L, L},           {"roba_naziv", "Naziv robe", 1050, 1150, L, L},
                         {"kolicina", "Kolicina", 2230, 380, R, R}, {"paleta", "Paleta", 2650, 480, L, L}};
     rep::band header =
         band(rep::band_kind::header, 316, {text("Izveštaj o obradjenoj robi", 20, 20, 2000, 76, L, naslov)});
     rep::band detail = band(rep::band_kind::detail, 84);
-    for (const kolona& c : k) {
-        header.items.push_back(text(c.heading, c.x, 232, c.w, 64, c.heading_align, glava));
+    for (const column_spec& c : k) {
+        header.items.push_back(text(c.heading, c.x, 232, c.w, 64, c.heading_align, heading_font));
         detail.items.push_back(field(c.column, c.x, 8, c.w, 64, 0, c.value_align, {}, t10));
     }
     rep::item ukupno = computed(

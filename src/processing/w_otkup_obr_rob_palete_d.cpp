@@ -65,9 +65,9 @@ int w_otkup_obr_rob_palete_d::of_valid(dw_control& dw, const std::string& data, 
     data_view& v = dw.dv();
     m_sif_pal = check_zatvorene_palete(data);
     v.set_item(row, "sif_pal", value(m_sif_pal));
-    const roba_palete p = procitaj_robu_palete(sqlca(), m_sif_pal);
+    const pallet_goods p = read_pallet_goods(sqlca(), m_sif_pal);
     v.set_item(row, "roba", value(p.roba));
-    v.set_item(row, "roba_naziv", value(p.naziv));
+    v.set_item(row, "roba_naziv", value(p.roba_naziv));
     return 0;
 }
 

@@ -21,8 +21,8 @@ using namespace otkup::host::build;
 
 namespace {
 
-constexpr const char* k_forma_paleta = "w_otkup_obr_rob_palete_d";
-constexpr const char* k_forma_robe = "w_otkup_obr_rob2_d";
+constexpr const char* k_pallet_form = "w_otkup_obr_rob_palete_d";
+constexpr const char* k_goods_form = "w_otkup_obr_rob2_d";
 
 // ---- d_otkup_obr_robd: the header, one row by auto_id ------------------------------------------
 
@@ -179,16 +179,16 @@ data_view_def make_d_otkup_obr_robp1() {
 
     const auto R = rep::align::right;
     auto arial = [](int pt, bool bold = false) { return font("Arial", pt, bold); };
-    rep::item nalepnica = text("PALETNI LIST", 2478, 44, 750, 112, rep::align::left, arial(18));
+    rep::item list_title = text("PALETNI LIST", 2478, 44, 750, 112, rep::align::left, arial(18));
     rep::item palete = nested("dw_1", "d_otkup_obr_robp2", 41, 160, 485, 136,
                               {argument_of("m_dokument"), argument_of("m_vrsta"), argument_of("m_godina")});
-    rep::item berba = computed("datum_berbe", argument_of("datum_berbe"), 827, 1088, 1257, 132, rep::align::left, {},
+    rep::item harvest = computed("datum_berbe", argument_of("datum_berbe"), 827, 1088, 1257, 132, rep::align::left, {},
                                arial(15, true));
-    rep::item skladistenje = computed("datum_skladistenja", argument_of("datum_skladistenja"), 832, 1260, 626, 120,
+    rep::item storage_date = computed("datum_skladistenja", argument_of("datum_skladistenja"), 832, 1260, 626, 120,
                                       rep::align::left, "[SHORTDATE]", arial(15, true));
     rep::item mesto = computed("otkupno_mesto", argument_of("otkupno_mesto"), 837, 1436, 1253, 120, rep::align::left,
                                {}, arial(15, true));
-    rep::item po_kutiji = computed("neto_kutije", [](const row_ctx& c) -> value {
+    rep::item net_per_box = computed("neto_kutije", [](const row_ctx& c) -> value {
             value k = c.get("kolicina"), b = c.get("br_kut");
             if (k.is_null() || b.is_null() || b.num().is_zero()) return {};
             return value(k.num().div(b.num(), 3));
@@ -200,7 +200,7 @@ data_view_def make_d_otkup_obr_robp1() {
                       band(rep::band_kind::detail, 1784,
                            {rectangle(0, 10, 3465, 1764),
                             field("naziv", 37, 36, 1390, 100, 0, rep::align::left, {}, arial(16, true)),
-                            nalepnica,
+                            list_title,
                             palete,
                             text("OZNAKA", 1461, 296, 581, 136, rep::align::left, arial(20, true)),
                             field("sif_pal", 2061, 260, 1380, 188, 0, rep::align::left, {}, arial(30, true)),
@@ -208,15 +208,15 @@ data_view_def make_d_otkup_obr_robp1() {
                             field("roba", 690, 648, 420, 136, 0, rep::align::left, {}, arial(20, true)),
                             field("roba_naziv", 1130, 644, 2220, 132, 0, rep::align::left, {}, arial(20, true)),
                             text("Datum berbe:", 46, 1100, 745, 92, R, arial(14)),
-                            berba,
+                            harvest,
                             text("Datum skladištenja:", 46, 1272, 745, 92, R, arial(14)),
-                            skladistenje,
+                            storage_date,
                             text("Otkupno mesto:", 46, 1440, 745, 92, R, arial(14)),
                             mesto,
                             text("Broj kutija:", 2478, 1096, 407, 76, R, arial(14)),
                             field("br_kut", 2921, 1080, 425, 116, 0, R, "#,##0", arial(18, true)),
                             text("Neto težina kutije:", 2203, 1264, 686, 76, R, arial(14)),
-                            po_kutiji,
+                            net_per_box,
                             jm_1,
                             text("Neto težina palete:", 2171, 1456, 722, 76, R, arial(14)),
                             field("kolicina", 2921, 1436, 320, 108, 0, R, "#,##0", arial(18, true)),
@@ -255,9 +255,9 @@ data_view_def make_d_otkup_obr_robp() {
     d.select = "SELECT CAST(NULL AS varchar(10)) AS a FROM public.dummy";
     d.columns = {text_col("a", 10)};
     d.layout = bands({band(rep::band_kind::detail, 368,
-                           {nested("dw_firma", "d_firma_zg_malo", 0, 0, 1400, 300),
-                            nested("dw_obr_rob", "d_obr_robp1", 0, 310, 2900, 50),
-                            nested("dw_palete", "d_otkup_obr_robp2", 2950, 0, 485, 136)})});
+                           {nested("company", "d_firma_zg_malo", 0, 0, 1400, 300),
+                            nested("stock_document", "d_obr_robp1", 0, 310, 2900, 50),
+                            nested("consumed_pallets", "d_otkup_obr_robp2", 2950, 0, 485, 136)})});
     return d;
 }
 
@@ -308,9 +308,9 @@ void w_otkup_obr_robd::open() {
     data_view& h = dw_1->dv();
     const long r = dw_1->get_row();
 
-    vrste_vrsta = vrsta_obrade(t).str();
+    vrste_vrsta = processing_kind(t).str();
     kljuc1 = "auto_id";
-    s_azuriraj = k_forma_paleta;
+    s_azuriraj = k_pallet_form;
     if (r < 1) return;  // the header was not found: nothing to fill
 
     if (izbor == 1) {
@@ -320,7 +320,7 @@ void w_otkup_obr_robd::open() {
         h.set_item(r, "vrsta_obrade", value(1));
         f_disable(*dw_1, "nalog");
         // a number a reversal or another document's leftover rows hold is skipped
-        const std::string dokument = novi_broj_obrade(t, vrste_vrsta);
+        const std::string dokument = next_processing_number(t, vrste_vrsta);
         if (t.sqlcode == sql_error) t.of_check();
         h.set_item(r, "dokument", value(dokument));
         // the journal number goes with the number proposed, as with one typed
@@ -364,15 +364,15 @@ int w_otkup_obr_robd::of_valid(dw_control& /*dw*/, const std::string& data, cons
     if (dwo == "dokument") {
         h.set_item(r, "nalog", value(nalog_od(data, h.get_item_string(r, "vrsta"))));
     } else if (dwo == "rj" || dwo == "rj_izl") {
-        const std::string kod = check_rj(data);
-        h.set_item(r, dwo, value(kod));
-        value naziv = rj_naziv(sqlca(), kod);
-        h.set_item(r, dwo == "rj" ? "rj_naziv_rj" : "rj_naziv_rj_izl", value(naziv.str()));
+        const std::string code = check_rj(data);
+        h.set_item(r, dwo, value(code));
+        value unit_name = rj_naziv(sqlca(), code);
+        h.set_item(r, dwo == "rj" ? "rj_naziv_rj" : "rj_naziv_rj_izl", value(unit_name.str()));
     }
     return 0;
 }
 
-obr_kljuc w_otkup_obr_robd::kljuc_dokumenta() const { return {m_dokument, m_vrsta, m_godina}; }
+processing_key w_otkup_obr_robd::document_key() const { return {m_dokument, m_vrsta, m_godina}; }
 
 void w_otkup_obr_robd::postavi_filtere() {
     // values enter as literals quoted by the connection
@@ -380,7 +380,7 @@ void w_otkup_obr_robd::postavi_filtere() {
     filter1 = filter_equal({{"datum", value(m_datum)}, {"vrsta", value(m_vrsta)}, {"nalog", value(m_nal1)}});
 }
 
-void w_otkup_obr_robd::suzi_gridove() {
+void w_otkup_obr_robd::narrow_grids() {
     dw_grid1->set_transaction(sqlca());
     if (br_tab1 == 0) {
         o_sql1 = dw_grid1->dv().select_text();
@@ -413,18 +413,18 @@ void w_otkup_obr_robd::cb_snimi_clicked() {
 }
 
 std::optional<value> w_otkup_obr_robd::stored_status(transaction& t, const value& auto_id) {
-    const status_obrade s = procitaj_status_obrade(t, auto_id);
-    if (!s.procitan) return std::nullopt;
+    const processing_status s = read_processing_status(t, auto_id);
+    if (!s.was_read) return std::nullopt;
     return s.status;
 }
 
 void w_otkup_obr_robd::kopiraj_kljuc(long r) { m_datum = dw_1->dv().get_item_date(r, "datum"); }
 
-void w_otkup_obr_robd::posle_snimanja(long, bool kljuc_pomeren) {
+void w_otkup_obr_robd::posle_snimanja(long, bool key_moved) {
     // what the line forms re-read is this document's lines, also before the page is selected
-    suzi_gridove();
+    narrow_grids();
     // the lines followed the new number in the database: the grids show them as they are now
-    if (kljuc_pomeren) {
+    if (key_moved) {
         dw_grid1->retrieve();
         dw_2->retrieve();
     }
@@ -463,10 +463,10 @@ void w_otkup_obr_robd::tab_1_selectionchanged(int oldindex, int newindex) {
     dw_2->dv().set_select(new_sql);
     dw_2->retrieve();
     if (dw_2->background_color() == std::to_string(highlight)) {
-        s_azuriraj = k_forma_robe;
+        s_azuriraj = k_goods_form;
         dw_current = dw_2;
     } else {
-        s_azuriraj = k_forma_paleta;
+        s_azuriraj = k_pallet_form;
         dw_current = dw_grid1;
         dw_grid1->set_background_color(highlight);
     }
@@ -475,14 +475,14 @@ void w_otkup_obr_robd::tab_1_selectionchanged(int oldindex, int newindex) {
 void w_otkup_obr_robd::dw_grid_getfocus(d_grid& g) {
     w_azur_doc1::dw_grid_getfocus(g);
     if (&g != dw_grid1) return;
-    s_azuriraj = k_forma_paleta;
+    s_azuriraj = k_pallet_form;
     dw_current = dw_grid1;
     dw_grid1->set_background_color(highlight);
     dw_2->set_background_color(white);
 }
 
 void w_otkup_obr_robd::dw_2_getfocus() {
-    s_azuriraj = k_forma_robe;
+    s_azuriraj = k_goods_form;
     dw_current = dw_2;
     dw_2->set_transaction(sqlca());
     dw_2->set_background_color(highlight);
@@ -492,42 +492,42 @@ void w_otkup_obr_robd::dw_2_getfocus() {
 void w_otkup_obr_robd::cb_stampa_clicked() {
     w_azur_doc1::cb_stampa_clicked();
     transaction& t = sqlca();
-    value berba = datum_berbe(t, m_dokument, m_godina);
+    value harvest = harvest_dates(t, m_dokument, m_godina);
     const long r = dw_1->get_row();
     const std::string mesto = r >= 1 ? dw_1->dv().get_item_string(r, "rj_naziv_rj_izl") : std::string();
     dw_print->set_transaction(t);
     // a list that could not be read is reported, not printed empty
-    if (retrieve_reported(*dw_print, {value(m_dokument), value(m_vrsta), value(m_godina), berba, value(m_datum),
+    if (retrieve_reported(*dw_print, {value(m_dokument), value(m_vrsta), value(m_godina), harvest, value(m_datum),
                                       value(mesto)}) < 0)
         return;
     open_modal("w_print_dialog", static_cast<dw_control*>(dw_print));
 }
 
 std::optional<int> w_otkup_obr_robd::cb_knjizi_clicked() {
-    std::optional<int> odgovor = w_azur_doc1::cb_knjizi_clicked();
+    std::optional<int> answer = w_azur_doc1::cb_knjizi_clicked();
     const long r = dw_1->get_row();
     data_view& h = dw_1->dv();
     std::optional<date> datum = r >= 1 && r <= h.row_count() ? h.get_item_date(r, "datum") : std::nullopt;
     // the date as the workstation writes it (no date: no text, which is no date to post on)
     datum_ispravan = check_datum(datum ? format_value(value(*datum), col_type::date, "[SHORTDATE]") : std::string());
-    if (!datum_ispravan) return odgovor;
-    if (!odgovor || *odgovor == 1) {
+    if (!datum_ispravan) return answer;
+    if (!answer || *answer == 1) {
         f_poruka("Ne slažu se zbirovi vrednosti u izvornoj i dobijenoj robi!");
-        return odgovor;
+        return answer;
     }
     transaction& t = sqlca();
-    const obr_kljuc k = kljuc_dokumenta();
-    const status_obrade s = procitaj_status_obrade(t, k);
-    if (!s.procitan) {
+    const processing_key k = document_key();
+    const processing_status s = read_processing_status(t, k);
+    if (!s.was_read) {
         t.of_check();
-        return odgovor;
+        return answer;
     }
-    if (s.nadjen) status = int(s.status.whole(-1));
+    if (s.found) status = int(s.status.whole(-1));
     if (status == 0) {
         f_poruka("Dokument je već ranije proknjižen!!!");
-        return odgovor;
+        return answer;
     }
-    switch (proknjizi(t, k)) {
+    switch (post_processing(t, k)) {
     case action_outcome::done: {
         // the header as stored now: posted, and nothing of it can be changed any more
         const value id = h.get_item(r, "auto_id");
@@ -536,7 +536,7 @@ std::optional<int> w_otkup_obr_robd::cb_knjizi_clicked() {
             red1 = 1;
         }
         status = 0;
-        zakljucaj_proknjizen();
+        lock_posted();
         break;
     }
     case action_outcome::posted:
@@ -550,10 +550,10 @@ std::optional<int> w_otkup_obr_robd::cb_knjizi_clicked() {
         t.of_check();
         break;
     }
-    return odgovor;
+    return answer;
 }
 
-void w_otkup_obr_robd::zakljucaj_proknjizen() {
+void w_otkup_obr_robd::lock_posted() {
     dw_1->setEnabled(false);
     cb_snimi->set_enabled(false);
     cb_dodaj->set_enabled(false);
@@ -561,12 +561,12 @@ void w_otkup_obr_robd::zakljucaj_proknjizen() {
 }
 
 int w_otkup_obr_robd::f_kpdvu() {
-    if (!upisi_kpdvu(sqlca(), knjiga_pdv::k_pdvu, kljuc_dokumenta())) sqlca().of_check();
+    if (!rebuild_processing_vat_rows(sqlca(), knjiga_pdv::k_pdvu, document_key())) sqlca().of_check();
     return 0;
 }
 
 int w_otkup_obr_robd::f_kpdvu_temp() {
-    if (!upisi_kpdvu(sqlca(), knjiga_pdv::k_pdvu_temp, kljuc_dokumenta())) sqlca().of_check();
+    if (!rebuild_processing_vat_rows(sqlca(), knjiga_pdv::k_pdvu_temp, document_key())) sqlca().of_check();
     return 0;
 }
 

@@ -14,7 +14,7 @@
 
 namespace otkup {
 
-struct obr_kljuc;
+struct processing_key;
 
 class w_otkup_obr_robd : public host::w_azur_doc1 {
     Q_OBJECT
@@ -57,7 +57,7 @@ public:
     int f_kpdvu_temp();
 
     // A posted document: nothing of it can be changed or added to.
-    void zakljucaj_proknjizen();
+    void lock_posted();
 
 protected:
     // The fields marked "*" are there.
@@ -65,12 +65,12 @@ protected:
     std::optional<host::value> stored_status(host::transaction& t, const host::value& auto_id) override;
     void kopiraj_kljuc(long r) override;
     void postavi_filtere() override;
-    void posle_snimanja(long r, bool kljuc_pomeren) override;
+    void posle_snimanja(long r, bool key_moved) override;
 
 private:
-    obr_kljuc kljuc_dokumenta() const;
+    processing_key document_key() const;
     // Narrows both grids to the document (without reading them).
-    void suzi_gridove();
+    void narrow_grids();
 };
 
 }  // namespace otkup

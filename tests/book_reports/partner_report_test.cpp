@@ -58,8 +58,8 @@ protected:
         insert_header(t, {.dokument = dokument, .datum = datum, .nalog = dokument + "/600", .rj = rj, .konto = "4354",
                           .komitent = "K00003", .status = status});
         ASSERT_EQ(t.sqlcode, sql_ok) << t.sqlerrtext;
-        for (const auto& [roba, kol] : lines) {
-            insert_line(t, {.dokument = dokument, .roba = roba, .kolicina = kol});
+        for (const auto& [roba, kolicina] : lines) {
+            insert_line(t, {.dokument = dokument, .roba = roba, .kolicina = kolicina});
             ASSERT_EQ(t.sqlcode, sql_ok) << t.sqlerrtext;
         }
     }
@@ -126,13 +126,13 @@ TEST_F(partner_report, f_obradi_fills_the_pickers_and_period_and_lists_the_poste
                                         "2024-07-10 B1 100003 10.000 OM03 20", "2024-07-13 B5 100001 2.000 MG01 10"}));
 
     // the summaries: per unit type and goods (known units only), per goods (every unit)
-    data_view tip("d_otkup_roba_po_komitentu_spec_tip_rj"), roba("d_otkup_roba_po_komitentu_spec_roba");
+    data_view per_unit_type("d_otkup_roba_po_komitentu_spec_tip_rj"), per_goods("d_otkup_roba_po_komitentu_spec_roba");
     const std::vector<value> args{value(dat1), value(dat2), value("K00003")};
-    ASSERT_EQ(tip.retrieve(args), 3);
-    ASSERT_EQ(roba.retrieve(args), 2);
-    EXPECT_EQ(rows(tip, {"tip_rj", "roba", "neto"}),
+    ASSERT_EQ(per_unit_type.retrieve(args), 3);
+    ASSERT_EQ(per_goods.retrieve(args), 2);
+    EXPECT_EQ(rows(per_unit_type, {"tip_rj", "roba", "neto"}),
               (std::vector<std::string>{"10 100001 2.000000", "20 100001 45.000000", "20 100003 10.000000"}));
-    EXPECT_EQ(rows(roba, {"roba", "neto"}), (std::vector<std::string>{"100001 47.000000", "100003 17.000000"}));
+    EXPECT_EQ(rows(per_goods, {"roba", "neto"}), (std::vector<std::string>{"100001 47.000000", "100003 17.000000"}));
 
     // another account and "Obradi": the same rows
     w->uo_konto->em_konto->set_text("4360");
@@ -173,12 +173,12 @@ TEST_F(partner_report, the_page_shows_the_heading_the_partner_the_total_and_both
     std::vector<std::string> totals;
     for (const auto* t : p.find_all("c_neto")) totals.push_back(t->text);
     EXPECT_EQ(totals, (std::vector<std::string>{"57,00", "57,00", "64,00"}));
-    const rep::primitive* tip = p.find_text("Tip Rj");
-    const rep::primitive* naziv = p.find_all("roba_naziv").back();
-    ASSERT_TRUE(tip && naziv);
-    EXPECT_GT(tip->y, p.find_all("c_neto")[0]->y);
-    EXPECT_EQ(naziv->text, "Kupina Čačanska bestrna");
-    EXPECT_GT(naziv->y, p.find_all("c_neto")[1]->y);
+    const rep::primitive* unit_type_heading = p.find_text("Tip Rj");
+    const rep::primitive* roba_naziv_text = p.find_all("roba_naziv").back();
+    ASSERT_TRUE(unit_type_heading && roba_naziv_text);
+    EXPECT_GT(unit_type_heading->y, p.find_all("c_neto")[0]->y);
+    EXPECT_EQ(roba_naziv_text->text, "Kupina Čačanska bestrna");
+    EXPECT_GT(roba_naziv_text->y, p.find_all("c_neto")[1]->y);
     user.verify();
 }
 

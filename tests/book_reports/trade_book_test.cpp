@@ -238,7 +238,7 @@ TEST_F(trade_book, the_description_loses_blanks_at_its_ends_then_its_outer_line_
         {"\treči\t", "\treči\t"},      // tabs are not blanks
         {"", ""},
     };
-    for (auto [typed, kept] : cases) EXPECT_EQ(kepu_opis(typed), kept) << '"' << typed << '"';
+    for (auto [typed, kept] : cases) EXPECT_EQ(cleaned_description(typed), kept) << '"' << typed << '"';
 }
 
 // ---- the printed forms ----

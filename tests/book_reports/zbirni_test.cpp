@@ -53,7 +53,7 @@ TEST_F(summary_list, amounts_of_a_producer) {
              {"TK4", "0", "0", "1000", "0", "0", "-1000"},
          }) {
         SCOPED_TRACE(x.partner);
-        auto a = read_zbirni_amounts(sqlca(), x.partner, june1, june30);
+        auto a = read_summary_list_amounts(sqlca(), x.partner, june1, june30);
         ASSERT_TRUE(a.has_value());
         EXPECT_EQ(a->m_ot, decimal::of(x.m_ot));
         EXPECT_EQ(a->m_usl, decimal::of(x.m_usl));

@@ -204,15 +204,15 @@ protected:
             t.exec("SELECT 1 FROM otkup_obr_rob WHERE auto_id = $1 FOR UPDATE", {id});
             const std::string before = t.select_value(k_processing_snapshot, {id}).str();
             if (t.sqlcode == sql_error) { t.rollback(); return; }
-            if (proknjizi(t, {o, "605", 2024}) != action_outcome::done) { t.rollback(); return; }
+            if (post_processing(t, {o, "605", 2024}) != action_outcome::done) { t.rollback(); return; }
             std::lock_guard<std::mutex> g(s.m);
             s.posted["o" + std::to_string(id.whole())] = before;
             return;
         }
         default: {  // deleted, or reversed when posted
             const std::string o = "7" + std::to_string(doc);
-            if (pick(2) == 0) obrisi_dokument(t, {o, "605", 2024});
-            else storniraj(t, {o, "605", 2024}, *date::from_ymd(2030, 1, 1));
+            if (pick(2) == 0) delete_processing(t, {o, "605", 2024});
+            else write_storno(t, {o, "605", 2024}, *date::from_ymd(2030, 1, 1));
             { t.rollback(); return; }
         }
         }

@@ -14,14 +14,14 @@ namespace {
 
 // A child form over a view with a date, a date-time and a "korisnik" column, as another
 // subsystem builds one on the shared opening.
-class w_test_child : public otkupm1_child_form {
+class test_child_form : public otkupm1_child_form {
 public:
-    w_test_child() : otkupm1_child_form("w_test_child") {}
+    test_child_form() : otkupm1_child_form("test_child_form") {}
     stru_azur_otkup_amb own;
     std::vector<std::string> steps;
     void create() override {
         otkupm1_child_form::create();
-        dw_1->set_data_object("d_test_child");
+        dw_1->set_data_object("test_child_view");
     }
 
 protected:
@@ -33,9 +33,9 @@ protected:
     }
 };
 
-data_view_def make_d_test_child() {
+data_view_def make_test_child_view() {
     data_view_def d;
-    d.name = "d_test_child";
+    d.name = "test_child_view";
     d.presentation = presentation_kind::freeform;
     d.select = "SELECT auto_id, datum, NULL::text AS korisnik_unosa, now()::timestamp AS vreme"
                " FROM public.amb_promet WHERE auto_id = :m_auto_id";
@@ -46,8 +46,8 @@ data_view_def make_d_test_child() {
                  {.name = "vreme", .type = col_type::datetime, .format = "[SHORTDATE] [TIME]"}};
     return d;
 }
-const data_view_registrar reg_dv{make_d_test_child};
-const window_registrar reg{"w_test_child", [] { return new w_test_child; }};
+const data_view_registrar reg_dv{make_test_child_view};
+const window_registrar reg{"test_child_form", [] { return new test_child_form; }};
 
 TEST(short_date_picture, checked_patterns_are_translated_and_anything_else_falls_back) {
     struct c {
@@ -186,13 +186,13 @@ TEST_F(child_opening, date_columns_take_the_workstation_short_date_and_korisnik_
     scripted_user user;
     stru_azur_otkup_amb s = record(1);
     s.m_roba = "R7";
-    auto* w = open_child<w_test_child>("w_test_child", s);
+    auto* w = open_child<test_child_form>("test_child_form", s);
     ASSERT_NE(w, nullptr);
     const data_view_def& def = w->dw_1->dv().def();
     EXPECT_EQ(def.column("datum")->format, "yyyy-mm-dd");
     EXPECT_EQ(def.column("datum")->edit_mask, "yyyy-mm-dd");
     EXPECT_EQ(def.column("vreme")->format, "[SHORTDATE] [TIME]") << "a date-time column is left alone";
-    EXPECT_TRUE(find_data_view("d_test_child")->column("datum")->format.empty()) << "the registered view is untouched";
+    EXPECT_TRUE(find_data_view("test_child_view")->column("datum")->format.empty()) << "the registered view is untouched";
     // the order of the descendant's steps, and the user set before the crate-style fill
     const std::string user_name = sqlca().select_value("select current_user").str();
     EXPECT_EQ(w->steps, (std::vector<std::string>{"record R7", "appended 1", "opened 1 " + user_name}));
@@ -206,7 +206,7 @@ TEST_F(child_opening, date_columns_take_the_workstation_short_date_and_korisnik_
 
     // a pattern that is no date pattern leaves the form in the default
     set_program_setting(setting_short_date, "dd\"~t.MM.yyyy");
-    w = open_child<w_test_child>("w_test_child", s);
+    w = open_child<test_child_form>("test_child_form", s);
     ASSERT_NE(w, nullptr);
     const std::string f = w->dw_1->dv().def().column("datum")->format;
     EXPECT_EQ(f.find('"'), std::string::npos) << f;

@@ -53,8 +53,8 @@ protected:
             const char* datum;
             const char* komitent;
             const char* sif_amb;
-            const char* zad;
-            const char* razd;
+            const char* zaduzenje;
+            const char* razduzenje;
             const char* nalog;
         };
         for (const mv& m : std::vector<mv>{
@@ -70,8 +70,8 @@ protected:
              }) {
             t.exec("INSERT INTO public.amb_promet (datum, komitent, sif_amb, zaduzenje, razduzenje, nalog)"
                    " VALUES ($1::date, $2, $3, $4::numeric, $5::numeric, $6)",
-                   {value(m.datum), value(m.komitent), value(m.sif_amb), value(m.zad),
-                    m.razd ? value(m.razd) : value(), value(m.nalog)});
+                   {value(m.datum), value(m.komitent), value(m.sif_amb), value(m.zaduzenje),
+                    m.razduzenje ? value(m.razduzenje) : value(), value(m.nalog)});
             ASSERT_NE(t.sqlcode, sql_error) << t.sqlerrtext;
         }
         ASSERT_EQ(t.f_commit(), 0);

@@ -91,10 +91,10 @@ protected:
     }
 
     // A movement of the line, stored.
-    void store_movement(const char* sif_amb, const char* razd) {
+    void store_movement(const char* sif_amb, const char* razduzenje) {
         sqlca().exec("INSERT INTO public.amb_promet (datum, komitent, sif_amb, zaduzenje, razduzenje, nalog, vrsta,"
                      " otkupm1_auto_id) VALUES ('2024-06-01', 'P1', $1, 0, $2::numeric, 'N1', 'LIN', $3)",
-                     {value(sif_amb), value(razd), value(line_key)});
+                     {value(sif_amb), value(razduzenje), value(line_key)});
         ASSERT_EQ(sqlca().f_commit(), 0) << sqlca().sqlerrtext;
     }
 

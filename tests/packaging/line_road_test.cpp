@@ -66,14 +66,14 @@ protected:
         return dynamic_cast<w_otkupm1_d*>(into.data());
     }
     // "+" of the crate panel, then the crate form as the clerk fills it.
-    void bring_back(w_otkupm1_d& line, const char* sif_amb, const char* razd) {
+    void bring_back(w_otkupm1_d& line, const char* sif_amb, const char* razduzenje) {
         line.cb_amb_plus->press();
         settle();
         auto* f = dynamic_cast<w_otkup_amb_d*>(win::w_azur1.data());
         ASSERT_NE(f, nullptr);
         opened.push_back(f);
         type(*f->dw_1, "sif_amb", sif_amb);
-        type(*f->dw_1, "razduzenje", razd);
+        type(*f->dw_1, "razduzenje", razduzenje);
         f->cb_ok->press();
         settle();
         f->cb_cancel->press();

@@ -61,11 +61,11 @@ TEST_F(crate_reports, balance_reports_list_their_movements_with_subtotals_or_a_t
         SCOPED_TRACE(c.report);
         auto pages = run(c.report);
         ASSERT_EQ(pages.size(), 1u);
-        auto code = texts(pages, "sif_amb"), name = texts(pages, "naz_amb"), razd = texts(pages, "u_razd"),
-             zad = texts(pages, "u_zad"), saldo = texts(pages, "saldo");
+        auto code = texts(pages, "sif_amb"), name = texts(pages, "naz_amb"), u_razd = texts(pages, "u_razd"),
+             u_zad = texts(pages, "u_zad"), saldo = texts(pages, "saldo");
         ASSERT_EQ(code.size(), c.lines.size());
         for (size_t i = 0; i < code.size(); ++i)
-            EXPECT_EQ(code[i] + "|" + name[i] + "|" + razd[i] + "|" + zad[i] + "|" + saldo[i], c.lines[i]);
+            EXPECT_EQ(code[i] + "|" + name[i] + "|" + u_razd[i] + "|" + u_zad[i] + "|" + saldo[i], c.lines[i]);
         const bool grouped = std::string(c.report).find("uku") == std::string::npos;
         const std::string p = grouped ? "c_g_" : "c_";
         auto tr = texts(pages, p + "razd"), tz = texts(pages, p + "zad"), ts = texts(pages, p + "saldo");

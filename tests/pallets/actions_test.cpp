@@ -32,29 +32,29 @@ protected:
 TEST_F(pallet_actions, opening_and_closing_commit_what_they_write_and_a_refusal_keeps_nothing) {
     pallet("Z1", 1);  // a closed pallet: opening its code again is refused
     commit();
-    const std::string predugacka(200, 'X');
-    enum class radnja { otvori, zatvori };
+    const std::string overlong(200, 'X');
+    enum class action { open, close };
     struct case_t {
         const char* what;
-        radnja r;
+        action r;
         const char* code;
         const char* fail;  // the event whose commit fails, or none
         action_outcome expected;
         const char* after;  // "zatvorena" of the code as another session sees it ("" when not there)
     } cases[] = {
-        {"a new pallet is open and committed", radnja::otvori, "N1", "", action_outcome::done, "0"},
-        {"a code of a pallet already there", radnja::otvori, "Z1", "", action_outcome::exists, "1"},
-        {"a new pallet whose commit fails", radnja::otvori, "N2", "INSERT", action_outcome::failed, ""},
-        {"closing a pallet whose commit fails", radnja::zatvori, "N1", "UPDATE", action_outcome::failed, "0"},
-        {"closing an open pallet", radnja::zatvori, "N1", "", action_outcome::done, "1"},
-        {"closing a pallet that is not there", radnja::zatvori, "N3", "", action_outcome::missing, ""},
-        {"a code longer than the column", radnja::otvori, predugacka.c_str(), "", action_outcome::failed, ""},
+        {"a new pallet is open and committed", action::open, "N1", "", action_outcome::done, "0"},
+        {"a code of a pallet already there", action::open, "Z1", "", action_outcome::exists, "1"},
+        {"a new pallet whose commit fails", action::open, "N2", "INSERT", action_outcome::failed, ""},
+        {"closing a pallet whose commit fails", action::close, "N1", "UPDATE", action_outcome::failed, "0"},
+        {"closing an open pallet", action::close, "N1", "", action_outcome::done, "1"},
+        {"closing a pallet that is not there", action::close, "N3", "", action_outcome::missing, ""},
+        {"a code longer than the column", action::open, overlong.c_str(), "", action_outcome::failed, ""},
     };
     for (const case_t& c : cases) {
         SCOPED_TRACE(c.what);
         fail_commit_on(c.fail);
         transaction& t = sqlca();
-        const action_outcome got = c.r == radnja::otvori ? otvori_paletu(t, c.code) : zatvori_paletu(t, c.code);
+        const action_outcome got = c.r == action::open ? open_pallet(t, c.code) : close_pallet(t, c.code);
         EXPECT_EQ(got, c.expected);
         if (got == action_outcome::failed) {
             EXPECT_EQ(t.sqlcode, sql_error);

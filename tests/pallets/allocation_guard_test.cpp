@@ -137,7 +137,7 @@ TEST_F(allocation_guard, snimi_waits_for_a_pallet_and_says_why) {
         scripted_user user;
         w_otkupm1_palete_d* w = open_form();
         ASSERT_NE(w, nullptr);
-        EXPECT_EQ(w->st_paleta->get_text(), "Paleta nije izabrana!");
+        EXPECT_EQ(w->no_pallet_note->get_text(), "Paleta nije izabrana!");
         if (x.typed) {
             user.expect_pick_cancel("w_otvorene_paleteh");
             type(*w->dw_1, "sif_pal", x.typed);
@@ -147,7 +147,7 @@ TEST_F(allocation_guard, snimi_waits_for_a_pallet_and_says_why) {
         user.verify();
         EXPECT_EQ(w->dw_1->dv().get_item_string(1, "sif_amb"), "GPL");
         EXPECT_FALSE(w->cb_ok->enabled()) << "a crate kind alone does not make the row savable";
-        EXPECT_EQ(w->st_paleta->get_text(), "Paleta nije izabrana!");
+        EXPECT_EQ(w->no_pallet_note->get_text(), "Paleta nije izabrana!");
         user.expect_message("Paleta nije izabrana!");
         w->cb_ok_clicked();
         user.verify();
@@ -157,7 +157,7 @@ TEST_F(allocation_guard, snimi_waits_for_a_pallet_and_says_why) {
         // with a pallet the row saves, 0 crates included: all of the kind's crates are on pallets
         type(*w->dw_1, "sif_pal", "B");
         EXPECT_TRUE(w->cb_ok->enabled());
-        EXPECT_EQ(w->st_paleta->get_text(), "");
+        EXPECT_EQ(w->no_pallet_note->get_text(), "");
         w->cb_ok->press();
         settle();
         EXPECT_TRUE(reported.empty());

@@ -180,7 +180,7 @@ TEST_F(allocation_form, the_pallet_is_an_open_one_with_its_crates_shown) {
         const char* name;
         const char* typed;
         const char* picked;  // the open-pallet list opens and answers this
-        const char* sif_pal, *na_paleti;
+        const char* sif_pal, *on_pallet;
     };
     const c cases[] = {
         {"an open pallet", "B", nullptr, "B", "21"},
@@ -195,7 +195,7 @@ TEST_F(allocation_form, the_pallet_is_an_open_one_with_its_crates_shown) {
         w_otkupm1_palete_d* w = open_form();
         type(*w->dw_1, "sif_pal", x.typed);
         EXPECT_EQ(w->dw_1->dv().get_item_string(1, "sif_pal"), x.sif_pal);
-        EXPECT_EQ(w->dw_1->dv().display_text(1, "sum_amb"), x.na_paleti);
+        EXPECT_EQ(w->dw_1->dv().display_text(1, "sum_amb"), x.on_pallet);
         EXPECT_EQ(w->m_sif_pal, x.sif_pal);
         user.verify();
         w->close_window();

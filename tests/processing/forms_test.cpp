@@ -100,7 +100,7 @@ TEST_F(line_forms, the_box_count_follows_the_quantity_only_while_it_is_zero) {
             ASSERT_TRUE(type(f, "br_kutija", c.br_kutija));
         }
         const value before = item(f, "vrednost");
-        if (c.warning) user.expect_message(w_otkup_obr_rob2_d::konverzija_poruka);
+        if (c.warning) user.expect_message(w_otkup_obr_rob2_d::no_conversion_message);
         ASSERT_TRUE(type(f, "kolicina", c.kolicina));
         user.verify();
         EXPECT_EQ(item(f, "kolicina").num(), decimal::of(c.kolicina));
@@ -148,7 +148,7 @@ TEST_F(line_forms, the_price_is_proposed_for_the_header_date_as_it_stands_and_st
     ASSERT_TRUE(type(f, "kolicina", "3"));
     ASSERT_TRUE(type(f, "br_kutija", "0"));
     const value vrednost = item(f, "vrednost");
-    user.expect_message(w_otkup_obr_rob2_d::konverzija_poruka);
+    user.expect_message(w_otkup_obr_rob2_d::no_conversion_message);
     ASSERT_TRUE(type(f, "roba", "T0"));
     user.verify();
     EXPECT_EQ(item(f, "roba").str(), "T0");

@@ -139,19 +139,19 @@ TEST_F(road, one_processing_document_from_new_to_reversed) {
     std::vector<std::string> blocks;
     for (const report::primitive* x : pg.find_all("naziv")) blocks.push_back(x->text);
     EXPECT_EQ(blocks, (std::vector<std::string>{"Zlatna malina", "Zlatna malina"}));
-    std::vector<std::string> codes, boxes, per_box, weights, berba, mesta, dani;
+    std::vector<std::string> codes, boxes, per_box, weights, harvest, places, storage_dates;
     for (const report::primitive* x : pg.find_all("br_kut")) boxes.push_back(x->text);
     for (const report::primitive* x : pg.find_all("neto_kutije")) per_box.push_back(x->text);
     for (const report::primitive* x : pg.find_all("kolicina")) weights.push_back(x->text);
-    for (const report::primitive* x : pg.find_all("datum_berbe")) berba.push_back(x->text);
-    for (const report::primitive* x : pg.find_all("otkupno_mesto")) mesta.push_back(x->text);
-    for (const report::primitive* x : pg.find_all("datum_skladistenja")) dani.push_back(x->text);
+    for (const report::primitive* x : pg.find_all("datum_berbe")) harvest.push_back(x->text);
+    for (const report::primitive* x : pg.find_all("otkupno_mesto")) places.push_back(x->text);
+    for (const report::primitive* x : pg.find_all("datum_skladistenja")) storage_dates.push_back(x->text);
     EXPECT_EQ(boxes, (std::vector<std::string>{"12", "10"}));  // stored, and 50 kg / 5 kg a box
     EXPECT_EQ(per_box, (std::vector<std::string>{"10,042", "5"}));
     EXPECT_EQ(weights, (std::vector<std::string>{"121", "50"}));
-    EXPECT_EQ(berba, (std::vector<std::string>(2, "2024-07-09 -2024-07-11")));
-    EXPECT_EQ(mesta, (std::vector<std::string>(2, "Hladnjača Arilje")));
-    EXPECT_EQ(dani, (std::vector<std::string>(2, "15.07.2024")));
+    EXPECT_EQ(harvest, (std::vector<std::string>(2, "2024-07-09 -2024-07-11")));
+    EXPECT_EQ(places, (std::vector<std::string>(2, "Hladnjača Arilje")));
+    EXPECT_EQ(storage_dates, (std::vector<std::string>(2, "15.07.2024")));
     const std::vector<std::string> texts = pg.texts();
     auto times = [&](const char* t) { return std::count(texts.begin(), texts.end(), t); };
     EXPECT_EQ(times("PALETNI LIST"), 2);

@@ -103,8 +103,8 @@ TEST_F(session_defaults, main_paths_work_whatever_the_server_and_the_role_defaul
         admin("INSERT INTO otkup_obr_rob (dokument, vrsta, godina, datum, nalog, status) VALUES ('O" + dokument +
               "', '605', 2024, '2024-07-21', 'O" + dokument + "/605', 1);"
               " UPDATE otkup_obr_rob SET status = 0 WHERE dokument = 'O" + dokument + "'");
-        storno_ishod s = storniraj(t, {"O" + dokument, "605", 2024}, *date::from_ymd(2024, 8, 1));
-        EXPECT_EQ(s.rezultat, action_outcome::done) << t.sqlerrtext;
+        storno_result s = write_storno(t, {"O" + dokument, "605", 2024}, *date::from_ymd(2024, 8, 1));
+        EXPECT_EQ(s.outcome, action_outcome::done) << t.sqlerrtext;
         EXPECT_FALSE(s.dokument.empty());
         t.rollback();
     }
