@@ -62,7 +62,9 @@ CREATE TABLE public.otkupm1 (
     s_tros           numeric(15,3)
 );
 ALTER SEQUENCE public.otkupm1_auto_id_seq OWNED BY public.otkupm1.auto_id;
-CREATE INDEX otkupm1_dokument_idx ON public.otkupm1 (dokument, vrsta, godina);
+-- The goods and quantity ride along: a report that finds a period's headers first reads their
+-- lines from the index alone, one probe per header, instead of scanning and hashing every line.
+CREATE INDEX otkupm1_dokument_idx ON public.otkupm1 (dokument, vrsta, godina) INCLUDE (roba, kolicina);
 CREATE INDEX otkupm1_roba_idx ON public.otkupm1 (roba);
 
 -- Posts the document and marks it posted (status 0). A document that does not

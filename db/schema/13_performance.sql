@@ -117,7 +117,93 @@ CREATE TRIGGER otvorene_palete_zbir_registar
     AFTER INSERT OR DELETE OR UPDATE OF sif_pal, roba, zatvorena ON public.paleta_sif
     FOR EACH ROW EXECUTE FUNCTION public.otvorene_palete_zbir_registar();
 
--- The whole table afresh: after a bulk load that ran without triggers, or a TRUNCATE.
+-- Pallet lists: a period's allocations summed per pallet and day (palete_dan_zbir), kept by
+-- triggers on the allocations, so that a month's list sums one row per pallet and day instead
+-- of every allocation. broj counts the allocations behind a row, *_broj those whose value is
+-- not null: a sum over nothing but nulls stays null, as a sum over the allocations would.
+CREATE TABLE public.palete_dan_zbir (
+    datum          date        NOT NULL,
+    sif_pal        varchar(14) NOT NULL,
+    broj           bigint      NOT NULL,
+    kol_amb        numeric     NOT NULL,
+    kol_amb_broj   bigint      NOT NULL,
+    kolicina       numeric     NOT NULL,
+    kolicina_broj  bigint      NOT NULL,
+    PRIMARY KEY (datum, sif_pal)
+);
+
+-- The allocations of palete_kolicina, one row per pallet and day.
+CREATE VIEW public.palete_kolicina_dan AS
+SELECT sif_pal,
+       datum,
+       CASE WHEN kol_amb_broj > 0 THEN kol_amb END AS kol_amb,
+       CASE WHEN kolicina_broj > 0 THEN kolicina END AS pal_kolicina
+  FROM public.palete_dan_zbir;
+
+-- After a statement on the allocations: the rows it removed count negative, the rows it wrote
+-- positive. Keys are written in (datum, sif_pal) order, so two writers never wait on each other
+-- in a circle; a row left with no allocation goes.
+CREATE FUNCTION public.palete_dan_zbir_rasporedi() RETURNS trigger
+LANGUAGE plpgsql
+SET search_path = public, pg_temp
+AS $$
+DECLARE
+    v_promene palete_dan_zbir[];
+BEGIN
+    IF TG_OP = 'INSERT' THEN
+        SELECT array_agg(ROW(n.datum, n.sif_pal, 1, coalesce(n.kol_amb, 0), (n.kol_amb IS NOT NULL)::int,
+                             coalesce(n.kolicina, 0), (n.kolicina IS NOT NULL)::int)::palete_dan_zbir)
+          INTO v_promene
+          FROM nove n WHERE n.sif_pal IS NOT NULL AND n.datum IS NOT NULL;
+    ELSIF TG_OP = 'DELETE' THEN
+        SELECT array_agg(ROW(s.datum, s.sif_pal, -1, -coalesce(s.kol_amb, 0), -(s.kol_amb IS NOT NULL)::int,
+                             -coalesce(s.kolicina, 0), -(s.kolicina IS NOT NULL)::int)::palete_dan_zbir)
+          INTO v_promene
+          FROM stare s WHERE s.sif_pal IS NOT NULL AND s.datum IS NOT NULL;
+    ELSE
+        SELECT array_agg(x) INTO v_promene
+          FROM (SELECT ROW(n.datum, n.sif_pal, 1, coalesce(n.kol_amb, 0), (n.kol_amb IS NOT NULL)::int,
+                           coalesce(n.kolicina, 0), (n.kolicina IS NOT NULL)::int)::palete_dan_zbir AS x
+                  FROM nove n WHERE n.sif_pal IS NOT NULL AND n.datum IS NOT NULL
+                UNION ALL
+                SELECT ROW(s.datum, s.sif_pal, -1, -coalesce(s.kol_amb, 0), -(s.kol_amb IS NOT NULL)::int,
+                           -coalesce(s.kolicina, 0), -(s.kolicina IS NOT NULL)::int)::palete_dan_zbir
+                  FROM stare s WHERE s.sif_pal IS NOT NULL AND s.datum IS NOT NULL) p;
+    END IF;
+    IF v_promene IS NULL THEN
+        RETURN NULL;
+    END IF;
+    INSERT INTO palete_dan_zbir AS z (datum, sif_pal, broj, kol_amb, kol_amb_broj, kolicina, kolicina_broj)
+    SELECT p.datum, p.sif_pal, sum(p.broj), sum(p.kol_amb), sum(p.kol_amb_broj), sum(p.kolicina),
+           sum(p.kolicina_broj)
+      FROM unnest(v_promene) p
+     GROUP BY p.datum, p.sif_pal
+    -- an update that moved nothing between days and pallets writes nothing
+    HAVING sum(p.broj) <> 0 OR sum(p.kol_amb) <> 0 OR sum(p.kol_amb_broj) <> 0 OR sum(p.kolicina) <> 0
+        OR sum(p.kolicina_broj) <> 0
+     ORDER BY p.datum, p.sif_pal
+    ON CONFLICT (datum, sif_pal) DO UPDATE
+       SET broj = z.broj + excluded.broj,
+           kol_amb = z.kol_amb + excluded.kol_amb,
+           kol_amb_broj = z.kol_amb_broj + excluded.kol_amb_broj,
+           kolicina = z.kolicina + excluded.kolicina,
+           kolicina_broj = z.kolicina_broj + excluded.kolicina_broj;
+    DELETE FROM palete_dan_zbir z
+     USING (SELECT DISTINCT p.datum, p.sif_pal FROM unnest(v_promene) p) p
+     WHERE z.datum = p.datum AND z.sif_pal = p.sif_pal AND z.broj = 0;
+    RETURN NULL;
+END;
+$$;
+
+CREATE TRIGGER palete_dan_zbir_unos AFTER INSERT ON public.otkupm1_palete
+    REFERENCING NEW TABLE AS nove FOR EACH STATEMENT EXECUTE FUNCTION public.palete_dan_zbir_rasporedi();
+CREATE TRIGGER palete_dan_zbir_izmena AFTER UPDATE ON public.otkupm1_palete
+    REFERENCING OLD TABLE AS stare NEW TABLE AS nove FOR EACH STATEMENT
+    EXECUTE FUNCTION public.palete_dan_zbir_rasporedi();
+CREATE TRIGGER palete_dan_zbir_brisanje AFTER DELETE ON public.otkupm1_palete
+    REFERENCING OLD TABLE AS stare FOR EACH STATEMENT EXECUTE FUNCTION public.palete_dan_zbir_rasporedi();
+
+-- Both sums tables afresh: after a bulk load that ran without triggers, or a TRUNCATE.
 CREATE FUNCTION public.otvorene_palete_zbir_obnovi() RETURNS void
 LANGUAGE sql
 SET search_path = public, pg_temp
@@ -131,6 +217,13 @@ AS $$
                         (array_agg(nullif(btrim(o.roba), '') ORDER BY o.auto_id))[1] AS prva_roba
                    FROM otkupm1_palete o
                   GROUP BY o.sif_pal) s ON s.sif_pal = p.sif_pal;
+    DELETE FROM palete_dan_zbir;
+    INSERT INTO palete_dan_zbir (datum, sif_pal, broj, kol_amb, kol_amb_broj, kolicina, kolicina_broj)
+    SELECT o.datum, o.sif_pal, count(*), coalesce(sum(o.kol_amb), 0), count(o.kol_amb),
+           coalesce(sum(o.kolicina), 0), count(o.kolicina)
+      FROM otkupm1_palete o
+     WHERE o.sif_pal IS NOT NULL AND o.datum IS NOT NULL
+     GROUP BY o.datum, o.sif_pal;
 $$;
 
 -- Both registers' closed flags: an open pallet is open in both.

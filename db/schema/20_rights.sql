@@ -36,10 +36,10 @@ DECLARE
         'dummy', 'brojaci', 'tip_rj', 'tip_rob', 'rj', 'kom_sif', 'tarife', 'rob_sif', 'kon_plan', 'vrste',
         'opcije', 'odrz_nal', 'vp_kal', 'vp_kal1', 'vp_kalu', 'vp_kalk', 'vp_kalav', 'vp_kal_car', 'fak_rob',
         'fak_rob1', 'fak_usl', 'fak_usl1', 'komit', 'kn_pis', 'kn_pisusl',
-        'amb_kol_po_komitentu', 'amb_rasporedjeno', 'otvorene_palete', 'palete_kolicina', 'palete_sum_amb',
+        'amb_kol_po_komitentu', 'amb_rasporedjeno', 'otvorene_palete', 'palete_kolicina', 'palete_kolicina_dan', 'palete_sum_amb',
         'rob_sif_prepodne', 'rob_sif_poslepodne', 'vp_kalk_group'];
     -- tables only triggers write: no clerk reads or writes them but through a view
-    v_okidaci_pisu text[] := ARRAY['otvorene_palete_zbir'];
+    v_okidaci_pisu text[] := ARRAY['otvorene_palete_zbir', 'palete_dan_zbir'];
     -- sequences the windows draw row ids and pallet codes from (nextval only); the document
     -- counters named in brojaci are drawn only through f_sledeci
     v_sekvence text[] := ARRAY[
@@ -67,7 +67,8 @@ DECLARE
         'otkup_zaglavlje_cuvar', 'otkup_stavka_cuvar', 'otkup_promet_cuvar', 'otkup_praznjenje_cuvar',
         'otkupm_kljuc_cuvar', 'otkupm_novi_kljuc', 'otkupm_brisanje', 'otkup_obr_rob_kljuc_cuvar',
         'otkup_obr_rob_brisanje', 'otkupm1_palete_provera', 'otvorene_palete_zbir_rasporedi',
-        'otvorene_palete_zbir_registar', 'otkup_promet_kljuc_dokumenta', 'otkupm_broj_zauzet'];
+        'otvorene_palete_zbir_registar', 'palete_dan_zbir_rasporedi', 'otkup_promet_kljuc_dokumenta',
+        'otkupm_broj_zauzet'];
     -- called only by the functions above, or by the owner after a load
     v_unutrasnje text[] := ARRAY[
         'otkup_odbij_proknjizen', 'otkup_odbij_bez_dokumenta', 'otkup_odbij_broj', 'otkupm_status',

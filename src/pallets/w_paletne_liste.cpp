@@ -12,14 +12,14 @@ namespace {
 using namespace otkup::host::build;
 
 // The period's allocations are summed per pallet before the register is joined by its key
-// (the same groups), in pallet order as the grouping gave it.
+// (the same groups), in pallet order as the grouping gave it. They are read already summed per
+// pallet and day (palete_kolicina_dan: the same sums, from a day's row instead of each row).
 const char* const k_select =
     "SELECT paleta_sif.sif_pal, paleta_sif.zatvorena, paleta_sif.roba, paleta_sif.mix, rob_sif.roba_naziv,"
     " k.sum_amb, k.sum_neto"
-    " FROM (SELECT palete_kolicina.sif_pal, sum(palete_kolicina.kol_amb) AS sum_amb,"
-    " sum(palete_kolicina.pal_kolicina) AS sum_neto"
-    " FROM public.palete_kolicina WHERE palete_kolicina.datum BETWEEN :d1 AND :d2"
-    " GROUP BY palete_kolicina.sif_pal) k"
+    " FROM (SELECT d.sif_pal, sum(d.kol_amb) AS sum_amb, sum(d.pal_kolicina) AS sum_neto"
+    " FROM public.palete_kolicina_dan d WHERE d.datum BETWEEN :d1 AND :d2"
+    " GROUP BY d.sif_pal) k"
     " JOIN public.paleta_sif ON paleta_sif.sif_pal = k.sif_pal"
     " JOIN public.rob_sif ON rob_sif.roba = paleta_sif.roba"
     " ORDER BY paleta_sif.sif_pal";

@@ -148,6 +148,61 @@ TEST_F(pallet_lists_period, prints_the_current_pallet_whole_and_the_list_of_the_
     EXPECT_EQ(w->dw_1->dv().row_count(), 2) << "the screen keeps its list";
 }
 
+// The list reads the allocations summed per pallet and day by triggers: after each kind of
+// write it shows what summing the allocations themselves shows, in the same order.
+TEST_F(pallet_lists_period, shows_the_allocations_sums_after_every_kind_of_write) {
+    struct write_case {
+        const char* what;
+        const char* sql;
+    };
+    const write_case cases[] = {
+        {"a second allocation on a day that has one",
+         "INSERT INTO public.otkupm1_palete (otkupm1_auto_id, nalog, vrsta, datum, komitent, roba, sif_pal, sif_amb,"
+         " kol_amb, kolicina, dug) VALUES (9007, 'T/600', '600', '2024-07-01', 'K00004', '100001', 'P1', 'GPL', 5,"
+         " 2.25, true)"},
+        {"moved to another day", "UPDATE public.otkupm1_palete SET datum = '2024-07-20' WHERE otkupm1_auto_id = 9001"},
+        {"moved into the period", "UPDATE public.otkupm1_palete SET datum = '2024-07-31' WHERE otkupm1_auto_id = 9003"},
+        {"moved to another pallet", "UPDATE public.otkupm1_palete SET sif_pal = 'P2' WHERE otkupm1_auto_id = 9002"},
+        {"crates and weight changed",
+         "UPDATE public.otkupm1_palete SET kol_amb = kol_amb + 1, kolicina = kolicina / 4 WHERE sif_pal = 'P2'"},
+        {"a changed row that moves nothing", "UPDATE public.otkupm1_palete SET dug = true"},
+        {"one weight emptied", "UPDATE public.otkupm1_palete SET kolicina = NULL WHERE otkupm1_auto_id = 9004"},
+        {"every weight of a pallet emptied", "UPDATE public.otkupm1_palete SET kolicina = NULL WHERE sif_pal = 'P2'"},
+        {"moved to a pallet the list leaves out",
+         "UPDATE public.otkupm1_palete SET sif_pal = 'NOGOODS' WHERE otkupm1_auto_id = 9007"},
+        {"a value given back", "UPDATE public.otkupm1_palete SET kolicina = 1.5 WHERE otkupm1_auto_id = 9002"},
+        {"a pallet's last allocation of the period deleted",
+         "DELETE FROM public.otkupm1_palete WHERE sif_pal = 'P1' AND datum <= '2024-07-31'"},
+        {"every allocation deleted", "DELETE FROM public.otkupm1_palete"},
+    };
+    // what summing the allocations gives, in the list's order, at the list's six decimals
+    const std::string reference =
+        "SELECT coalesce(string_agg(p.sif_pal || '|' || coalesce(k.a::numeric(20, 6)::text, '-') || '|'"
+        " || coalesce(k.n::numeric(20, 6)::text, '-'),"
+        " ';' ORDER BY p.sif_pal), '')"
+        " FROM (SELECT sif_pal, sum(kol_amb) AS a, sum(pal_kolicina) AS n FROM public.palete_kolicina"
+        "       WHERE datum BETWEEN '2024-07-01' AND '2024-07-31' GROUP BY sif_pal) k"
+        " JOIN public.paleta_sif p ON p.sif_pal = k.sif_pal JOIN public.rob_sif r ON r.roba = p.roba";
+    auto listed = [&] {
+        w->cb_obradi->press();
+        const data_view& v = w->dw_1->dv();
+        std::string out;
+        for (long r = 1; r <= v.row_count(); ++r) {
+            if (r > 1) out += ';';
+            out += v.get_item_string(r, "sif_pal") + '|' + v.get_item(r, "sum_amb").to_sql_text().value_or("-") + '|' +
+                   v.get_item(r, "sum_neto").to_sql_text().value_or("-");
+        }
+        return out;
+    };
+    ASSERT_EQ(listed(), seen(reference));
+    for (const write_case& c : cases) {
+        exec(c.sql);
+        commit();
+        EXPECT_EQ(listed(), seen(reference)) << c.what;
+    }
+    EXPECT_EQ(seen("SELECT count(*) FROM public.palete_dan_zbir"), "0") << "no row is left without allocations";
+}
+
 TEST_F(pallet_lists, closed_single_goods_pallets_with_their_use_in_processing) {
     pallet("10", 1, "100001");
     pallet("9", 1, "100003");
