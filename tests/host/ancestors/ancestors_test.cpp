@@ -37,13 +37,6 @@ protected:
         db_test::TearDown();
     }
 
-    // Types into a column of a data view control as the clerk does, and leaves it.
-    static bool type(dw_control& dw, const char* column, const std::string& text) {
-        if (!dw.set_column(column)) return false;
-        dw.set_text(text);
-        return dw.accept_text();
-    }
-
     template <class W>
     static W* opened(window* w) {
         settle();
