@@ -114,12 +114,6 @@ protected:
               "  (" + k + ", '4350', '1', 'K00004', 'R2', '2024-07-13', '2024-07-20', 5.00, 25.00, 20, true, true)");
     }
 
-    // Types into a field of a data view control as the clerk does: rules and of_valid run.
-    static bool type(dw_control& dw, const char* column, const std::string& text) {
-        if (!dw.set_column(column)) return false;
-        dw.set_text(text);
-        return dw.accept_text();
-    }
     static value item(dw_control& dw, const char* column, long row = 0) {
         return dw.dv().get_item(row ? row : dw.get_row(), column);
     }

@@ -77,11 +77,6 @@ protected:
         settle();
         return w;
     }
-    static bool type(w_otkupm_d& w, const char* column, const std::string& text) {
-        if (!w.dw_1->set_column(column)) return false;
-        w.dw_1->set_text(text);
-        return w.dw_1->accept_text();
-    }
     static std::string status_of(const std::string& dokument) {
         return admin_value("SELECT status FROM otkupm WHERE dokument = '" + dokument + "'");
     }
@@ -101,7 +96,7 @@ TEST_F(purchase_actions, print_hands_the_form_of_the_saved_document_to_the_dialo
     w_otkupm_d* w = open_document("S1");
     ASSERT_TRUE(w);
     // an unsaved edit of the header does not change what prints
-    ASSERT_TRUE(type(*w, "datum", "01.08.2024"));
+    ASSERT_TRUE(type(*w->dw_1, "datum", "01.08.2024"));
     user.expect_print("d_otkupm_print", 2);
     w->cb_stampa->press();
     user.verify();
@@ -149,7 +144,7 @@ TEST_F(purchase_actions, posting_is_refused_for_unsaved_edits_and_dates_that_are
     scripted_user user;
     w_otkupm_d* w = open_document("K2");
     ASSERT_TRUE(w);
-    ASSERT_TRUE(type(*w, "datum", "16.07.2024"));
+    ASSERT_TRUE(type(*w->dw_1, "datum", "16.07.2024"));
     user.expect_message("Dokument nije snimljen! Snimite ga pre knjiženja.");
     w->cb_knjizi->press();
     user.verify();
@@ -247,7 +242,7 @@ TEST_F(purchase_actions, the_partner_card_opens_the_report_once_and_runs_it_for_
     add_document("R2");
     w_otkupm_d* w2 = open_document("R2");
     ASSERT_TRUE(w2);
-    ASSERT_TRUE(type(*w2, "komitent", "K00002"));
+    ASSERT_TRUE(type(*w2->dw_1, "komitent", "K00002"));
     w2->cb_kom_kr->press();
     settle();
     EXPECT_EQ(window_variable("w_otkup_promet_robe_po_komitentu_detail").data(), rep);
@@ -259,7 +254,7 @@ TEST_F(purchase_actions, the_partner_card_opens_the_report_once_and_runs_it_for_
     EXPECT_EQ(w_proba_frame()->mdi()->activeSubWindow(), rep->container());
     EXPECT_EQ(rep->dw_1->dv().row_count(), 2);  // R2 is in preparation: only R1 counts
 
-    ASSERT_TRUE(type(*w2, "komitent", "K00003"));
+    ASSERT_TRUE(type(*w2->dw_1, "komitent", "K00003"));
     w2->cb_kom_kr->press();
     settle();
     EXPECT_EQ(rep->uo_komitent->em_komitent->get_text(), "K00003");

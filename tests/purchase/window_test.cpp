@@ -87,12 +87,6 @@ protected:
         settle();
         return w;
     }
-    // Types into a header field as the clerk does: the column's rule and of_valid run.
-    static bool type(w_otkupm_d& w, const char* column, const std::string& text) {
-        if (!w.dw_1->set_column(column)) return false;
-        w.dw_1->set_text(text);
-        return w.dw_1->accept_text();
-    }
     static value item(w_otkupm_d& w, const char* column) { return w.dw_1->dv().get_item(1, column); }
     static bool line_buttons(w_otkupm_d& w) {
         return w.cb_dodaj->isEnabled() && w.cb_izmena->isEnabled() && w.cb_brisi->isEnabled();
@@ -122,23 +116,23 @@ TEST_F(purchase_window, a_new_document_opens_with_its_defaults_and_unlocks_the_l
     EXPECT_FALSE(w->tab_1->isEnabled());
     EXPECT_FALSE(w->cb_dodaj->isEnabled() || w->cb_izmena->isEnabled() || w->cb_brisi->isEnabled());
     for (const char* c : {"nalog", "konto_rob", "konto"}) EXPECT_TRUE(w->dw_1->column_locked(c)) << c;
-    EXPECT_FALSE(type(*w, "nalog", "X/1"));
+    EXPECT_FALSE(type(*w->dw_1, "nalog", "X/1"));
 
     // the number typed with blanks: the journal number without them, the number as typed
     const std::string stored = " 9" + dokument + " ";
-    ASSERT_TRUE(type(*w, "dokument", stored));
+    ASSERT_TRUE(type(*w->dw_1, "dokument", stored));
     EXPECT_EQ(item(*w, "dokument").str(), stored);
     EXPECT_EQ(item(*w, "nalog").str(), "9" + dokument + "/600");
     // a partner sets the unit, the VAT flag and the name; the switches wait for the unit
-    ASSERT_TRUE(type(*w, "komitent", "K00010"));
+    ASSERT_TRUE(type(*w->dw_1, "komitent", "K00010"));
     EXPECT_EQ(item(*w, "rj").str(), "OM02");
     EXPECT_EQ(item(*w, "u_pdv").str(), "1");
     EXPECT_EQ(item(*w, "kom_naziv").str(), "Otkup Ćosić d.o.o.");
     EXPECT_TRUE(item(*w, "otkupljivac").is_null());
-    ASSERT_TRUE(type(*w, "rj", "PR01"));
+    ASSERT_TRUE(type(*w->dw_1, "rj", "PR01"));
     EXPECT_EQ(item(*w, "otkupljivac").whole(), 0);
     EXPECT_EQ(item(*w, "radi_se_raspored").whole(), 1);
-    ASSERT_TRUE(type(*w, "rj", "OM02"));
+    ASSERT_TRUE(type(*w->dw_1, "rj", "OM02"));
     EXPECT_EQ(item(*w, "naziv_rj").str(), "Otkupno mesto Vigošte");
     EXPECT_EQ(item(*w, "otkupljivac").whole(), 1);
     EXPECT_EQ(item(*w, "radi_se_raspored").whole(), 1);
@@ -162,7 +156,7 @@ TEST_F(purchase_window, a_new_document_opens_with_its_defaults_and_unlocks_the_l
     EXPECT_EQ(w->dw_grid1->dv().row_count(), 0);  // the save reads no grid
 
     // a second save after the date moved into another year keeps the year the document has
-    ASSERT_TRUE(type(*w, "datum", "03.01.2019"));
+    ASSERT_TRUE(type(*w->dw_1, "datum", "03.01.2019"));
     w->cb_snimi->press();
     EXPECT_EQ(count("SELECT count(*) FROM otkupm WHERE dokument = '" + stored + "' AND godina = " + std::to_string(year) +
                     " AND datum = '2019-01-03'"),
@@ -176,10 +170,10 @@ TEST_F(purchase_window, a_failing_save_unlocks_nothing_and_the_document_can_be_s
     w_otkupm* list = open_list();
     w_otkupm_d* w = open_new(*list);
     ASSERT_TRUE(w);
-    ASSERT_TRUE(type(*w, "datum", "11.07.2024"));
-    ASSERT_TRUE(type(*w, "dokument", "F1"));
-    ASSERT_TRUE(type(*w, "komitent", "K00004"));
-    ASSERT_TRUE(type(*w, "rj", "PR01"));
+    ASSERT_TRUE(type(*w->dw_1, "datum", "11.07.2024"));
+    ASSERT_TRUE(type(*w->dw_1, "dokument", "F1"));
+    ASSERT_TRUE(type(*w->dw_1, "komitent", "K00004"));
+    ASSERT_TRUE(type(*w->dw_1, "rj", "PR01"));
     user.expect_message_containing("otkupm_pkey");
     w->cb_snimi->press();
     user.verify();
@@ -189,14 +183,14 @@ TEST_F(purchase_window, a_failing_save_unlocks_nothing_and_the_document_can_be_s
     EXPECT_TRUE(w->m_dokument.empty());
 
     // an empty unit is refused before anything is written
-    ASSERT_TRUE(type(*w, "dokument", "F2"));
+    ASSERT_TRUE(type(*w->dw_1, "dokument", "F2"));
     w->dw_1->dv().set_item(1, "rj", value());
     user.expect_message("Unesite podatak!");
     w->cb_snimi->press();
     user.verify();
     EXPECT_EQ(count("SELECT count(*) FROM otkupm WHERE dokument = 'F2'"), 0);
 
-    ASSERT_TRUE(type(*w, "rj", "PR01"));
+    ASSERT_TRUE(type(*w->dw_1, "rj", "PR01"));
     w->cb_snimi->press();
     user.verify();
     EXPECT_EQ(count("SELECT count(*) FROM otkupm WHERE dokument = 'F2' AND godina = 2024"), 1);
@@ -210,8 +204,8 @@ TEST_F(purchase_window, a_save_over_a_dropped_connection_unlocks_nothing) {
     w_otkupm* list = open_list();
     w_otkupm_d* w = open_new(*list);
     ASSERT_TRUE(w);
-    ASSERT_TRUE(type(*w, "komitent", "K00004"));
-    ASSERT_TRUE(type(*w, "rj", "OM01"));
+    ASSERT_TRUE(type(*w->dw_1, "komitent", "K00004"));
+    ASSERT_TRUE(type(*w->dw_1, "rj", "OM01"));
     const std::string dokument = item(*w, "dokument").str();
     const std::string pid = std::to_string(PQbackendPID(sqlca().handle()));
     admin_exec("postgres", "SELECT pg_terminate_backend(" + pid + ")");
@@ -250,7 +244,7 @@ TEST_F(purchase_window, bad_header_input_is_refused_and_an_unknown_partner_is_pi
         const value before = item(*w, x.column);
         if (x.message.empty()) user.expect_message_containing("");
         else user.expect_message(x.message);
-        EXPECT_FALSE(type(*w, x.column, x.text)) << x.column << " " << x.text;
+        EXPECT_FALSE(type(*w->dw_1, x.column, x.text)) << x.column << " " << x.text;
         user.verify();
         w->dw_1->set_text(before.is_null() ? "" : w->dw_1->dv().edit_text(1, x.column));
         EXPECT_EQ(item(*w, x.column), before) << x.column;
@@ -259,7 +253,7 @@ TEST_F(purchase_window, bad_header_input_is_refused_and_an_unknown_partner_is_pi
 
     // a code that is no partner: the pick list's choice is taken, its name and unit with it
     user.expect_pick("w_kom_sifh", "K00002");
-    ASSERT_TRUE(type(*w, "komitent", "K'--"));
+    ASSERT_TRUE(type(*w->dw_1, "komitent", "K'--"));
     user.verify();
     EXPECT_EQ(item(*w, "komitent").str(), "K00002");
     EXPECT_EQ(item(*w, "kom_naziv").str(), "Dragana Petrović");
@@ -277,7 +271,7 @@ TEST_F(purchase_window, a_saved_document_keeps_its_year_and_lines_when_its_date_
     EXPECT_TRUE(line_buttons(*w));
     EXPECT_EQ(w->dw_grid1->dv().row_count(), 1);  // shown from the opening on
     EXPECT_EQ(w->m_godina, 2024);
-    ASSERT_TRUE(type(*w, "datum", "02.01.2025"));
+    ASSERT_TRUE(type(*w->dw_1, "datum", "02.01.2025"));
     w->cb_snimi->press();
     user.verify();
     EXPECT_EQ(count("SELECT count(*) FROM otkupm WHERE dokument = 'Y1' AND godina = 2024 AND datum = '2025-01-02'"), 1);

@@ -41,14 +41,6 @@ protected:
         settle();
         db_test::TearDown();
     }
-    // Types `text` into `column` of the row as the user does.
-    bool type(const std::string& column, const std::string& text) {
-        if (!w->dw_1->set_column(column)) return false;
-        w->dw_1->set_text(text);
-        bool ok = w->dw_1->accept_text();
-        settle();
-        return ok;
-    }
     std::string item(const std::string& column) { return w->dw_1->dv().get_item(1, column).display(); }
 
     w_otkup_podesavanje* w = nullptr;
@@ -90,13 +82,13 @@ TEST_F(podesavanje_test, each_code_column_goes_to_its_own_check) {
     for (const auto& c : cases) {
         scripted_user user;
         if (*c.pick_list) user.expect_pick(c.pick_list, c.result);
-        EXPECT_TRUE(type(c.column, c.typed)) << c.column;
+        EXPECT_TRUE(type(*w->dw_1, c.column, c.typed)) << c.column;
         EXPECT_EQ(item(c.column), c.result) << c.column;
         user.verify();
     }
     // a code its check accepts is taken without a pick list
     scripted_user user;
-    EXPECT_TRUE(type("rj_ulaz_otkup", "MG01"));
+    EXPECT_TRUE(type(*w->dw_1, "rj_ulaz_otkup", "MG01"));
     EXPECT_EQ(item("rj_ulaz_otkup"), "MG01");
 }
 
@@ -105,7 +97,7 @@ TEST_F(podesavanje_test, a_cancelled_pick_list_keeps_the_saved_code) {
     ASSERT_FALSE(before.empty());
     scripted_user user;
     user.expect_pick_cancel("w_kon_komh");
-    type("otkupm_kon_kom", "NEMA");
+    type(*w->dw_1, "otkupm_kon_kom", "NEMA");
     EXPECT_EQ(item("otkupm_kon_kom"), before);
 }
 
@@ -130,9 +122,9 @@ TEST_F(podesavanje_test, snimi_writes_the_one_row) {
     {
         scripted_user user;
         user.expect_pick("w_tip_rjh", "40");
-        type("tip_rj_za_otkupna_mesta", "NEMA");
-        type("max_broj_ambalaze_po_paleti", "180");
-        type("otkup_datum_isplate_print", "01.09.24");
+        type(*w->dw_1, "tip_rj_za_otkupna_mesta", "NEMA");
+        type(*w->dw_1, "max_broj_ambalaze_po_paleti", "180");
+        type(*w->dw_1, "otkup_datum_isplate_print", "01.09.24");
     }
     w->cb_ok->press();
     settle();

@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTest>
 
 #include "host/ui/dw_control/dw_control.h"
@@ -238,32 +239,78 @@ void type_keys(const std::string& text) {
     if (text.empty()) {
         QTest::keyClick(f, Qt::Key_Delete);  // what is selected goes
     } else {
-        QTest::keyClicks(f, QString::fromStdString(text));
+        // a letter beyond ASCII (č, ć, š, ž, đ) comes from its own key of the layout, as the
+        // key of its capital with the letter as its text
+        const QString keys = QString::fromStdString(text);
+        QString ascii;
+        for (QChar c : keys) {
+            if (c.unicode() < 0x80) {
+                ascii += c;
+                continue;
+            }
+            if (!ascii.isEmpty()) QTest::keyClicks(f, ascii), ascii.clear();
+            const auto key = Qt::Key(c.toUpper().unicode());
+            QTest::sendKeyEvent(QTest::Press, f, key, QString(c), Qt::NoModifier);
+            QTest::sendKeyEvent(QTest::Release, f, key, QString(c), Qt::NoModifier);
+        }
+        if (!ascii.isEmpty()) QTest::keyClicks(f, ascii);
     }
     settle();
 }
 
-void type(host::dw_control& dw, const char* column, const std::string& text) {
+typed::~typed() {
+    if (!read_ && !fault_.empty()) ADD_FAILURE() << column_ << ": " << fault_;
+}
+
+typed type(host::dw_control& dw, const char* column, const std::string& text) {
     QWidget* field = dw.findChild<QWidget*>(column);
-    ASSERT_NE(field, nullptr) << column;
+    if (!field) {
+        ADD_FAILURE() << column << ": no such field";
+        return {column, false};
+    }
     auto* combo = qobject_cast<QComboBox*>(field);
     QLineEdit* e = combo ? combo->lineEdit() : qobject_cast<QLineEdit*>(field);
     auto* multi = qobject_cast<QPlainTextEdit*>(field);
     if (!e && !multi) {
-        ASSERT_TRUE(dw.set_column(column)) << column;
+        if (!dw.set_column(column)) return {column, false, "the form cannot move into the field"};
         dw.set_text(text);
-        ASSERT_TRUE(dw.accept_text()) << column;
+        const bool taken = dw.accept_text();
         settle();
-        return;
+        return {column, taken, taken ? "" : "the value was refused"};
     }
     activate(field);
-    ASSERT_TRUE(dw.set_column(column)) << column;  // the form's own move into the field
+    if (!dw.set_column(column)) return {column, false, "the form cannot move into the field"};  // the form's own move
     settle();
-    QWidget* f = QApplication::focusWidget();
-    ASSERT_TRUE(f && (f == field || field->isAncestorOf(f) || f->focusProxy() == field))
-        << column << ": the focus is on " << (f ? f->objectName().toStdString() : std::string("nothing"));
+    QPointer<QWidget> kept(field);  // a change may lay the form out anew
+    auto in_field = [&] {
+        QWidget* f = QApplication::focusWidget();
+        return kept && f && (f == field || field->isAncestorOf(f) || f->focusProxy() == field);
+    };
+    if (!in_field()) {
+        QWidget* f = QApplication::focusWidget();
+        ADD_FAILURE() << column << ": the focus is on " << (f ? f->objectName().toStdString() : std::string("nothing"));
+        return {column, false};
+    }
+    // The window's answer to the change: 1 puts the old value back.
+    QPointer<host::dw_control> alive(&dw);
+    bool restored = false;
+    auto handler = dw.on_item_changed;
+    if (handler)
+        dw.on_item_changed = [&restored, handler](const std::string& data, const std::string& col, long row) {
+            const int answer = handler(data, col, row);
+            if (answer == 1) restored = true;
+            return answer;
+        };
     type_keys(text);
     press(Qt::Key_Tab);
+    if (!alive) return {column, true};  // the change closed the window
+    if (handler) dw.on_item_changed = handler;
+    if (!kept) return {column, !restored};
+    // Refused, the field keeps the focus and the typed text, which the row did not take.
+    const long row = dw.get_row();
+    const std::string shown = e ? e->text().toStdString() : multi->toPlainText().toStdString();
+    const bool refused = in_field() && row > 0 && shown != dw.dv().edit_text(row, column);
+    return {column, !refused && !restored};
 }
 
 }  // namespace otkup::testing

@@ -78,10 +78,34 @@ private:
 // deletion, as the event loop would between two user actions.
 void settle();
 
+// What type() answers: whether the field took the text. Read, it is the test's to judge; left
+// unread, it fails the test when the keys went nowhere (the form could not move into the field)
+// or a check box or code list refused the value.
+class typed {
+public:
+    typed(std::string column, bool taken, std::string fault_if_unread = {})
+        : column_(std::move(column)), taken_(taken), fault_(std::move(fault_if_unread)) {}
+    typed(const typed&) = delete;
+    typed& operator=(const typed&) = delete;
+    ~typed();
+    explicit operator bool() const {
+        read_ = true;
+        return taken_;
+    }
+
+private:
+    std::string column_;
+    bool taken_;
+    std::string fault_;
+    mutable bool read_ = false;
+};
+
 // Types into the field of `column` as the clerk does: the form moves into it, the keys of
 // `text` go to the widget that has the focus, and Tab leaves it. A drop-down is typed into its
-// own field; a check box or a code list goes through the control.
-void type(host::dw_control& dw, const char* column, const std::string& text);
+// own field; a check box or a code list goes through the control. False when the form cannot
+// move into the field, or when the column's rule or the window refused the text or put the old
+// value back (the focus then stays in the field).
+typed type(host::dw_control& dw, const char* column, const std::string& text);
 
 // Makes the window that holds `w` the active one (as the clerk's screen has it) and runs what
 // that queued.

@@ -17,6 +17,8 @@
 #include "host/ancestors/w_azur_doc1.h"
 #include "host/ancestors/w_help.h"
 #include "host/ancestors/w_pregled.h"
+#include "support/qt_db_test.h"
+#include "support/scripted_user.h"
 #include "support/test_db.h"
 
 namespace otkup::testing::ui {
@@ -295,5 +297,27 @@ inline void register_sample_windows() {
         register_window("w_t_sifh", [] { return new w_t_sifh; });
     });
 }
+
+// Suites that drive the sample windows over their own database: the samples registered once,
+// their tables fresh before each test, dates as dd.MM.yyyy and the host services that bring
+// reports and refusals to the (scripted) user.
+class sample_screen_test : public qt_db_test {
+protected:
+    static void SetUpTestSuite() {
+        qt_db_test::SetUpTestSuite();
+        register_sample_windows();
+    }
+    void SetUp() override {
+        db_test::SetUp();
+        test_tables(db_name(), sample_tables_sql);
+        set_program_setting(setting_short_date, "dd.MM.yyyy");
+        install_host_services();
+        w_t_sif1::disable_ok_at_open = false;
+    }
+    void TearDown() override {
+        settle();
+        db_test::TearDown();
+    }
+};
 
 }  // namespace otkup::testing::ui

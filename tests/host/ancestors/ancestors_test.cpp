@@ -19,31 +19,8 @@ namespace {
 
 long count(const std::string& sql) { return std::stol(admin_exec(db_test::db_name(), sql)); }
 
-class ancestors : public qt_db_test {
+class ancestors : public sample_screen_test {
 protected:
-    static void SetUpTestSuite() {
-        qt_db_test::SetUpTestSuite();
-        register_sample_windows();
-    }
-    void SetUp() override {
-        db_test::SetUp();
-        test_tables(db_name(), sample_tables_sql);
-        set_program_setting(setting_short_date, "dd.MM.yyyy");
-        install_host_services();
-        w_t_sif1::disable_ok_at_open = false;
-    }
-    void TearDown() override {
-        settle();
-        db_test::TearDown();
-    }
-
-    // Types into a column of a data view control as the clerk does, and leaves it.
-    static bool type(dw_control& dw, const char* column, const std::string& text) {
-        if (!dw.set_column(column)) return false;
-        dw.set_text(text);
-        return dw.accept_text();
-    }
-
     template <class W>
     static W* opened(window* w) {
         settle();

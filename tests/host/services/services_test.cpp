@@ -22,22 +22,8 @@ namespace {
 
 long count(const std::string& sql) { return std::stol(admin_exec(db_test::db_name(), sql)); }
 
-class services_test : public qt_db_test {
+class services_test : public sample_screen_test {
 protected:
-    static void SetUpTestSuite() {
-        qt_db_test::SetUpTestSuite();
-        register_sample_windows();
-    }
-    void SetUp() override {
-        db_test::SetUp();
-        test_tables(db_name(), sample_tables_sql);
-        set_program_setting(setting_short_date, "dd.MM.yyyy");
-        install_host_services();  // reports go to f_poruka, that is to the scripted user
-    }
-    void TearDown() override {
-        settle();
-        db_test::TearDown();
-    }
     // A list of t_ui_sif as a window holds it.
     std::unique_ptr<dw_control> list() {
         auto dw = std::make_unique<dw_control>(nullptr, "dw_browse");

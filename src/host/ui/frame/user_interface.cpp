@@ -14,12 +14,28 @@
 #include "host/report/print.h"
 #include "host/ui/controls/controls.h"
 #include "host/ui/dw_control/dw_control.h"
+#include "host/ui/frame/structures.h"
 #include "host/ui/frame/w_proba_frame.h"
 #include "host/ui/frame/window.h"
 
 namespace otkup::host {
 
 namespace {
+
+// The print dialog opens by its class name as a response window does, over a control or the
+// print parameters (the control and its copies); the print hook shows it, or a test answers it.
+const modal_registrar print_dialog{"w_print_dialog", [](std::any& parm) {
+    dw_control* dw = nullptr;
+    int copies = 0;
+    if (auto* p = std::any_cast<dw_control*>(&parm)) dw = *p;
+    else if (auto* s = std::any_cast<stru_param>(&parm)) {
+        dw = s->dw;
+        copies = s->broj_kopija;
+    }
+    if (!dw) return false;
+    ui().print(*dw, copies, dialog_parent());
+    return true;
+}};
 
 class qt_ui : public user_interface {
 public:

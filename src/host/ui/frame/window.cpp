@@ -17,7 +17,6 @@
 #include "host/ui/controls/controls.h"
 #include "host/ui/dw_control/dw_control.h"
 #include "host/ui/controls/layout_units.h"
-#include "host/ui/frame/structures.h"
 #include "host/ui/frame/user_interface.h"
 #include "host/ui/frame/w_proba_frame.h"
 
@@ -70,6 +69,7 @@ private:
 struct registry_t {
     std::mutex m;
     std::map<std::string, window_factory, std::less<>> factories;
+    std::map<std::string, modal_opener, std::less<>> modal_openers;
     std::map<std::string, window_ref, std::less<>> variables;
 };
 registry_t& registry() {
@@ -411,7 +411,8 @@ void set_host_windows_registrar(void (*registrar)()) { host_windows_registrar() 
 bool window_registered(std::string_view class_name) {
     auto& r = registry();
     std::lock_guard lock(r.m);
-    return r.factories.find(class_name) != r.factories.end();
+    return r.factories.find(class_name) != r.factories.end() ||
+           r.modal_openers.find(class_name) != r.modal_openers.end();
 }
 
 std::vector<std::string> registered_windows() {
@@ -428,7 +429,24 @@ window_registrar::window_registrar(std::string class_name, window_factory make) 
     register_window(std::move(class_name), std::move(make));
 }
 
+void register_modal(std::string class_name, modal_opener open) {
+    auto& r = registry();
+    std::lock_guard lock(r.m);
+    r.modal_openers[std::move(class_name)] = std::move(open);
+}
+
+modal_registrar::modal_registrar(std::string class_name, modal_opener open) {
+    register_modal(std::move(class_name), std::move(open));
+}
+
 namespace {
+
+modal_opener find_modal_opener(std::string_view class_name) {
+    auto& r = registry();
+    std::lock_guard lock(r.m);
+    auto it = r.modal_openers.find(class_name);
+    return it == r.modal_openers.end() ? modal_opener{} : it->second;
+}
 
 window_factory find_factory(std::string_view class_name) {
     auto& r = registry();
@@ -538,18 +556,7 @@ window* open_sheet(std::string_view class_name, std::any parm, int arrangement,
 }
 
 bool open_modal(std::string_view class_name, std::any parm) {
-    if (class_name == "w_print_dialog") {
-        dw_control* dw = nullptr;
-        int copies = 0;
-        if (auto* p = std::any_cast<dw_control*>(&parm)) dw = *p;
-        else if (auto* s = std::any_cast<stru_param>(&parm)) {
-            dw = s->dw;
-            copies = s->broj_kopija;
-        }
-        if (!dw) return false;
-        ui().print(*dw, copies, dialog_parent());
-        return true;
-    }
+    if (modal_opener open = find_modal_opener(class_name)) return open(parm);
     window* w = make_window(class_name);
     if (!w) {
         qWarning("open_modal: no window class %.*s", int(class_name.size()), class_name.data());

@@ -194,6 +194,16 @@ struct window_registrar {
     window_registrar(std::string class_name, window_factory make);
 };
 
+// A class that opens modally without a window of its own (the print dialog, which goes to the
+// user interface's print hook): it takes open_modal's parameter and answers whether anything
+// opened. Registered by class name as windows are; listed by window_registered, not by
+// registered_windows (there is no window to create).
+using modal_opener = std::function<bool(std::any& parm)>;
+void register_modal(std::string class_name, modal_opener open);
+struct modal_registrar {
+    modal_registrar(std::string class_name, modal_opener open);
+};
+
 // Opens a window of the class as a sheet of the frame (a top-level window when there is no
 // frame), with `parm` in message.object_parm. The arrangement value 2 cascades it. Its `open`
 // runs before the call returns; the opener does not wait. Null when the class is not registered
@@ -203,8 +213,9 @@ window* open_sheet(std::string_view class_name, std::any parm = {}, int arrangem
                    const std::function<void(window&)>& before_open = {});
 // Opens a window of the class modally (a response window) and returns when it has closed; its
 // answer is in `message`. message.string_parm is cleared first (to the field's value inside an
-// item change, see pick_fallback). False when nothing opened. "w_print_dialog" goes to the
-// print dialog with a dw_control* or a stru_param in `parm`.
+// item change, see pick_fallback). False when nothing opened. A class registered with
+// register_modal opens through its own opener ("w_print_dialog" with a dw_control* or a
+// stru_param in `parm`).
 bool open_modal(std::string_view class_name, std::any parm = {});
 
 // What a pick list answers when it is left without a choice: the value the field held before

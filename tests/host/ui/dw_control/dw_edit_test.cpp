@@ -52,9 +52,6 @@ protected:
 
     QLineEdit* editor(dw_control& dw, const char* column) { return dw.findChild<QLineEdit*>(column); }
 
-    // Enter the field, type the text's keys over what it holds, leave with Tab.
-    void type(dw_control& dw, const char* column, const std::string& text) { otkup::testing::type(dw, column, text); }
-
     std::vector<std::string> messages;
 
 private:

@@ -111,6 +111,24 @@ TEST_F(window_test, a_class_not_registered_opens_nothing) {
     EXPECT_TRUE(window_registered("w_rec"));
 }
 
+TEST_F(window_test, a_class_with_its_own_opener_opens_modally_through_it_without_a_window) {
+    scripted_user user;
+    static std::any got;
+    register_modal("w_opens_itself", [](std::any& parm) {
+        got = parm;
+        return std::any_cast<int>(&parm) != nullptr;
+    });
+    message.string_parm = "kept";
+    EXPECT_TRUE(open_modal("w_opens_itself", 7));
+    EXPECT_EQ(std::any_cast<int>(got), 7);
+    EXPECT_FALSE(open_modal("w_opens_itself")) << "the opener's own answer";
+    EXPECT_EQ(message.string_parm, "kept") << "no window answered";
+    EXPECT_TRUE(window_registered("w_opens_itself"));
+    EXPECT_TRUE(window_registered("w_print_dialog"));
+    for (const std::string& cls : registered_windows())
+        EXPECT_TRUE(cls != "w_opens_itself" && cls != "w_print_dialog") << cls << ": no window to create";
+}
+
 TEST_F(window_test, events_run_in_order_and_closequery_can_keep_the_window_open) {
     QPointer<window> w = open_sheet("w_rec");
     ASSERT_TRUE(w);
