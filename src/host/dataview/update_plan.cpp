@@ -122,10 +122,11 @@ bool has_work(const data_view_def& d, const data_view::impl& in) {
     return false;
 }
 
-// The result column of a guarded statement: it fails the statement when `count` rows matched
-// fewer than `at_least` (a row another user deleted or changed meanwhile).
+// The result column of a guarded statement: the database refuses the statement with the
+// conflict's own state when `count` rows matched fewer than `at_least` (a row another user
+// deleted or changed meanwhile).
 std::string guard(const std::string& count, const std::string& at_least) {
-    return "1 / (" + count + " >= " + at_least + ")::int";
+    return "public.otkup_redovi_kao_procitani(" + count + ", " + at_least + ")";
 }
 
 // The statements of one plan, phase by phase: deletes, updates, inserts.

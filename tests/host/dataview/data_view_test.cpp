@@ -240,13 +240,13 @@ TEST_F(data_view_test, failed_update_leaves_buffers_and_database_unchanged) {
              dv.set_item(dv.find([](const row_ctx& c) { return c.text("sifra") == "C3"; }), "naziv", value("Nestalo"));
              db("DELETE FROM dv_probe WHERE sifra = 'C3'");
          },
-         "22012"},
+         "OT013"},
         {"row of a group deleted by another user",
          [this](data_view& dv) {
              dv.set_item(dv.find([](const row_ctx& c) { return c.text("sifra") == "C3"; }), "kol", num("9"));
              db("DELETE FROM dv_probe WHERE sifra = 'C3'");
          },
-         "22012"},
+         "OT013"},
     };
     for (auto& c : cases) {
         SetUp();
