@@ -386,7 +386,7 @@ void planner::insert(uint32_t s) {
 
 statement plan_row_check(const data_view& dv, long row, std::string& error) {
     const auto& d = dv.def();
-    const auto& in = dv.internals();
+    const auto& in = data_view_access::of(dv);
     error.clear();
     if (row < 1 || row > long(in.rows.size())) {
         error = "Nema reda " + std::to_string(row) + " u " + d.name + ".";
@@ -406,7 +406,7 @@ statement plan_row_check(const data_view& dv, long row, std::string& error) {
 
 write_plan plan_update(const data_view& dv) {
     const auto& d = dv.def();
-    const auto& in = dv.internals();
+    const auto& in = data_view_access::of(dv);
     write_plan plan;
     if (!has_work(d, in)) return plan;
     if (d.update_table.empty()) {
