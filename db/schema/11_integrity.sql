@@ -58,6 +58,21 @@ BEGIN
 END;
 $$;
 
+-- A data view's save guards each update and delete with the rows it matched: fewer than it
+-- should means another workstation changed or deleted a row since it was read. Answers 1, or
+-- refuses the whole save with a state of its own, so no other failure can pass for it.
+CREATE FUNCTION public.otkup_redovi_kao_procitani(a_nadjeno bigint, a_treba bigint) RETURNS integer
+LANGUAGE plpgsql
+AS $$
+BEGIN
+    IF a_nadjeno < a_treba THEN
+        RAISE EXCEPTION 'Podatak koji se menja je u međuvremenu obrisan ili promenjen.'
+            USING ERRCODE = 'OT013';
+    END IF;
+    RETURN 1;
+END;
+$$;
+
 -- A crate movement or an allocation belongs to a posted document through its line
 -- (otkupm1_auto_id) or, before the line is stored, through the document's nalog, vrsta, datum.
 CREATE FUNCTION public.otkupm_red_zakljucan(a_otkupm1_auto_id bigint, a_nalog text, a_vrsta text, a_datum date)

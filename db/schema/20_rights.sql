@@ -55,7 +55,7 @@ DECLARE
     -- functions the module calls (every overload of the name)
     v_zove text[] := ARRAY[
         'f_sledeci', 'create_sif_pal', 'iif', 'f_otkupm_knjiz', 'otkup_broj_obrade_slobodan', 'otkupm_red_zakljucan',
-        'otkupm_zakljucaj_stavku'];
+        'otkupm_zakljucaj_stavku', 'otkup_redovi_kao_procitani'];
     -- of those, the ones that run as the owner: each does one step a clerk may not do by itself
     -- (f_sledeci creates a counter and moves it past typed numbers) or that reads through
     -- functions of the rules

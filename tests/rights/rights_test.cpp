@@ -186,8 +186,8 @@ TEST_F(rights, every_object_of_the_schema_has_its_rights_named) {
     EXPECT_EQ(admin("SELECT string_agg(DISTINCT p.proname, ' ' ORDER BY p.proname) FROM pg_proc p"
                     " WHERE p.pronamespace = 'public'::regnamespace"
                     "   AND has_function_privilege('otkup_clerk', p.oid, 'EXECUTE')"),
-              "create_sif_pal f_otkupm_knjiz f_sledeci iif otkup_broj_obrade_slobodan otkupm_red_zakljucan"
-              " otkupm_zakljucaj_stavku");
+              "create_sif_pal f_otkupm_knjiz f_sledeci iif otkup_broj_obrade_slobodan otkup_redovi_kao_procitani"
+              " otkupm_red_zakljucan otkupm_zakljucaj_stavku");
     // trigger functions, and the few a clerk calls to do what it may not do itself, run as the
     // owner with a fixed search path; nothing else does
     EXPECT_EQ(admin("SELECT coalesce(string_agg(p.proname, ' ' ORDER BY p.proname), '') FROM pg_proc p"

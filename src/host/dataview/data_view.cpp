@@ -656,7 +656,7 @@ namespace {
 value extreme(const data_view& dv, std::string_view column, int sign) {
     value best;
     int c = dv.def().column_index(column);
-    auto& in = dv.internals();
+    auto& in = data_view_access::of(dv);
     if (in.fetch) in.finish_fetch();
     if (c >= 0) {
         const auto& cs = in.cols[size_t(c)];
@@ -696,7 +696,7 @@ void data_view::remove_observer(data_view_observer* o) {
 }
 
 decimal row_ctx::cumulative_sum(std::string_view column) const {
-    const auto& in = dv_->internals();
+    const auto& in = data_view_access::of(*dv_);
     long n = dv_->row_count();
     if (row_ < 1 || row_ > n) return decimal();
     auto& run = in.running[std::string(column)];

@@ -59,7 +59,7 @@ public:
     // Retrieve for a whole-table list: reads a screen's worth now and the rest in pieces from
     // the event loop, each appended where the grid shows it; the rows, their order and values
     // are those retrieve gives. Answers the rows read so far, or -1. Whatever needs the whole
-    // set (row_count, find, sort, sum, describe, printing, another statement or a commit on the
+    // set (row_count, find, sort, sum, printing, another statement or a commit on the
     // transaction) first reads the rest. A definition sorted on the client is read whole.
     long retrieve_in_pieces(const std::vector<value>& args = {});
     bool fetching() const;
@@ -119,9 +119,6 @@ public:
     // arguments in the new select stay bound at retrieve.
     std::string select_text() const;
     void set_select(std::string sql);
-    // Answers the questions handlers ask: "<table>.select", "Evaluate('Sum(col)', 0)",
-    // "Evaluate('Max(col)', 0)", "column.count", "#3.name", "<col>.coltype". "!" if unknown.
-    std::string describe(std::string_view what) const;
 
     // Writes inserts, updates of changed columns only and deletes by the key, all in one
     // savepoint and as few round trips as the pipeline allows; keys the database assigns are
@@ -145,10 +142,11 @@ public:
     void add_observer(data_view_observer* o);
     void remove_observer(data_view_observer* o);
 
-    struct impl;
-    impl& internals() const { return *p_; }  // for the grid model and the report engine
+    struct impl;  // data_view_impl.h
 
 private:
+    // The engine's own files reach the inside through data_view_access (data_view_impl.h).
+    friend struct data_view_access;
     friend struct fetch_state;
     void bound_select(const std::vector<value>& args, std::string& sql, std::vector<value>& params);
     int write(bool reset_flags, bool commit, std::vector<statement> then = {});

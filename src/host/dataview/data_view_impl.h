@@ -1,5 +1,5 @@
 #pragma once
-// The inside of a data view, for the grid model and the report engine: typed per-column storage
+// The inside of a data view, for the engine's own files: typed per-column storage
 // addressed by slot. Rows in the primary and deleted buffers are slot numbers; a slot's data
 // never moves, so sorting, inserting and deleting touch only the slot lists.
 #include <sys/mman.h>
@@ -219,6 +219,12 @@ struct data_view::impl {
         auto it = originals.find(s);
         return it == originals.end() ? nullptr : &it->second;
     }
+};
+
+// The inside of a data view, for the engine's own files (the write plan, aggregates and
+// row contexts) and tests that set one up by hand.
+struct data_view_access {
+    static data_view::impl& of(const data_view& dv) { return *dv.p_; }
 };
 
 }  // namespace otkup::host

@@ -53,7 +53,7 @@ int data_view::stored_as_read(long row) {
     value n = t.select_value(st.sql, st.params);
     if (t.sqlcode == sql_error) return -1;
     if (n.whole(0) < 1) {
-        t.set_error("22012", changed_meanwhile(def_->name));
+        t.set_error(transaction::changed_meanwhile_state, changed_meanwhile(def_->name));
         return 0;
     }
     return 1;
@@ -100,8 +100,9 @@ int data_view::write(bool reset_flags, bool commit, std::vector<statement> then)
     with.then = std::move(then);
     if (!t.exec_batch(plan.statements, &results, &failed, with)) {
         const auto& guarded = plan.guarded;
-        if (failed >= 0 && size_t(failed) < guarded.size() && guarded[size_t(failed)] && t.sqlstate == "22012")
-            t.set_error("22012", changed_meanwhile(def_->name));
+        // the guard's refusal names the data view
+        if (failed >= 0 && size_t(failed) < guarded.size() && guarded[size_t(failed)] && t.changed_meanwhile())
+            t.set_error(transaction::changed_meanwhile_state, changed_meanwhile(def_->name));
         return -1;
     }
     auto cell = [&](PGresult* r, int row, int j, int c) {

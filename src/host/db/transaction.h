@@ -154,8 +154,10 @@ public:
     void clear_error();
     // The database refused to change a document that another workstation posted meanwhile.
     bool posted_meanwhile() const { return sqlcode == sql_error && sqlstate == "OT001"; }
-    // A write refused because another workstation changed or deleted the row since it was read.
-    bool changed_meanwhile() const { return sqlcode == sql_error && sqlstate == "22012"; }
+    // A write refused because another workstation changed or deleted the row since it was read
+    // (the state the guard of a data view's save raises, otkup_redovi_kao_procitani).
+    static constexpr const char* changed_meanwhile_state = "OT013";
+    bool changed_meanwhile() const { return sqlcode == sql_error && sqlstate == changed_meanwhile_state; }
 
     // Counters read by tests and benchmarks.
     struct counters_t {

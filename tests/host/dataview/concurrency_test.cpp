@@ -3,6 +3,11 @@
 // data view does not write are no conflict.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "host/dataview/data_view.h"
 #include "support/test_db.h"
 
@@ -68,6 +73,7 @@ protected:
         const long pending = dv.modified_count();
         EXPECT_EQ(dv.update(), -1);
         EXPECT_NE(sqlca().sqlerrtext.find(k_conflict), std::string::npos) << sqlca().sqlerrtext;
+        EXPECT_TRUE(sqlca().changed_meanwhile()) << sqlca().sqlstate;
         EXPECT_EQ(dv.modified_count(), pending);
         sqlca().rollback();
         EXPECT_EQ(db("SELECT string_agg(id || ':' || naziv || ':' || kol, ' ' ORDER BY id) FROM occ"), before);
@@ -108,6 +114,46 @@ TEST_F(concurrency, another_users_change_or_delete_since_the_read_fails_the_whol
         const std::string before = db("SELECT string_agg(id || ':' || naziv || ':' || kol, ' ' ORDER BY id) FROM occ");
         c.ours(dv);
         expect_conflict(dv, before);
+    }
+}
+
+// A trigger of the table that fails on its own is that failure, never a change by another user,
+// whichever statement of the save (single or grouped, update or delete) sets it off.
+TEST_F(concurrency, an_error_of_a_trigger_is_reported_as_itself_not_as_a_conflict) {
+    const std::vector<std::pair<const char*, std::function<void(data_view&)>>> cases = {
+        {"an update of one row", [](data_view& v) { v.set_item(2, "naziv", value("X")); }},
+        {"a grouped update",
+         [](data_view& v) {
+             v.set_item(1, "kol", value(decimal::of("5")));
+             v.set_item(2, "kol", value(decimal::of("6")));
+         }},
+        {"a delete of one row", [](data_view& v) { v.delete_row(2); }},
+        {"a grouped delete",
+         [](data_view& v) {
+             v.delete_row(3);
+             v.delete_row(2);
+         }},
+    };
+    for (const auto& [what, ours] : cases) {
+        SCOPED_TRACE(what);
+        fill();
+        // row 2 cannot be changed or deleted: the trigger divides by zero on it
+        test_tables(db_name(),
+                    "CREATE OR REPLACE FUNCTION occ_kvar() RETURNS trigger LANGUAGE plpgsql AS"
+                    " $$ BEGIN IF OLD.id = 2 THEN PERFORM 1 / (OLD.id - 2); END IF; RETURN coalesce(NEW, OLD); END $$;"
+                    " CREATE TRIGGER occ_kvar BEFORE UPDATE OR DELETE ON occ FOR EACH ROW EXECUTE FUNCTION occ_kvar()");
+        data_view dv(occ_def());
+        ASSERT_EQ(read(dv), 3);
+        const std::string before = db("SELECT string_agg(id || ':' || naziv || ':' || kol, ' ' ORDER BY id) FROM occ");
+        ours(dv);
+        const long pending = dv.modified_count();
+        EXPECT_EQ(dv.update(), -1);
+        EXPECT_EQ(sqlca().sqlstate, "22012");
+        EXPECT_FALSE(sqlca().changed_meanwhile());
+        EXPECT_EQ(sqlca().sqlerrtext.find(k_conflict), std::string::npos) << sqlca().sqlerrtext;
+        EXPECT_EQ(dv.modified_count(), pending);
+        sqlca().rollback();
+        EXPECT_EQ(db("SELECT string_agg(id || ':' || naziv || ':' || kol, ' ' ORDER BY id) FROM occ"), before);
     }
 }
 

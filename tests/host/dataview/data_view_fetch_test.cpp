@@ -14,11 +14,13 @@
 
 #include "host/dataview/data_view.h"
 #include "host/ancestors/startup.h"
+#include "support/data_view_describe.h"
 #include "support/qt_db_test.h"
 #include "support/workstation.h"
 
 using namespace otkup::host;
 using otkup::testing::admin_exec;
+using otkup::testing::describe;
 
 namespace {
 
@@ -143,7 +145,7 @@ TEST_F(data_view_fetch_test, rows_read_in_pieces_are_those_of_the_whole_retrieve
         {"row_count", [](data_view& dv) { EXPECT_EQ(dv.row_count(), k_rows); }},
         {"find", [](data_view& dv) { EXPECT_EQ(dv.find([](const row_ctx& c) { return c.integer("id") == 97; }) > 0, true); }},
         {"sum", [](data_view& dv) { EXPECT_NE(dv.sum("kol"), decimal()); }},
-        {"describe", [](data_view& dv) { EXPECT_NE(dv.describe("Evaluate('Max(id)', 0)"), "!"); }},
+        {"describe", [](data_view& dv) { EXPECT_NE(describe(dv, "Evaluate('Max(id)', 0)"), "!"); }},
         {"a row beyond those that arrived", [](data_view& dv) { EXPECT_FALSE(dv.get_item(k_rows, 0).is_null()); }},
     };
     for (const auto& c : cases) {

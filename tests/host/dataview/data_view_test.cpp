@@ -5,11 +5,13 @@
 #include "host/dataview/data_view.h"
 #include "host/dataview/data_view_impl.h"
 #include "host/dataview/sql_text.h"
+#include "support/data_view_describe.h"
 #include "support/test_db.h"
 
 using namespace otkup::host;
 using otkup::testing::admin_exec;
 using otkup::testing::db_test;
+using otkup::testing::describe;
 
 namespace {
 
@@ -240,13 +242,13 @@ TEST_F(data_view_test, failed_update_leaves_buffers_and_database_unchanged) {
              dv.set_item(dv.find([](const row_ctx& c) { return c.text("sifra") == "C3"; }), "naziv", value("Nestalo"));
              db("DELETE FROM dv_probe WHERE sifra = 'C3'");
          },
-         "22012"},
+         "OT013"},
         {"row of a group deleted by another user",
          [this](data_view& dv) {
              dv.set_item(dv.find([](const row_ctx& c) { return c.text("sifra") == "C3"; }), "kol", num("9"));
              db("DELETE FROM dv_probe WHERE sifra = 'C3'");
          },
-         "22012"},
+         "OT013"},
     };
     for (auto& c : cases) {
         SetUp();
@@ -395,7 +397,7 @@ TEST_F(data_view_test, narrowing_with_quoted_values_keeps_arguments_bound) {
                  {value("O'Brien \\ x"), value("O'Brien")});
     ASSERT_EQ(sqlca().f_commit(), 0);
     data_view dv(probe_def());
-    std::string original = dv.describe("dv_probe.select");
+    std::string original = describe(dv, "dv_probe.select");
     EXPECT_EQ(original, dv.def().select);
     for (const char* name : {"O'Brien \\ x", "O'Brien", "x' OR '1'='1"}) {
         dv.set_select(add_condition(original, equals_condition(sqlca(), {{"naziv", value(name)}})));
@@ -560,11 +562,11 @@ TEST_F(data_view_test, describe_answers) {
         {"nesto", "!"},
         {"nema.coltype", "!"},
     };
-    for (auto& c : cases) EXPECT_EQ(dv.describe(c.what), c.want) << c.what;
-    EXPECT_EQ(dv.describe("bilo_sta.select"), dv.select_text());
+    for (auto& c : cases) EXPECT_EQ(describe(dv, c.what), c.want) << c.what;
+    EXPECT_EQ(describe(dv, "bilo_sta.select"), dv.select_text());
     dv.reset();
-    EXPECT_EQ(dv.describe("Evaluate('Sum(kol)', 0)"), "0");
-    EXPECT_EQ(dv.describe("Evaluate('Max(kol)', 0)"), "");
+    EXPECT_EQ(describe(dv, "Evaluate('Sum(kol)', 0)"), "0");
+    EXPECT_EQ(describe(dv, "Evaluate('Max(kol)', 0)"), "");
 }
 
 TEST_F(data_view_test, retrieve_errors_do_not_crash) {

@@ -61,7 +61,7 @@ void three_rows(data_view& dv) {
 
 const std::string k_compared_single =
     " AND naziv IS NOT DISTINCT FROM $%o1 AND round((kolicina)::numeric, 3) IS NOT DISTINCT FROM round(($%o2)::numeric, 3)";
-const std::string k_update_tail = "), c AS (SELECT count(*) AS n FROM u) SELECT 1 / (c.n >= 1)::int AS ok, u.* FROM c LEFT JOIN u ON true";
+const std::string k_update_tail = "), c AS (SELECT count(*) AS n FROM u) SELECT public.otkup_redovi_kao_procitani(c.n, 1) AS ok, u.* FROM c LEFT JOIN u ON true";
 const std::string k_join_compared =
     " AND t.naziv IS NOT DISTINCT FROM %a.naziv AND round((t.kolicina)::numeric, 3) IS NOT DISTINCT FROM round((%a.kolicina)::numeric, 3)";
 
@@ -104,10 +104,10 @@ TEST(write_plan, statements_for_each_buffer_state) {
         "AS e(j, ord) CROSS JOIN LATERAL jsonb_populate_record(NULL::public.stavka, e.j -> 'n') AS v CROSS JOIN "
         "LATERAL jsonb_populate_record(NULL::public.stavka, e.j -> 'o') AS o WHERE t.id = o.id" +
         joined("o") +
-        " RETURNING e.ord, t.naziv, t.kolicina), c AS (SELECT count(*) AS n FROM u) SELECT 1 / (c.n >= $2)::int AS ok, "
+        " RETURNING e.ord, t.naziv, t.kolicina), c AS (SELECT count(*) AS n FROM u) SELECT public.otkup_redovi_kao_procitani(c.n, $2) AS ok, "
         "u.* FROM c LEFT JOIN u ON true";
     const std::string single_delete = "WITH u AS (DELETE FROM public.stavka WHERE id = $1" + compared_at(2) +
-                                      " RETURNING 1) SELECT 1 / (count(*) >= 1)::int FROM u";
+                                      " RETURNING 1) SELECT public.otkup_redovi_kao_procitani(count(*), 1) FROM u";
     struct case_t {
         const char* name;
         std::function<void(data_view&)> change;
@@ -161,7 +161,7 @@ TEST(write_plan, statements_for_each_buffer_state) {
          },
          {{"WITH u AS (DELETE FROM public.stavka AS t USING jsonb_populate_recordset(NULL::public.stavka, $1::jsonb) "
            "AS v WHERE t.id = v.id" +
-               joined("v") + " RETURNING 1) SELECT 1 / (count(*) >= $2)::int FROM u",
+               joined("v") + " RETURNING 1) SELECT public.otkup_redovi_kao_procitani(count(*), $2) FROM u",
            {value("[{\"id\":\"1\",\"naziv\":\"Jabuka\",\"kolicina\":\"2.5\"},{\"id\":\"2\",\"naziv\":null,\"kolicina\":null}]"),
             value("2")}}}},
         {"a new row: typed columns only, key and compared columns read back",

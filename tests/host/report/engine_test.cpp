@@ -157,7 +157,7 @@ TEST(report_engine, carries_sums_over_from_page_to_page) {
     def->arguments = {{"donosdug", col_type::number}};
     data_view dv(def);
     for (int r = 1; r <= 100; ++r) dv.set_item(dv.insert_row(), "duguje", decimal(r));
-    dv.internals().last_args = {decimal(10)};
+    data_view_access::of(dv).last_args = {decimal(10)};
 
     auto pages = lay_out(dv);
     // 4298 - 300 - 300 leaves 36 rows a page: 36, 36, 28.

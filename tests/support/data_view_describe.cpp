@@ -1,16 +1,20 @@
+#include "support/data_view_describe.h"
+
 #include <cstdlib>
 
 #include "host/dataview/conversion.h"
-#include "host/dataview/data_view.h"
 #include "host/db/parse.h"
 
-namespace otkup::host {
+namespace otkup::testing {
 
-std::string data_view::describe(std::string_view what_in) const {
+using namespace host;
+
+std::string describe(const data_view& dv, std::string_view what_in) {
+    const data_view_def& d = dv.def();
     std::string what = trim(what_in);
     std::string l = lower(what);
     auto ends_with = [&](std::string_view s) { return l.size() >= s.size() && l.compare(l.size() - s.size(), s.size(), s) == 0; };
-    if (ends_with(".select")) return select_text();
+    if (ends_with(".select")) return dv.select_text();
     if (l.rfind("evaluate(", 0) == 0) {
         // Evaluate('Fn(col)', row)
         size_t q1 = what.find('\''), q2 = what.find('\'', q1 + 1);
@@ -22,7 +26,7 @@ std::string data_view::describe(std::string_view what_in) const {
         std::string arg = trim(expr.substr(p1 + 1, p2 - p1 - 1));
         // "x for all" is what the aggregates of screens mean anyway
         if (auto f = lower(arg).find(" for "); f != std::string::npos) arg = trim(arg.substr(0, f));
-        if (def_->column_index(arg) < 0 && def_->computed_index(arg) < 0) return "!";
+        if (d.column_index(arg) < 0 && d.computed_index(arg) < 0) return "!";
         // numbers as plain text without trailing fraction zeros ("12.5", "0")
         auto plain = [](const decimal& d) {
             std::string t = d.to_string();
@@ -32,21 +36,21 @@ std::string data_view::describe(std::string_view what_in) const {
             }
             return t == "-0" ? std::string("0") : t;
         };
-        if (fn == "sum") return plain(sum(arg));
+        if (fn == "sum") return plain(dv.sum(arg));
         if (fn == "max" || fn == "min") {
-            value v = fn == "max" ? max(arg) : min(arg);
+            value v = fn == "max" ? dv.max(arg) : dv.min(arg);
             if (auto d = v.number()) return plain(*d);
             return v.display();
         }
         if (fn == "count") {
             long n = 0;
-            for (long r = 1; r <= row_count(); ++r)
-                if (!get_item(r, arg).is_null()) ++n;
+            for (long r = 1; r <= dv.row_count(); ++r)
+                if (!dv.get_item(r, arg).is_null()) ++n;
             return std::to_string(n);
         }
         return "!";
     }
-    if (l == "column.count") return std::to_string(def_->columns.size());
+    if (l == "column.count") return std::to_string(d.columns.size());
     size_t dot = l.rfind('.');
     if (dot == std::string::npos) return "!";
     std::string obj = what.substr(0, dot), prop = l.substr(dot + 1);
@@ -54,9 +58,9 @@ std::string data_view::describe(std::string_view what_in) const {
     if (!obj.empty() && obj[0] == '#') {
         char* end = nullptr;
         long n = std::strtol(obj.c_str() + 1, &end, 10);
-        if (end && *end == 0 && n >= 1 && n <= long(def_->columns.size())) cd = &def_->columns[size_t(n - 1)];
+        if (end && *end == 0 && n >= 1 && n <= long(d.columns.size())) cd = &d.columns[size_t(n - 1)];
     } else {
-        cd = def_->column(obj);
+        cd = d.column(obj);
     }
     if (!cd) return "!";
     if (prop == "name") return cd->name;
@@ -75,4 +79,4 @@ std::string data_view::describe(std::string_view what_in) const {
     return "!";
 }
 
-}  // namespace otkup::host
+}  // namespace otkup::testing
