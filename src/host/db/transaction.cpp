@@ -760,7 +760,9 @@ int transaction::of_check() {
         if (concurrent_failure(sqlstate)) report(k_concurrent_text);
         else if (sqlstate == "55P03") report(k_lock_timeout_text);
         else if (sqlstate == "57014") report(k_statement_timeout_text);
-        else report(sqlstate.rfind("OT", 0) == 0 ? sqlerrtext : "Greška u radu sa bazom podataka:\n" + sqlerrtext);
+        // (a save's conflict is raised in class OT too, but keeps the heading it was always shown with)
+        else if (sqlstate.rfind("OT", 0) == 0 && sqlstate != changed_meanwhile_state) report(sqlerrtext);
+        else report("Greška u radu sa bazom podataka:\n" + sqlerrtext);
     }
     return sqlcode;
 }

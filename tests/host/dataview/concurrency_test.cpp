@@ -74,6 +74,12 @@ protected:
         EXPECT_EQ(dv.update(), -1);
         EXPECT_NE(sqlca().sqlerrtext.find(k_conflict), std::string::npos) << sqlca().sqlerrtext;
         EXPECT_TRUE(sqlca().changed_meanwhile()) << sqlca().sqlstate;
+        // the clerk reads it under the database error's heading, as always
+        std::string shown;
+        sqlca().set_reporter([&](const std::string& m) { shown = m; });
+        sqlca().of_check();
+        sqlca().set_reporter({});
+        EXPECT_EQ(shown.rfind("Greška u radu sa bazom podataka:\n", 0), 0u) << shown;
         EXPECT_EQ(dv.modified_count(), pending);
         sqlca().rollback();
         EXPECT_EQ(db("SELECT string_agg(id || ':' || naziv || ':' || kol, ' ' ORDER BY id) FROM occ"), before);
