@@ -53,7 +53,7 @@ data_view_def make_d_otkupm1_palete() {
     d.arguments = {{"otkupm1_auto_id", col_type::number}};
     d.update_table = "public.otkupm1_palete";
     d.lock_first = [](const data_view& v) {
-        return zakljucaj_stavku(v.last_arguments().empty() ? value() : v.last_arguments().front());
+        return lock_line_header(v.last_arguments().empty() ? value() : v.last_arguments().front());
     };
 
     auto hidden = [](column_def c) {

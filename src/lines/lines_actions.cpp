@@ -52,7 +52,7 @@ action_outcome obrisi_veze_nesnimljene(transaction& t, int64_t otkupm1_auto_id) 
 
 action_outcome vrati_tezine_rasporeda(transaction& t, int64_t otkupm1_auto_id) {
     const value line_id(static_cast<long long>(otkupm1_auto_id));
-    std::vector<statement> w = zakljucaj_stavku(line_id);
+    std::vector<statement> w = lock_line_header(line_id);
     w.push_back({k_stored_weights_sql, {line_id}});
     t.exec_batch(w);
     if (t.sqlcode == sql_error) return odbijeno(t);

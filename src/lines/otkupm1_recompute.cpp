@@ -40,7 +40,7 @@ std::vector<statement> recompute_reads(const data_view& line, const data_view& c
     if (writes) v.push_back(tara_upit(k));
     // with crates brought back these follow the allocations' commit, and go with it
     if (!writes || crates.sum("razduzenje").is_zero()) {
-        v.push_back(sistem_upit("max_broj_ambalaze_po_paleti"));
+        v.push_back(sistem_query("max_broj_ambalaze_po_paleti"));
         if (writes) v.push_back(pre_koef_upit(line.get_item_string(row, "t")));
     }
     return v;
@@ -116,11 +116,11 @@ recompute_result azur_nerasporedjeno(transaction& t, data_view& line, data_view&
         } else {
             // locked, written and committed in one round trip, with the reads that follow the commit
             const value key(static_cast<long long>(k.otkupm1_auto_id));
-            std::vector<statement> w = zakljucaj_stavku(key);
+            std::vector<statement> w = lock_line_header(key);
             w.push_back({k_update_pallets_sql, {prosek ? value(*prosek) : value(), key}});
             batch_options with;
             with.commit = true;
-            with.then = {pallets.retrieve_statement({key}), sistem_upit("max_broj_ambalaze_po_paleti"),
+            with.then = {pallets.retrieve_statement({key}), sistem_query("max_broj_ambalaze_po_paleti"),
                          pre_koef_upit(line.get_item_string(row, "t"))};
             if (!t.exec_batch(w, nullptr, nullptr, with)) {
                 r.posted_meanwhile = t.posted_meanwhile();
@@ -133,7 +133,7 @@ recompute_result azur_nerasporedjeno(transaction& t, data_view& line, data_view&
         }
     }
 
-    value limit = sistem_vrednost(t, "max_broj_ambalaze_po_paleti");
+    value limit = sistem_value(t, "max_broj_ambalaze_po_paleti");
     r.max_broj_ambalaze_po_paleti = limit.integer();
     value max_sum = pallets.max("sum_kol_amb");
     r.max_kol_amb = max_sum.num();

@@ -163,7 +163,7 @@ data_view_def make_d_otkupm1_d() {
         " WHERE otkupm1.auto_id = :auto_id";
     d.arguments = {{"auto_id", col_type::number}};
     d.update_table = "public.otkupm1";
-    d.lock_first = [](const data_view& v) { return zakljucaj_stavku(v.row_count() > 0 ? v.get_item(1, "auto_id") : value()); };
+    d.lock_first = [](const data_view& v) { return lock_line_header(v.row_count() > 0 ? v.get_item(1, "auto_id") : value()); };
 
     d.columns = line_columns();
     d.layout = std::make_shared<report::layout>();
@@ -189,7 +189,7 @@ data_view_def make_d_amb_razduzenje() {
     d.arguments = {{"m_otkupm1_auto_id", col_type::number}};
     d.update_table = "public.amb_promet";
     d.lock_first = [](const data_view& v) {
-        return zakljucaj_stavku(v.last_arguments().empty() ? value() : v.last_arguments().front());
+        return lock_line_header(v.last_arguments().empty() ? value() : v.last_arguments().front());
     };
 
     // The register's crate code and the movement's own carry one name; only the movement's is
@@ -339,13 +339,13 @@ void w_otkupm1_d::open() {
     auto lock_all = [this] { set_view_only(); };
     const bool new_line = izbor == 1 && red1 >= 1;
     // the settings, the line's key and the option, asked one by one below, in one round trip
-    std::vector<statement> first = {sistem_upit("poslepodnevna_smena"), cena_sa_pdv_upit()};
-    if (new_line) first.insert(first.begin() + 1, novi_auto_id_upit("otkupm1"));
+    std::vector<statement> first = {sistem_query("poslepodnevna_smena"), cena_sa_pdv_upit()};
+    if (new_line) first.insert(first.begin() + 1, next_auto_id_query("otkupm1"));
     t.prefetch(first);
     if (header_item("status").integer() == 0) lock_all();
     m_rj = header_item("rj").str();
     snimljeno = 0;
-    popodnevna_smena = int(sistem_vrednost(t, "poslepodnevna_smena").whole());
+    popodnevna_smena = int(sistem_value(t, "poslepodnevna_smena").whole());
     radi_se_raspored = header_item("radi_se_raspored").integer();
     if (radi_se_raspored == 0)
         for (QWidget* w : std::initializer_list<QWidget*>{dw_pal, cb_pal_plus, cb_pal_minus}) w->setEnabled(false);
@@ -367,7 +367,7 @@ void w_otkupm1_d::open() {
         line.set_item(red1, "kolicina", value(0));
         line.set_item(red1, "bruto", value(0));
         line.set_item(red1, "ostalo_tara", value(0));
-        value id = novi_auto_id(t, "otkupm1");
+        value id = next_auto_id(t, "otkupm1");
         if (auto n = id.integer()) {
             otkupm1_auto_id = long(*n);
             line.set_item(red1, "auto_id", value(static_cast<long long>(otkupm1_auto_id)));
@@ -680,7 +680,7 @@ void w_otkupm1_d::to_crate_button() {
 void w_otkupm1_d::goods_changed(const std::string& data, long row) {
     transaction& t = sqlca();
     data_view& line = dw_1->dv();
-    value rj_ulaz = sistem_vrednost(t, "rj_ulaz_otkup");
+    value rj_ulaz = sistem_value(t, "rj_ulaz_otkup");
     value rj = header_item("rj");
     m_rj = rj.str();
     m_roba = check_roba_otkup(data, popodnevna_smena);

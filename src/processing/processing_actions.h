@@ -71,7 +71,7 @@ action_outcome proknjizi(host::transaction& t, const obr_kljuc& k);
 // Rebuilds the document's rows of the book from its VAT lines in the stock module's tables
 // (deleting the rows of an earlier run first), in one statement, without a commit.
 // False when it failed (the error is in `t`).
-bool upisi_kpdvu(host::transaction& t, knjiga_pdv knjiga, const obr_kljuc& k);
+bool upisi_kpdvu(host::transaction& t, vat_book knjiga, const obr_kljuc& k);
 
 // Deletes an unposted document's header together with its rows of the stock module's
 // processing tables (obr_rob1, obr_rob2, obr_robi, obr_robk), and commits. Its consumed

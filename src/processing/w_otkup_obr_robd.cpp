@@ -325,7 +325,7 @@ void w_otkup_obr_robd::open() {
         h.set_item(r, "dokument", value(dokument));
         // the journal number goes with the number proposed, as with one typed
         h.set_item(r, "nalog", value(nalog_od(dokument, vrste_vrsta)));
-        value id = novi_auto_id(t, "otkup_obr_rob");
+        value id = next_auto_id(t, "otkup_obr_rob");
         if (t.sqlcode == sql_error) t.of_check();
         h.set_item(red1, "auto_id", id.is_null() ? value(0) : id);
         tab_1->set_enabled(false);
@@ -366,7 +366,7 @@ int w_otkup_obr_robd::of_valid(dw_control& /*dw*/, const std::string& data, cons
     } else if (dwo == "rj" || dwo == "rj_izl") {
         const std::string kod = check_rj(data);
         h.set_item(r, dwo, value(kod));
-        value naziv = rj_naziv(sqlca(), kod);
+        value naziv = rj_name(sqlca(), kod);
         h.set_item(r, dwo == "rj" ? "rj_naziv_rj" : "rj_naziv_rj_izl", value(naziv.str()));
     }
     return 0;
@@ -561,12 +561,12 @@ void w_otkup_obr_robd::zakljucaj_proknjizen() {
 }
 
 int w_otkup_obr_robd::f_kpdvu() {
-    if (!upisi_kpdvu(sqlca(), knjiga_pdv::k_pdvu, kljuc_dokumenta())) sqlca().of_check();
+    if (!upisi_kpdvu(sqlca(), vat_book::k_pdvu, kljuc_dokumenta())) sqlca().of_check();
     return 0;
 }
 
 int w_otkup_obr_robd::f_kpdvu_temp() {
-    if (!upisi_kpdvu(sqlca(), knjiga_pdv::k_pdvu_temp, kljuc_dokumenta())) sqlca().of_check();
+    if (!upisi_kpdvu(sqlca(), vat_book::k_pdvu_temp, kljuc_dokumenta())) sqlca().of_check();
     return 0;
 }
 

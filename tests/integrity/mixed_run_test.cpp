@@ -108,7 +108,7 @@ protected:
         case 3: {  // a line changed, and its allocations' weights
             value id = some_line();
             if (id.is_null()) { t.rollback(); return; }
-            std::vector<statement> w = zakljucaj_stavku(id);
+            std::vector<statement> w = lock_line_header(id);
             w.push_back({"UPDATE otkupm1 SET kolicina = kolicina + 1 WHERE auto_id = $1", {id}});
             w.push_back({"UPDATE otkupm1_palete SET kolicina = kol_amb * 2, dug = true WHERE otkupm1_auto_id = $1", {id}});
             t.exec_batch(w);
@@ -123,7 +123,7 @@ protected:
             for (int i = 0; i < 3; ++i)
                 rows += std::string(i ? ", " : "") + "($1, h.nalog, '600', h.datum, 'K00004', '10000" +
                         std::to_string(1 + pick(2)) + "', '" + pallets[size_t(i)] + "', 'GPL', " + std::to_string(pick(3)) + ")";
-            std::vector<statement> w = zakljucaj_stavku(id);
+            std::vector<statement> w = lock_line_header(id);
             w.push_back({"INSERT INTO otkupm1_palete (otkupm1_auto_id, nalog, vrsta, datum, komitent, roba, sif_pal, sif_amb,"
                          " kol_amb) SELECT v.* FROM otkupm1 l JOIN otkupm h USING (dokument, vrsta, godina),"
                          " LATERAL (VALUES " + rows + ") v WHERE l.auto_id = $1", {id}});
@@ -133,7 +133,7 @@ protected:
         case 14: {  // a pallet panel's rows removed: the shared pallets go blank again
             value id = some_line();
             if (id.is_null()) { t.rollback(); return; }
-            std::vector<statement> w = zakljucaj_stavku(id);
+            std::vector<statement> w = lock_line_header(id);
             w.push_back({"DELETE FROM otkupm1_palete WHERE otkupm1_auto_id = $1 AND sif_pal LIKE 'MR-%'", {id}});
             t.exec_batch(w);
             return done();
@@ -142,7 +142,7 @@ protected:
             value id = t.select_value("SELECT max(l.auto_id) FROM otkupm1 l JOIN otkupm h USING (dokument, vrsta, godina)"
                                       " WHERE h.dokument LIKE $1", {value(dok + "%")});
             if (id.is_null()) { t.rollback(); return; }
-            obrisi_stavku(t, id.whole());
+            delete_line(t, id.whole());
             { t.rollback(); return; }  // committed by the step itself when it worked
         }
         case 5: {  // renumbered and re-dated
@@ -167,7 +167,7 @@ protected:
         case 7: {  // deleted from the list
             result h = header("otkupm", dok);
             if (t.sqlcode != sql_ok || h.rows() < 1) { t.rollback(); return; }
-            obrisi_dokument(t, h.get(0, 1).str(), "600", 2024);
+            delete_document(t, h.get(0, 1).str(), "600", 2024);
             { t.rollback(); return; }
         }
         case 8: {  // a processing document with its lines and the stock module's rows
