@@ -209,12 +209,12 @@ k_pdvu_result write_k_pdvu(transaction& t, vat_book k, const std::string& dokume
     const bool kind2 = k == vat_book::k_pdvu && vrsta_ulaza == 2;
     const bool lines = k == vat_book::k_pdvu_temp || vrsta_ulaza == 1 || vrsta_ulaza == 2;
     const bool otkup_pdv = b_otkup && (kind2 || da_pdv);
-    const bool uvoz_kolone = b_uvoz && (kind2 || k == vat_book::k_pdvu_temp);
+    const bool import_columns = b_uvoz && (kind2 || k == vat_book::k_pdvu_temp);
     auto lines_row = [&] {
         batch.push_back({insert_lines(table, kind2 ? k_pdv_by_rate : k_pdv_lines),
                          {d, v, g, dat, vred_da, pdv_da, vred_ne, pdv_ne, vred_pdv_0,
                           kind2 ? value(decimal()) : vred_da_pdv_ne0, value(b_uvoz), value(b_otkup), value(otkup_pdv),
-                          value(uvoz_kolone)}});
+                          value(import_columns)}});
     };
     if (lines && !kind2) lines_row();
     const std::vector<value> src{d, v, g, dat, nal1};
