@@ -336,13 +336,13 @@ void w_otkup_obr_robd::open() {
             cb_snimi->set_enabled(false);
         }
         f_disable(*dw_1, "nalog");
-        snimljen = true;
+        header_stored = true;
         m_dokument = h.get_item_string(r, "dokument");
         m_vrsta = h.get_item_string(r, "vrsta");
         m_godina = int(h.get_item(r, "godina").whole(0));
         m_datum = h.get_item_date(r, "datum");
         m_nal1 = h.get_item_string(r, "nalog");
-        postavi_filtere();
+        set_filters();
     }
 }
 
@@ -374,7 +374,7 @@ int w_otkup_obr_robd::of_valid(dw_control& /*dw*/, const std::string& data, cons
 
 obr_kljuc w_otkup_obr_robd::kljuc_dokumenta() const { return {m_dokument, m_vrsta, m_godina}; }
 
-void w_otkup_obr_robd::postavi_filtere() {
+void w_otkup_obr_robd::set_filters() {
     // values enter as literals quoted by the connection
     filter = filter_equal({{"dokument", value(m_dokument)}, {"vrsta", value(m_vrsta)}, {"godina", value(m_godina)}});
     filter1 = filter_equal({{"datum", value(m_datum)}, {"vrsta", value(m_vrsta)}, {"nalog", value(m_nal1)}});
@@ -395,7 +395,7 @@ void w_otkup_obr_robd::suzi_gridove() {
     dw_2->dv().set_select(f_dw_where(o_sql1b, filter));
 }
 
-bool w_otkup_obr_robd::zaglavlje_potpuno(long r) {
+bool w_otkup_obr_robd::header_complete(long r) {
     // the fields marked "*": a header without them could be stored but not posted soundly
     const data_view& h = dw_1->dv();
     for (const char* c : {"dokument", "datum", "rj", "rj_izl"})
@@ -409,7 +409,7 @@ bool w_otkup_obr_robd::zaglavlje_potpuno(long r) {
 
 void w_otkup_obr_robd::cb_snimi_clicked() {
     w_azur_doc1::cb_snimi_clicked();
-    snimi_zaglavlje();
+    save_header();
 }
 
 std::optional<value> w_otkup_obr_robd::stored_status(transaction& t, const value& auto_id) {
@@ -418,13 +418,13 @@ std::optional<value> w_otkup_obr_robd::stored_status(transaction& t, const value
     return s.status;
 }
 
-void w_otkup_obr_robd::kopiraj_kljuc(long r) { m_datum = dw_1->dv().get_item_date(r, "datum"); }
+void w_otkup_obr_robd::copy_key(long r) { m_datum = dw_1->dv().get_item_date(r, "datum"); }
 
-void w_otkup_obr_robd::posle_snimanja(long, bool kljuc_pomeren) {
+void w_otkup_obr_robd::after_save(long, bool key_moved) {
     // what the line forms re-read is this document's lines, also before the page is selected
     suzi_gridove();
     // the lines followed the new number in the database: the grids show them as they are now
-    if (kljuc_pomeren) {
+    if (key_moved) {
         dw_grid1->retrieve();
         dw_2->retrieve();
     }

@@ -360,9 +360,9 @@ void w_otkupm_d::open() {
         m_godina = int(h.get_item(r, "godina").whole(0));
         m_datum1 = h.get_item_date(r, "datum");
         m_nal1 = h.get_item_string(r, "nalog");
-        snimljen = true;
+        header_stored = true;
         show_customs_for_account(opt_text(h.get_item(r, "konto")));
-        postavi_filtere();
+        set_filters();
     }
 }
 
@@ -380,7 +380,7 @@ document_key w_otkupm_d::stored_key() const {
     return {m_dokument, m_vrsta, m_godina, m_datum1, m_nal1};
 }
 
-void w_otkupm_d::postavi_filtere() {
+void w_otkupm_d::set_filters() {
     document_key k = stored_key();
     filter = lines_filter(k);
     filter1 = crates_filter(k);
@@ -453,7 +453,7 @@ int w_otkupm_d::write_vat_book(vat_book k) {
 int w_otkupm_d::f_kpdvu() { return write_vat_book(vat_book::k_pdvu); }
 int w_otkupm_d::f_kpdvu_temp() { return write_vat_book(vat_book::k_pdvu_temp); }
 
-bool w_otkupm_d::zaglavlje_potpuno(long r) {
+bool w_otkupm_d::header_complete(long r) {
     // a header without number, account, unit or partner could be stored but never read back
     const data_view& h = dw_1->dv();
     for (const char* c : {"dokument", "konto", "rj", "komitent"})
@@ -467,16 +467,16 @@ bool w_otkupm_d::zaglavlje_potpuno(long r) {
 
 void w_otkupm_d::cb_snimi_clicked() {
     w_azur_doc1::cb_snimi_clicked();
-    snimi_zaglavlje();
+    save_header();
 }
 
 std::optional<value> w_otkupm_d::stored_status(transaction& t, const value& auto_id) {
     return read_otkupm_status(t, auto_id);
 }
 
-void w_otkupm_d::kopiraj_kljuc(long r) { m_datum1 = dw_1->dv().get_item_date(r, "datum"); }
+void w_otkupm_d::copy_key(long r) { m_datum1 = dw_1->dv().get_item_date(r, "datum"); }
 
-void w_otkupm_d::posle_snimanja(long, bool) {
+void w_otkupm_d::after_save(long, bool) {
     // the page on show was selected before the condition existed: narrow it now, or its grid
     // (and the line form's re-read of it) would list every document's lines
     const int page = tab_1->selected_index();
@@ -537,7 +537,7 @@ void w_otkupm_d::cb_stampa_clicked() {
     w_azur_doc1::cb_stampa_clicked();
     // the purchase form of the document as last opened or saved
     transaction& t = sqlca();
-    if (snimljen) {
+    if (header_stored) {
         // moved or deleted meanwhile, the form would come out empty as if it were the document
         const long r = dw_1->get_row();
         const data_view& h = dw_1->dv();
@@ -589,7 +589,7 @@ std::optional<int> w_otkupm_d::cb_knjizi_clicked() {
         return r;
     }
     // the window shows what was posted: the header and the lines as stored now
-    procitaj_stavke();
+    reread_lines();
     if (retrieve_reported(*dw_1, {id}) < 1) return r;
     dw_1->set_row(1);
     red1 = 1;
@@ -653,7 +653,7 @@ void w_otkupm_d::tab_1_destructor() {
     w_azur_doc1::tab_1_destructor();
     // a header never stored has no rows anywhere
     // left pending: the next commit on sqlca makes it durable
-    if (status == 1 && snimljen) clear_k_pdvu_temp(sqlca(), m_nal1, m_vrsta, m_datum1);
+    if (status == 1 && header_stored) clear_k_pdvu_temp(sqlca(), m_nal1, m_vrsta, m_datum1);
 }
 
 }  // namespace otkup

@@ -258,7 +258,7 @@ TEST_F(purchase_window, bad_header_input_is_refused_and_an_unknown_partner_is_pi
     EXPECT_EQ(item(*w, "dokument").str(), dokument);
 
     // a code that is no partner: the pick list's choice is taken, its name and unit with it
-    user.expect_pick("w_kom_sifh", "K00002");
+    user.expect_pick("partner_pick_list", "K00002");
     ASSERT_TRUE(type(*w, "komitent", "K'--"));
     user.verify();
     EXPECT_EQ(item(*w, "komitent").str(), "K00002");

@@ -148,7 +148,7 @@ std::string f_dat_bez_sep(const date& d) {
 }
 std::string f_dat_bez_sep(const std::optional<date>& d) { return d ? f_dat_bez_sep(*d) : std::string(); }
 
-std::optional<date> date_bez_sep(std::string_view text) {
+std::optional<date> date_without_separators(std::string_view text) {
     std::string t = trim(text);
     if (t.size() != 8 && t.size() != 6) return std::nullopt;
     for (char c : t)

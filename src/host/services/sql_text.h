@@ -32,7 +32,7 @@ std::string db_date(const std::optional<date>& d);
 std::string f_dat_bez_sep(const date& d);
 std::string f_dat_bez_sep(const std::optional<date>& d);
 // The other way round: the date of such a text (also with a two-digit year); nullopt if none.
-std::optional<date> date_bez_sep(std::string_view text);
+std::optional<date> date_without_separators(std::string_view text);
 
 // True when a row of `table` has `v` in `column`; the value is bound. Only the pairs the
 // modules registered are known: any other pair is refused (false, and a message for the

@@ -156,12 +156,12 @@ TEST_F(ancestors, an_item_change_runs_of_valid_which_may_open_a_pick_list_modall
     ASSERT_NE(form, nullptr);
     dw_control& dw = *form->dw_1;
 
-    user.expect_pick("w_kom_sifh", "K2");
+    user.expect_pick("partner_pick_list", "K2");
     ASSERT_TRUE(type(dw, "komitent", "K9"));
     EXPECT_EQ(dw.dv().get_item_string(1, "komitent"), "K2") << "the handler waited for the pick list";
     settle();
 
-    user.expect_pick_cancel("w_kom_sifh");
+    user.expect_pick_cancel("partner_pick_list");
     ASSERT_TRUE(type(dw, "komitent", "nema"));
     EXPECT_EQ(dw.dv().get_item_string(1, "komitent"), "K2") << "left without a choice: the field keeps its value";
     settle();

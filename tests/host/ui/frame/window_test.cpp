@@ -331,13 +331,13 @@ TEST_F(window_test, dates_travel_without_separators_in_the_workstations_order) {
         set_program_setting(setting_short_date, std::string(r.format));
         date d = *date::from_ymd(r.y, r.m, r.d);
         EXPECT_EQ(f_dat_bez_sep(d), r.bez_sep) << r.format;
-        EXPECT_EQ(date_bez_sep(r.bez_sep), d) << r.format;
+        EXPECT_EQ(date_without_separators(r.bez_sep), d) << r.format;
     }
     set_program_setting(setting_short_date, "dd.MM.yyyy");
-    EXPECT_EQ(date_bez_sep("311326"), std::nullopt) << "no 13th month";
-    EXPECT_EQ(date_bez_sep("270126"), date::from_ymd(2026, 1, 27)) << "two-digit year";
-    EXPECT_EQ(date_bez_sep("27.1.26"), std::nullopt);
-    EXPECT_EQ(date_bez_sep(""), std::nullopt);
+    EXPECT_EQ(date_without_separators("311326"), std::nullopt) << "no 13th month";
+    EXPECT_EQ(date_without_separators("270126"), date::from_ymd(2026, 1, 27)) << "two-digit year";
+    EXPECT_EQ(date_without_separators("27.1.26"), std::nullopt);
+    EXPECT_EQ(date_without_separators(""), std::nullopt);
     EXPECT_EQ(f_dat_bez_sep(std::optional<date>()), "");
     EXPECT_EQ(db_date(*date::from_ymd(2026, 2, 3)), "2026-02-03");
     EXPECT_EQ(db_date(std::optional<date>()), "");
