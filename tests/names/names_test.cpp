@@ -185,7 +185,7 @@ TEST(names, a_data_view_is_named_outside_its_subsystem_only_where_given) {
 TEST(names, an_unknown_data_object_is_told) {
     qt_app();
     dw_control dw(nullptr, "dw_1");
-    EXPECT_FALSE(dw.set_data_object("d_nema_takvog"));
+    EXPECT_FALSE(dw.set_data_object("no_such_data_view"));
     EXPECT_EQ(dw.dv().row_count(), 0);
     EXPECT_TRUE(dw.set_data_object(registered_data_views().front()));
 }

@@ -31,7 +31,7 @@ TEST(otkupljivac_rule, the_switches_follow_unit_partner_and_traceability) {
     using on = std::optional<int64_t>;
     struct c {
         const char* what;
-        os tip_rj, tip_om, komitent, rj_komitent;
+        os tip_rj, purchase_point_type, komitent, rj_komitent;
         on sledljivost;
         int otkupljivac, raspored;
     } cases[] = {
@@ -54,7 +54,7 @@ TEST(otkupljivac_rule, the_switches_follow_unit_partner_and_traceability) {
         {"blank types do not make a purchase point", "", "", "K1", "K9", 1, 0, 1},
     };
     for (auto& x : cases) {
-        otkupljivac_input u{x.komitent, x.tip_rj, x.rj_komitent, x.tip_om, x.sledljivost};
+        otkupljivac_input u{x.komitent, x.tip_rj, x.rj_komitent, x.purchase_point_type, x.sledljivost};
         EXPECT_EQ(otkupljivac_rule(u), (otkupljivac_switches{x.otkupljivac, x.raspored})) << x.what;
     }
 }

@@ -41,7 +41,7 @@ protected:
     // A list of t_ui_sif as a window holds it.
     std::unique_ptr<dw_control> list() {
         auto dw = std::make_unique<dw_control>(nullptr, "dw_browse");
-        dw->set_data_object("d_t_sif");
+        dw->set_data_object("sample_list_view");
         dw->set_transaction(sqlca());
         EXPECT_EQ(dw->retrieve(), 3);
         return dw;
@@ -181,7 +181,7 @@ TEST_F(services_test, f_brisi_deletes_durably_and_shows_a_row_the_database_keeps
     EXPECT_EQ(dw->dv().deleted_count(), 0);
 
     auto empty = std::make_unique<dw_control>(nullptr, "dw_empty");
-    empty->set_data_object("d_t_sif");
+    empty->set_data_object("sample_list_view");
     EXPECT_EQ(f_brisi(*empty), -1) << "no current row: nothing deleted";
 }
 
@@ -252,7 +252,7 @@ TEST_F(services_test, a_check_whose_lookup_fails_reports_it_and_does_not_pass) {
 
 TEST_F(services_test, narrowing_with_f_where_matches_values_with_quotes_exactly) {
     auto lines = std::make_unique<dw_control>(nullptr, "dw_grid1");
-    lines->set_data_object("d_t_doc1");
+    lines->set_data_object("sample_document_lines_view");
     lines->set_transaction(sqlca());
     std::string base = lines->dv().select_text();
     struct row {
