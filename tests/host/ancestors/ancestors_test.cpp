@@ -363,12 +363,12 @@ TEST_F(ancestors, the_date_dialog_answers_a_date_or_that_it_was_left) {
 
     user.expect_window("w_mat_uldat", [&](window& w) {
         auto& d = dynamic_cast<w_mat_uldat&>(w);
-        EXPECT_EQ(d.em_datum->date_value(), date::today());
-        d.em_datum->set_text("31.02.2026");
+        EXPECT_EQ(d.date_edit->date_value(), date::today());
+        d.date_edit->set_text("31.02.2026");
         user.expect_message("Datum nije ispravan!");
         d.cb_ok->press();
         EXPECT_FALSE(d.is_closed());
-        d.em_datum->set_text("1.3.26");
+        d.date_edit->set_text("1.3.26");
         d.cb_ok->press();
     });
     ASSERT_TRUE(open_modal("w_mat_uldat"));
