@@ -35,11 +35,11 @@ int64_t count(std::string_view sql, const std::vector<value>& params) {
 }
 
 // The tables the code checks look a code up in.
-const seek_registrar pallet_register("sif_pal", "paleta_sif");
-const seek_registrar open_pallets_view("sif_pal", "otvorene_palete");
-const seek_registrar morning_goods_view("roba", "rob_sif_prepodne");
-const seek_registrar afternoon_goods_view("roba", "rob_sif_poslepodne");
-const seek_registrar crate_register("sif_amb", "ambalaza");
+const seekable_table pallet_register("sif_pal", "paleta_sif");
+const seekable_table open_pallets_view("sif_pal", "otvorene_palete");
+const seekable_table morning_goods_view("roba", "rob_sif_prepodne");
+const seekable_table afternoon_goods_view("roba", "rob_sif_poslepodne");
+const seekable_table crate_register("sif_amb", "ambalaza");
 
 // The code as typed when f_seek finds it trimmed, else the pick list's answer. A failed
 // lookup is reported by f_seek and does not pass.

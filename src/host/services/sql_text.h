@@ -43,8 +43,8 @@ bool f_seek(const value& v, std::string_view column, std::string_view table);
 // developer). Registering a pair again changes nothing.
 bool register_seek(std::string_view column, std::string_view table);
 // A module registers its pairs at start-up with a static one of these.
-struct seek_registrar {
-    seek_registrar(std::string_view column, std::string_view table);
+struct seekable_table {
+    seekable_table(std::string_view column, std::string_view table);
 };
 
 }  // namespace otkup::host

@@ -357,9 +357,9 @@ TEST(report_output, grids_without_bands_print_with_generated_ones) {
 TEST(report_output, printed_grids_draw_check_boxes_row_colours_grid_lines_and_pictures) {
     auto def = std::make_shared<data_view_def>();
     def->name = "closed_pallets_sample_view";
-    column_def sif = col("sif_pal");
-    sif.header = "Paleta";
-    sif.width = 14;
+    column_def pallet_code = col("sif_pal");
+    pallet_code.header = "Paleta";
+    pallet_code.width = 14;
     column_def closed = col("zatvorena", col_type::integer);
     closed.header = "Zatvorena";
     closed.codes = {{"", value(1)}, {"", value(0)}};
@@ -368,7 +368,7 @@ TEST(report_output, printed_grids_draw_check_boxes_row_colours_grid_lines_and_pi
     used.header = "Koriscena";
     used.codes = {{"", value(decimal(1))}, {"", value(decimal(0))}};
     used.check_box = true;
-    def->columns = {sif, closed, used};
+    def->columns = {pallet_code, closed, used};
     def->row_background = [](const row_ctx& c) -> std::optional<rgb> {
         return c.row() % 2 == 0 ? rgb{255, 255, 255} : rgb{245, 245, 255};
     };
