@@ -46,7 +46,7 @@ std::optional<value> read_otkupm_status(transaction& t, const value& auto_id) {
 }
 
 std::optional<bool> otkupm_key_holds(transaction& t, const value& auto_id, const std::string& nalog,
-                                      const std::optional<date>& datum, const std::string& vrsta) {
+                                     const std::optional<date>& datum, const std::string& vrsta) {
     value n = t.select_value(
         "SELECT count(*) FROM public.otkupm WHERE auto_id = $1 AND nalog = $2 AND datum = $3 AND vrsta = $4",
         {auto_id, value(nalog), value(datum), value(vrsta)});
@@ -62,7 +62,7 @@ bool clear_k_pdvu_temp(transaction& t, const std::string& nalog, const std::stri
 }
 
 std::optional<otkupljivac_input> read_otkupljivac_input(transaction& t, const std::optional<std::string>& rj,
-                                      const std::optional<std::string>& komitent) {
+                                                        const std::optional<std::string>& komitent) {
     otkupljivac_input u;
     u.komitent = komitent;
     // a unit without a row has an empty type and purchaser; without settings traceability is off

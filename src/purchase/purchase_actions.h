@@ -57,7 +57,7 @@ std::optional<host::value> read_otkupm_status(host::transaction& t, const host::
 // Whether header `auto_id` is still stored under this journal number, date and kind (what the
 // purchase form is found by); nullopt when the read failed (the error is in `t`).
 std::optional<bool> otkupm_key_holds(host::transaction& t, const host::value& auto_id, const std::string& nalog,
-                                      const std::optional<host::date>& datum, const std::string& vrsta);
+                                     const std::optional<host::date>& datum, const std::string& vrsta);
 
 // Deletes the document's rows of the VAT book's working copy (by nalog, vrsta and datum),
 // pending on `t`, not committed. False when the statement failed.
@@ -67,12 +67,12 @@ bool clear_k_pdvu_temp(host::transaction& t, const std::string& nalog, const std
 // Reads what the rule needs for unit `rj` and partner `komitent` in one round trip; nullopt
 // when the read failed (the error is in `t`).
 std::optional<otkupljivac_input> read_otkupljivac_input(host::transaction& t, const std::optional<std::string>& rj,
-                                      const std::optional<std::string>& komitent);
+                                                        const std::optional<std::string>& komitent);
 
 // Deletes the header (by its key, only while it is not posted) together with the crate
 // movements and pallet allocations of the document (by its stored nalog, vrsta and datum) in
-// one statement, and commits. On `greska` the error is in `t` and nothing of it is kept;
-// `proknjizen` and `nema` change nothing.
+// one statement, and commits. On `failed` the error is in `t` and nothing of it is kept;
+// `posted` and `missing` change nothing.
 action_outcome delete_document(host::transaction& t, const std::string& dokument, const std::string& vrsta, int64_t godina);
 
 // Deletes purchase line `auto_id` (only while its document is not posted) with its crate

@@ -178,7 +178,7 @@ constexpr const char* k_delete_pdvi =
 }  // namespace
 
 k_pdvu_result write_k_pdvu(transaction& t, vat_book k, const std::string& dokument, const std::string& vrsta,
-                        int godina) {
+                           int godina) {
     k_pdvu_result out;
     const value d(dokument), v(vrsta), g(godina);
     result r = t.exec(k_read, {d, v, g});

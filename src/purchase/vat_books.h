@@ -19,6 +19,6 @@ struct k_pdvu_result {
 // calculation's datum and nalog) go and the new ones are written, all in one savepoint and left
 // pending on `t` for the caller to commit. A calculation that is not there writes nothing.
 k_pdvu_result write_k_pdvu(host::transaction& t, vat_book k, const std::string& dokument, const std::string& vrsta,
-                        int godina);
+                           int godina);
 
 }  // namespace otkup

@@ -44,7 +44,7 @@ const seekable_table crate_register("sif_amb", "ambalaza");
 // The code as typed when f_seek finds it trimmed, else the pick list's answer. A failed
 // lookup is reported by f_seek and does not pass.
 std::string found_or_picked(std::string_view code, std::string_view column, std::string_view table,
-                         std::string_view pick_list, std::any parm = {}) {
+                            std::string_view pick_list, std::any parm = {}) {
     if (f_seek(value(trim(code)), column, table)) return std::string(code);
     return pick(pick_list, std::move(parm));
 }

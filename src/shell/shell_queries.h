@@ -19,6 +19,6 @@ host::value current_db_user(host::transaction& t);
 // its document posted (otkupm_red_zakljucan); a null answer counts as not locked. nullopt
 // when the read failed (the error is in `t`).
 std::optional<bool> line_locked(host::transaction& t, int64_t otkupm1_auto_id, const std::string& nalog,
-                                  const std::string& vrsta, const std::optional<host::date>& datum);
+                                const std::string& vrsta, const std::optional<host::date>& datum);
 
 }  // namespace otkup
