@@ -419,7 +419,7 @@ std::vector<action> actions(std::vector<window_ref>& keep) {
 
     // pick lists
     for (auto cls : {"w_otvorene_paleteh", "w_zatvorene_paleteh", "w_miks_paleteh", "w_paleta_sifh", "w_ambalazah",
-                     "w_rob_sifh_prepodne", "w_rob_sifh_poslepodne", "w_kom_sifh", "w_rjh", "w_rob_sifh"}) {
+                     "w_rob_sifh_prepodne", "w_rob_sifh_poslepodne", "partner_pick_list", "rj_pick_list", "w_rob_sifh"}) {
         action a{std::string("pick list ") + cls, "action"};
         std::string c = cls;
         a.act = [c] { open_modal(c, std::string()); };

@@ -71,7 +71,7 @@ inline std::vector<outcome> measure(const std::string& scale) {
     };
 
     // pick lists to their first screen
-    for (const char* cls : {"w_zatvorene_paleteh", "w_paleta_sifh", "w_otvorene_paleteh", "w_kom_sifh"}) {
+    for (const char* cls : {"w_zatvorene_paleteh", "w_paleta_sifh", "w_otvorene_paleteh", "partner_pick_list"}) {
         std::vector<double> ms;
         for (int i = 0; i < repeats + 1; ++i) {
             quick_clerk q(the_clerk());
@@ -102,11 +102,11 @@ inline std::vector<outcome> measure(const std::string& scale) {
              l.cb_izmena->press();
              return window_ref(win::w_azur1.data());
          }},
-        {"a pick list (w_kom_sifh)",
+        {"a pick list (partner_pick_list)",
          [](w_otkupm&) -> window_ref {
              quick_clerk q(the_clerk());
              user_interface* before = set_ui(&q);
-             open_modal("w_kom_sifh", std::string());
+             open_modal("partner_pick_list", std::string());
              set_ui(before);
              return {};
          }},

@@ -145,7 +145,7 @@ void w_otkup_kepu2_d::take_unit(dw_control& dw, long row, const std::string& cod
     dw.dv().set_item(row, "rj", value(kepu_rj));
     std::string naziv;
     transaction& t = sqlca();
-    value v = rj_naziv(t, kepu_rj);
+    value v = rj_name(t, kepu_rj);
     if (t.sqlcode == sql_ok) naziv = v.str();
     dw.dv().set_item(row, "rj_naziv_rj", value(naziv));
 }

@@ -443,7 +443,7 @@ void w_otkup_zbirni::cb_stampaj_clicked() {
 }
 
 int w_otkup_zbirni::f_obradi(std::string_view, std::string_view kom) {
-    const std::string naziv = komitent_naziv(sqlca(), kom).str();
+    const std::string naziv = partner_name(sqlca(), kom).str();
     uo_komitent->em_komitent->set_text(kom);
     uo_komitent->st_naziv->set_text(naziv);
     for (u_date_field* f : {static_cast<u_date_field*>(uo_1), static_cast<u_date_field*>(uo_2)}) {

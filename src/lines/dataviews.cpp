@@ -53,7 +53,7 @@ data_view_def make_d_otkupm1_palete() {
     d.arguments = {{"otkupm1_auto_id", col_type::number}};
     d.update_table = "public.otkupm1_palete";
     d.lock_first = [](const data_view& v) {
-        return zakljucaj_stavku(v.last_arguments().empty() ? value() : v.last_arguments().front());
+        return lock_line_header(v.last_arguments().empty() ? value() : v.last_arguments().front());
     };
 
     auto hidden = [](column_def c) {
@@ -70,8 +70,8 @@ data_view_def make_d_otkupm1_palete() {
     kol_amb.format = "#,##0";
     column_def auto_id = hidden(int_col("auto_id", true));
     auto_id.key = true;
-    column_def naz = text_col("ambalaza_naz_amb", 35);
-    naz.header = "Naziv ambalaže";
+    column_def crate_name = text_col("ambalaza_naz_amb", 35);
+    crate_name.header = "Naziv ambalaže";
     column_def kolicina = num_col("kolicina", 2, true);
     kolicina.header = "Neto";
     kolicina.format = "#,##0.00";
@@ -87,7 +87,7 @@ data_view_def make_d_otkupm1_palete() {
                  sif_amb,
                  kol_amb,
                  auto_id,
-                 naz,
+                 crate_name,
                  kolicina,
                  dug,
                  sum_kol_amb};

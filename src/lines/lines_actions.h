@@ -16,30 +16,30 @@
 namespace otkup {
 
 // stanje of the option row 44: 1 = the price with VAT may be typed.
-host::value cena_sa_pdv_se_unosi(host::transaction& t);
-host::statement cena_sa_pdv_upit();
+host::value cena_sa_pdv_typed(host::transaction& t);
+host::statement cena_sa_pdv_typed_query();
 
 // What a line takes from its goods. nullopt for a code without a goods row, and when the read
 // failed.
-struct roba_stavke {
+struct line_goods {
     host::value naziv;
     host::value mp_cena;
     host::value jm;
     host::value t;
     host::value cena;
 };
-std::optional<roba_stavke> roba_za_stavku(host::transaction& t, std::string_view roba);
+std::optional<line_goods> read_line_goods(host::transaction& t, std::string_view roba);
 
-// The rate of tariff `tarifa`; null without the tariff.
-host::value stopa_tarife(host::transaction& t, std::string_view tarifa);
+// The rate of tariff `tariff`; null without the tariff.
+host::value tariff_rate(host::transaction& t, std::string_view tariff);
 
 // A new line that was never saved: its crate movements and pallet allocations go, both or
 // neither. Like the next one, it leaves its writes for the form's commit.
-action_outcome obrisi_veze_nesnimljene(host::transaction& t, int64_t otkupm1_auto_id);
+action_outcome delete_unsaved_line_rows(host::transaction& t, int64_t otkupm1_auto_id);
 
 // A stored line whose edits are dropped: its allocation weights go back to what its stored net
 // weight gives over the crates brought back on it (a line without crates or net weight keeps
 // its weights).
-action_outcome vrati_tezine_rasporeda(host::transaction& t, int64_t otkupm1_auto_id);
+action_outcome restore_raspored_weights(host::transaction& t, int64_t otkupm1_auto_id);
 
 }  // namespace otkup

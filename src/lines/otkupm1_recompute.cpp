@@ -26,28 +26,28 @@ opt_decimal number_of(const data_view& dv, long row, std::string_view column) {
 
 constexpr const char* k_pre_koef_sql = "SELECT pre_koef FROM public.tarife WHERE t = $1";
 
-statement tara_upit(const line_keys& k) {
+statement tara_query(const line_keys& k) {
     return {k_tara_sql, {k.m_nal, k.m_datum, k.m_komitent, value(static_cast<long long>(k.otkupm1_auto_id))}};
 }
 
-statement pre_koef_upit(const std::string& tarifa) { return {k_pre_koef_sql, {value(tarifa)}}; }
+statement pre_koef_query(const std::string& tariff) { return {k_pre_koef_sql, {value(tariff)}}; }
 
 std::vector<statement> recompute_reads(const data_view& line, const data_view& crates, const line_keys& k,
                                        bool read_only) {
     std::vector<statement> v;
     const long row = line.current_row();
     const bool writes = !read_only && row >= 1;
-    if (writes) v.push_back(tara_upit(k));
+    if (writes) v.push_back(tara_query(k));
     // with crates brought back these follow the allocations' commit, and go with it
     if (!writes || crates.sum("razduzenje").is_zero()) {
-        v.push_back(sistem_upit("max_broj_ambalaze_po_paleti"));
-        if (writes) v.push_back(pre_koef_upit(line.get_item_string(row, "t")));
+        v.push_back(sistem_query("max_broj_ambalaze_po_paleti"));
+        if (writes) v.push_back(pre_koef_query(line.get_item_string(row, "t")));
     }
     return v;
 }
 
 opt_decimal tara_amb(transaction& t, const line_keys& k) {
-    statement st = tara_upit(k);
+    statement st = tara_query(k);
     value v = t.select_value(st.sql, st.params);
     if (t.sqlcode == sql_error) {
         t.of_check();
@@ -69,14 +69,14 @@ bool azur_slog(transaction& t, data_view& line, long row, std::string& m_t, deci
     opt_decimal cena = number_of(line, row, "fakt_cena_sa_pdv");
     opt_decimal kolicina = number_of(line, row, "kolicina");
     m_t = line.get_item_string(row, "t");
-    value koef = t.select_value(k_pre_koef_sql, {value(m_t)});
+    value pre_koef = t.select_value(k_pre_koef_sql, {value(m_t)});
     if (t.sqlcode == sql_error) {
         t.of_check();
         return false;
     }
     // A tariff the register does not hold carries no VAT, as its rate shows 0: never the
     // coefficient of the line's previous tariff.
-    m_pre_koef = koef.num();
+    m_pre_koef = pre_koef.num();
     vat_split s = split_vat(cena, kolicina, m_pre_koef);
     line.set_item(row, "fakturna", value(s.fakturna));
     line.set_item(row, "s_pdv", value(s.s_pdv));
@@ -109,31 +109,31 @@ recompute_result azur_nerasporedjeno(transaction& t, data_view& line, data_view&
 
     // An empty net weight gives an empty average, and the allocations' weights become empty.
     if (have_neto && !sum_razduz.is_zero()) {
-        const opt_decimal prosek = neto_prosek(m_neto, sum_razduz);
+        const opt_decimal average = neto_prosek(m_neto, sum_razduz);
         if (read_only) {
-            r.neto_prosek = prosek;
+            r.neto_prosek = average;
             r.neto_prosek_shown = true;
         } else {
             // locked, written and committed in one round trip, with the reads that follow the commit
             const value key(static_cast<long long>(k.otkupm1_auto_id));
-            std::vector<statement> w = zakljucaj_stavku(key);
-            w.push_back({k_update_pallets_sql, {prosek ? value(*prosek) : value(), key}});
+            std::vector<statement> w = lock_line_header(key);
+            w.push_back({k_update_pallets_sql, {average ? value(*average) : value(), key}});
             batch_options with;
             with.commit = true;
-            with.then = {pallets.retrieve_statement({key}), sistem_upit("max_broj_ambalaze_po_paleti"),
-                         pre_koef_upit(line.get_item_string(row, "t"))};
+            with.then = {pallets.retrieve_statement({key}), sistem_query("max_broj_ambalaze_po_paleti"),
+                         pre_koef_query(line.get_item_string(row, "t"))};
             if (!t.exec_batch(w, nullptr, nullptr, with)) {
                 r.posted_meanwhile = t.posted_meanwhile();
                 t.of_check();
             } else {
                 pallets.retrieve({key});
-                r.neto_prosek = prosek;
+                r.neto_prosek = average;
                 r.neto_prosek_shown = true;
             }
         }
     }
 
-    value limit = sistem_vrednost(t, "max_broj_ambalaze_po_paleti");
+    value limit = sistem_value(t, "max_broj_ambalaze_po_paleti");
     r.max_broj_ambalaze_po_paleti = limit.integer();
     value max_sum = pallets.max("sum_kol_amb");
     r.max_kol_amb = max_sum.num();

@@ -21,8 +21,8 @@ struct line_keys {
 };
 
 // The statements of the crate tare and of a tariff's coefficient, as the recomputation sends them.
-host::statement tara_upit(const line_keys& k);
-host::statement pre_koef_upit(const std::string& tarifa);
+host::statement tara_query(const line_keys& k);
+host::statement pre_koef_query(const std::string& tariff);
 // What azur_nerasporedjeno reads before it writes, to be sent ahead with other reads.
 std::vector<host::statement> recompute_reads(const host::data_view& line, const host::data_view& crates,
                                              const line_keys& k, bool read_only);

@@ -163,7 +163,7 @@ data_view_def make_d_otkupm1_d() {
         " WHERE otkupm1.auto_id = :auto_id";
     d.arguments = {{"auto_id", col_type::number}};
     d.update_table = "public.otkupm1";
-    d.lock_first = [](const data_view& v) { return zakljucaj_stavku(v.row_count() > 0 ? v.get_item(1, "auto_id") : value()); };
+    d.lock_first = [](const data_view& v) { return lock_line_header(v.row_count() > 0 ? v.get_item(1, "auto_id") : value()); };
 
     d.columns = line_columns();
     d.layout = std::make_shared<report::layout>();
@@ -189,7 +189,7 @@ data_view_def make_d_amb_razduzenje() {
     d.arguments = {{"m_otkupm1_auto_id", col_type::number}};
     d.update_table = "public.amb_promet";
     d.lock_first = [](const data_view& v) {
-        return zakljucaj_stavku(v.last_arguments().empty() ? value() : v.last_arguments().front());
+        return lock_line_header(v.last_arguments().empty() ? value() : v.last_arguments().front());
     };
 
     // The register's crate code and the movement's own carry one name; only the movement's is
@@ -249,7 +249,7 @@ data_view_registrar reg_d_amb_razduzenje{make_d_amb_razduzenje};
 
 namespace {
 
-constexpr const char* k_nije_rasporedjeno = "Nije uradjena sva raspodela po paletama!";
+constexpr const char* k_not_allocated = "Nije uradjena sva raspodela po paletama!";
 
 }  // namespace
 
@@ -339,13 +339,13 @@ void w_otkupm1_d::open() {
     auto lock_all = [this] { set_view_only(); };
     const bool new_line = izbor == 1 && red1 >= 1;
     // the settings, the line's key and the option, asked one by one below, in one round trip
-    std::vector<statement> first = {sistem_upit("poslepodnevna_smena"), cena_sa_pdv_upit()};
-    if (new_line) first.insert(first.begin() + 1, novi_auto_id_upit("otkupm1"));
+    std::vector<statement> first = {sistem_query("poslepodnevna_smena"), cena_sa_pdv_typed_query()};
+    if (new_line) first.insert(first.begin() + 1, next_auto_id_query("otkupm1"));
     t.prefetch(first);
     if (header_item("status").integer() == 0) lock_all();
     m_rj = header_item("rj").str();
     snimljeno = 0;
-    popodnevna_smena = int(sistem_vrednost(t, "poslepodnevna_smena").whole());
+    popodnevna_smena = int(sistem_value(t, "poslepodnevna_smena").whole());
     radi_se_raspored = header_item("radi_se_raspored").integer();
     if (radi_se_raspored == 0)
         for (QWidget* w : std::initializer_list<QWidget*>{dw_pal, cb_pal_plus, cb_pal_minus}) w->setEnabled(false);
@@ -367,7 +367,7 @@ void w_otkupm1_d::open() {
         line.set_item(red1, "kolicina", value(0));
         line.set_item(red1, "bruto", value(0));
         line.set_item(red1, "ostalo_tara", value(0));
-        value id = novi_auto_id(t, "otkupm1");
+        value id = next_auto_id(t, "otkupm1");
         if (auto n = id.integer()) {
             otkupm1_auto_id = long(*n);
             line.set_item(red1, "auto_id", value(static_cast<long long>(otkupm1_auto_id)));
@@ -380,7 +380,7 @@ void w_otkupm1_d::open() {
         long r = dw_1->get_row();
         otkupm1_auto_id = r >= 1 ? long(line.get_item(r, "auto_id").whole()) : 0;
     }
-    stanje2 = int(cena_sa_pdv_se_unosi(t).whole());
+    stanje2 = int(cena_sa_pdv_typed(t).whole());
 
     for (const char* c : {"s_pdv", "s_fakt", "t", "pdv_moze", "kolicina"}) f_disable(*dw_1, c);
     if (stanje2 == 1) f_enable(*dw_1, "fakt_cena_sa_pdv");
@@ -419,7 +419,7 @@ int w_otkupm1_d::closequery() {
     // Closed another way than "Izlaz": the count comes from what the child forms stored.
     if (!leaving_ && !refresh_from_store()) return 1;
     if (!rasporedjeno()) {
-        f_poruka(k_nije_rasporedjeno);
+        f_poruka(k_not_allocated);
         return 1;
     }
     // The crate and allocation forms work on this form's lists: they close first.
@@ -448,8 +448,8 @@ bool w_otkupm1_d::leave_unsaved() {
     // A new line that never reached the database takes its crates and pallets with it; for a
     // stored one the recomputation wrote the weights from the edits being dropped: back to the
     // line as it is stored.
-    const action_outcome o = izbor == 1 && snimljeno == 0 ? obrisi_veze_nesnimljene(t, otkupm1_auto_id)
-                                                        : vrati_tezine_rasporeda(t, otkupm1_auto_id);
+    const action_outcome o = izbor == 1 && snimljeno == 0 ? delete_unsaved_line_rows(t, otkupm1_auto_id)
+                                                        : restore_raspored_weights(t, otkupm1_auto_id);
     if (o == action_outcome::posted) return left_posted();
     if (o == action_outcome::failed) {
         t.of_check();
@@ -481,7 +481,7 @@ line_keys w_otkupm1_d::keys() const {
 bool w_otkupm1_d::rasporedjeno() const {
     // Nothing of a posted line can be changed, so its distribution never holds it.
     if (read_only) return true;
-    return otkup::rasporedjeno(nerasporedjeno_broj, radi_se_raspored);
+    return otkup::rasporedjeno(nerasporedjeno_value, radi_se_raspored);
 }
 
 int w_otkupm1_d::azur_nerasporedjeno() {
@@ -489,7 +489,7 @@ int w_otkupm1_d::azur_nerasporedjeno() {
                                                     m_pre_koef, read_only);
     // posted from another workstation meanwhile: the form stops writing at once
     if (r.posted_meanwhile) set_view_only();
-    nerasporedjeno_broj = r.nerasporedjeno;
+    nerasporedjeno_value = r.nerasporedjeno;
     em_nerasporedjeno->set_text(format_number(r.nerasporedjeno, "###,##0"));
     if (r.neto_prosek_shown)
         em_prosek_neto_po_amb->set_text(r.neto_prosek ? format_number(*r.neto_prosek, "########,###.00") : "");
@@ -510,18 +510,18 @@ void w_otkupm1_d::leave(bool refreshed) {
     // what the child forms stored meanwhile, whether or not they re-read the panels
     if (!refreshed && !refresh_from_store()) return;
     if (!rasporedjeno()) {
-        f_poruka(k_nije_rasporedjeno);
+        f_poruka(k_not_allocated);
         return;
     }
     transaction& t = sqlca();
-    if (snimanje_odbijeno_ && !read_only) {
+    if (save_refused_ && !read_only) {
         // The save was refused: leaving does not try it again. A new line goes as never saved,
         // an existing one keeps what is stored.
         if (!leave_unsaved()) return;
     } else {
         if (izbor == 1 && snimljeno == 0 && otkupm1_auto_id != 0) {
             // Both or neither: a failure is reported and nothing is committed over it.
-            const action_outcome o = obrisi_veze_nesnimljene(t, otkupm1_auto_id);
+            const action_outcome o = delete_unsaved_line_rows(t, otkupm1_auto_id);
             if (o != action_outcome::done) {
                 t.of_check();
                 if (o == action_outcome::failed) return;
@@ -535,7 +535,7 @@ void w_otkupm1_d::leave(bool refreshed) {
         }
         if ((izbor == 2 || snimljeno == 1) && !read_only) {
             // A line that did not save stays on the screen with everything it holds.
-            if (!snimi_stavku()) return;
+            if (!save_line()) return;
         }
     }
     f_parent_position(*dw_1, dw_parent, kljuc, izbor);
@@ -560,21 +560,21 @@ void w_otkupm1_d::cb_ok_clicked() {
     // the net weight and the count as stored, not as the panels last showed them
     if (!refresh_from_store()) return;
     if (!rasporedjeno()) {
-        f_poruka(k_nije_rasporedjeno);
+        f_poruka(k_not_allocated);
         return;
     }
     // A failed save (reported by f_snimi) keeps the form open: leaving would discard a new line.
-    if (!snimi_stavku(parent_reread())) return;
+    if (!save_line(parent_reread())) return;
     leave(true);
 }
 
-bool w_otkupm1_d::snimi_stavku(std::vector<statement> then) {
+bool w_otkupm1_d::save_line(std::vector<statement> then) {
     if (f_snimi(*dw_1, std::move(then)) != 0) {
         if (sqlca().posted_meanwhile()) set_view_only();
-        snimanje_odbijeno_ = true;
+        save_refused_ = true;
         return false;
     }
-    snimanje_odbijeno_ = false;
+    save_refused_ = false;
     snimljeno = 1;
     return true;
 }
@@ -624,7 +624,7 @@ std::function<std::vector<statement>()> w_otkupm1_d::reads_after_child() {
 }
 
 void w_otkupm1_d::cb_pal_plus_clicked() {
-    if (nerasporedjeno_broj.is_zero()) {
+    if (nerasporedjeno_value.is_zero()) {
         f_poruka("Raspored je završen!");
         return;
     }
@@ -680,14 +680,14 @@ void w_otkupm1_d::to_crate_button() {
 void w_otkupm1_d::goods_changed(const std::string& data, long row) {
     transaction& t = sqlca();
     data_view& line = dw_1->dv();
-    value rj_ulaz = sistem_vrednost(t, "rj_ulaz_otkup");
+    value rj_ulaz = sistem_value(t, "rj_ulaz_otkup");
     value rj = header_item("rj");
     m_rj = rj.str();
     m_roba = check_roba_otkup(data, popodnevna_smena);
     line.set_item(row, "roba", value(m_roba));
 
     value naziv, jm, price;
-    if (auto goods = roba_za_stavku(t, m_roba)) {
+    if (auto goods = read_line_goods(t, m_roba)) {
         naziv = goods->naziv;
         jm = goods->jm;
         m_t = goods->t.str();
@@ -699,7 +699,7 @@ void w_otkupm1_d::goods_changed(const std::string& data, long row) {
     line.set_item(row, "naziv", naziv);
     line.set_item(row, "t", m_t.empty() ? value() : value(m_t));
     line.set_item(row, "jm", jm);
-    line.set_item(row, "stopa", value(stopa_tarife(t, m_t).num()));
+    line.set_item(row, "stopa", value(tariff_rate(t, m_t).num()));
     line.set_item(row, "fakt_cena_sa_pdv", price);
     azur_nerasporedjeno();
 }

@@ -50,7 +50,7 @@ public:
     host::decimal max_kol_amb;
     std::optional<int64_t> max_broj_ambalaze_po_paleti;
     // What em_nerasporedjeno shows, kept as the number it is.
-    host::decimal nerasporedjeno_broj;
+    host::decimal nerasporedjeno_value;
     // A line of a posted document (or one that got no key): shown, never written.
     bool read_only = false;
     void set_view_only() override;
@@ -102,10 +102,10 @@ private:
     bool left_posted();
 
     // Saves the line (sending `then` behind its commit); false, and remembered, when refused.
-    bool snimi_stavku(std::vector<host::statement> then = {});
+    bool save_line(std::vector<host::statement> then = {});
 
     bool leaving_ = false;  // "Izlaz" has done its work and is closing the form
-    bool snimanje_odbijeno_ = false;  // the last save was refused: "Izlaz" does not try it again
+    bool save_refused_ = false;  // the last save was refused: "Izlaz" does not try it again
 
     std::vector<QPointer<host::window>> children_;
 };

@@ -83,7 +83,7 @@ public:
         if (izbor != 1 || red1 < 1) return;
         dw_1->dv().set_item(red1, "datum", value(date::today()));
         transaction& t = sqlca();
-        value id = novi_auto_id(t, "amb_promet");
+        value id = next_auto_id(t, "amb_promet");
         // without a number the row takes the column's default when it is saved
         if (t.sqlcode == sql_error) t.of_check();
         else dw_1->dv().set_item(red1, "auto_id", id);
@@ -101,7 +101,7 @@ public:
             std::string code = check_kom(trim(data));
             dw.dv().set_item(row, "komitent", value(code));
             dw.set_text(code);
-            value naziv = komitent_naziv(t, trim(code));
+            value naziv = partner_name(t, trim(code));
             dw.dv().set_item(row, "naziv", value(naziv.str()));
         }
         return 0;

@@ -19,13 +19,13 @@ action_outcome why_nothing_written(transaction& t, const processing_key& k) {
     return st.whole(-1) == 0 ? action_outcome::posted : action_outcome::missing;
 }
 
-const char* book_table(knjiga_pdv book) { return book == knjiga_pdv::k_pdvu ? "public.k_pdvu" : "public.k_pdvu_temp"; }
+const char* book_table(vat_book book) { return book == vat_book::k_pdvu ? "public.k_pdvu" : "public.k_pdvu_temp"; }
 
 // The rebuild of a VAT input book as two common table expressions `d` (the rows of an earlier
 // run, found by the stock document's date and journal number) and `v` (the new rows, grouped
 // per account, partner, invoice and its date), both over `o`: the stock document's date and
 // journal number. $1..$3 are the document's key.
-std::string kpdvu_rebuild_ctes(knjiga_pdv book) {
+std::string kpdvu_rebuild_ctes(vat_book book) {
     const std::string table = book_table(book);
     return "d AS (DELETE FROM " + table +
            " x USING o"
@@ -120,7 +120,7 @@ action_outcome post_processing(transaction& t, const processing_key& k) {
         " RETURNING dokument, vrsta, godina, datum, nalog, rj_izl),"
         " o AS (SELECT b.datum, b.nalog FROM public.obr_rob b"
         " WHERE b.dokument = $1 AND b.vrsta = $2 AND b.godina = $3 AND EXISTS (SELECT 1 FROM h)), " +
-        kpdvu_rebuild_ctes(knjiga_pdv::k_pdvu) +
+        kpdvu_rebuild_ctes(vat_book::k_pdvu) +
         ", r AS (INSERT INTO public.roba (kolicina, datum, nalog, cena, dug, vrednost, roba, konto, rj, vrsta, dpo, rn)"
         " SELECT l.kolicina, h.datum, h.nalog, l.cena, true, l.vrednost, l.roba, l.konto, h.rj_izl, h.vrsta, h.datum,"
         " h.dokument"
@@ -135,7 +135,7 @@ action_outcome post_processing(transaction& t, const processing_key& k) {
     return action_outcome::done;
 }
 
-bool rebuild_processing_vat_rows(transaction& t, knjiga_pdv book, const processing_key& k) {
+bool rebuild_processing_vat_rows(transaction& t, vat_book book, const processing_key& k) {
     const std::string sql =
         "WITH o AS (SELECT b.datum, b.nalog FROM public.obr_rob b"
         " WHERE b.dokument = $1 AND b.vrsta = $2 AND b.godina = $3), " +

@@ -71,7 +71,7 @@ action_outcome post_processing(host::transaction& t, const processing_key& k);
 // Rebuilds the document's rows of the book from its VAT lines in the stock module's tables
 // (deleting the rows of an earlier run first), in one statement, without a commit.
 // False when it failed (the error is in `t`).
-bool rebuild_processing_vat_rows(host::transaction& t, knjiga_pdv book, const processing_key& k);
+bool rebuild_processing_vat_rows(host::transaction& t, vat_book book, const processing_key& k);
 
 // Deletes an unposted document's header together with its rows of the stock module's
 // processing tables (obr_rob1, obr_rob2, obr_robi, obr_robk), and commits. Its consumed

@@ -43,7 +43,7 @@ void processing_line_form::start_new_line(std::string_view table) {
         v.set_item(red1, "dokument", value(m_dokument));
         v.set_item(red1, "vrsta", value(m_vrsta));
         v.set_item(red1, "godina", value(m_godina));
-        value id = novi_auto_id(t, table);
+        value id = next_auto_id(t, table);
         if (id.integer()) {
             v.set_item(red1, "auto_id", id);
         } else {

@@ -90,7 +90,7 @@ void w_otkup_obr_rob2_d::open() {
     w_azur1::open();
     take_header();
     transaction& t = sqlca();
-    value konto = sistem_vrednost(t, "otkupm_konto_rob");
+    value konto = sistem_value(t, "otkupm_konto_rob");
     t.of_check();
     if (red1 >= 1 && !read_only) dw_1->dv().set_item(red1, "konto", value(konto.str()));
     f_disable(*dw_1, "konto");

@@ -325,7 +325,7 @@ void w_otkup_obr_robd::open() {
         h.set_item(r, "dokument", value(dokument));
         // the journal number goes with the number proposed, as with one typed
         h.set_item(r, "nalog", value(nalog_od(dokument, vrste_vrsta)));
-        value id = novi_auto_id(t, "otkup_obr_rob");
+        value id = next_auto_id(t, "otkup_obr_rob");
         if (t.sqlcode == sql_error) t.of_check();
         h.set_item(red1, "auto_id", id.is_null() ? value(0) : id);
         tab_1->set_enabled(false);
@@ -336,13 +336,13 @@ void w_otkup_obr_robd::open() {
             cb_snimi->set_enabled(false);
         }
         f_disable(*dw_1, "nalog");
-        snimljen = true;
+        header_stored = true;
         m_dokument = h.get_item_string(r, "dokument");
         m_vrsta = h.get_item_string(r, "vrsta");
         m_godina = int(h.get_item(r, "godina").whole(0));
         m_datum = h.get_item_date(r, "datum");
         m_nal1 = h.get_item_string(r, "nalog");
-        postavi_filtere();
+        set_filters();
     }
 }
 
@@ -366,7 +366,7 @@ int w_otkup_obr_robd::of_valid(dw_control& /*dw*/, const std::string& data, cons
     } else if (dwo == "rj" || dwo == "rj_izl") {
         const std::string code = check_rj(data);
         h.set_item(r, dwo, value(code));
-        value unit_name = rj_naziv(sqlca(), code);
+        value unit_name = rj_name(sqlca(), code);
         h.set_item(r, dwo == "rj" ? "rj_naziv_rj" : "rj_naziv_rj_izl", value(unit_name.str()));
     }
     return 0;
@@ -374,7 +374,7 @@ int w_otkup_obr_robd::of_valid(dw_control& /*dw*/, const std::string& data, cons
 
 processing_key w_otkup_obr_robd::document_key() const { return {m_dokument, m_vrsta, m_godina}; }
 
-void w_otkup_obr_robd::postavi_filtere() {
+void w_otkup_obr_robd::set_filters() {
     // values enter as literals quoted by the connection
     filter = filter_equal({{"dokument", value(m_dokument)}, {"vrsta", value(m_vrsta)}, {"godina", value(m_godina)}});
     filter1 = filter_equal({{"datum", value(m_datum)}, {"vrsta", value(m_vrsta)}, {"nalog", value(m_nal1)}});
@@ -395,7 +395,7 @@ void w_otkup_obr_robd::narrow_grids() {
     dw_2->dv().set_select(f_dw_where(o_sql1b, filter));
 }
 
-bool w_otkup_obr_robd::zaglavlje_potpuno(long r) {
+bool w_otkup_obr_robd::header_complete(long r) {
     // the fields marked "*": a header without them could be stored but not posted soundly
     const data_view& h = dw_1->dv();
     for (const char* c : {"dokument", "datum", "rj", "rj_izl"})
@@ -409,7 +409,7 @@ bool w_otkup_obr_robd::zaglavlje_potpuno(long r) {
 
 void w_otkup_obr_robd::cb_snimi_clicked() {
     w_azur_doc1::cb_snimi_clicked();
-    snimi_zaglavlje();
+    save_header();
 }
 
 std::optional<value> w_otkup_obr_robd::stored_status(transaction& t, const value& auto_id) {
@@ -418,9 +418,9 @@ std::optional<value> w_otkup_obr_robd::stored_status(transaction& t, const value
     return s.status;
 }
 
-void w_otkup_obr_robd::kopiraj_kljuc(long r) { m_datum = dw_1->dv().get_item_date(r, "datum"); }
+void w_otkup_obr_robd::copy_key(long r) { m_datum = dw_1->dv().get_item_date(r, "datum"); }
 
-void w_otkup_obr_robd::posle_snimanja(long, bool key_moved) {
+void w_otkup_obr_robd::after_save(long, bool key_moved) {
     // what the line forms re-read is this document's lines, also before the page is selected
     narrow_grids();
     // the lines followed the new number in the database: the grids show them as they are now
@@ -561,12 +561,12 @@ void w_otkup_obr_robd::lock_posted() {
 }
 
 int w_otkup_obr_robd::f_kpdvu() {
-    if (!rebuild_processing_vat_rows(sqlca(), knjiga_pdv::k_pdvu, document_key())) sqlca().of_check();
+    if (!rebuild_processing_vat_rows(sqlca(), vat_book::k_pdvu, document_key())) sqlca().of_check();
     return 0;
 }
 
 int w_otkup_obr_robd::f_kpdvu_temp() {
-    if (!rebuild_processing_vat_rows(sqlca(), knjiga_pdv::k_pdvu_temp, document_key())) sqlca().of_check();
+    if (!rebuild_processing_vat_rows(sqlca(), vat_book::k_pdvu_temp, document_key())) sqlca().of_check();
     return 0;
 }
 

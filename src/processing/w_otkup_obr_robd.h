@@ -61,11 +61,11 @@ public:
 
 protected:
     // The fields marked "*" are there.
-    bool zaglavlje_potpuno(long r) override;
+    bool header_complete(long r) override;
     std::optional<host::value> stored_status(host::transaction& t, const host::value& auto_id) override;
-    void kopiraj_kljuc(long r) override;
-    void postavi_filtere() override;
-    void posle_snimanja(long r, bool key_moved) override;
+    void copy_key(long r) override;
+    void set_filters() override;
+    void after_save(long r, bool key_moved) override;
 
 private:
     processing_key document_key() const;

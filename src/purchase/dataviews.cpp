@@ -60,7 +60,7 @@ data_view_def make_d_firma_zg_otkup_2() {
     column_named(d, "pib").key = true;
 
     const int h9 = 52, h8 = 46;
-    rep::item ime = computed(
+    rep::item company_name_item = computed(
         "compute_3",
         [](const row_ctx& c) {
             // the continuation follows the name as stored (it brings its own blank)
@@ -73,7 +73,7 @@ data_view_def make_d_firma_zg_otkup_2() {
             return value(joined({trimmed(c.get("adresa")), trimmed(c.get("mesto"))}, ", "));
         },
         0, 58, 1700, h8, rep::align::left, {}, font(8));
-    rep::item racun = computed(
+    rep::item account_item = computed(
         "compute_2",
         [](const row_ctx& c) {
             return value(joined({trimmed(c.get("ziro")), trimmed(c.get("ziro1"))}, "; "));
@@ -83,13 +83,13 @@ data_view_def make_d_firma_zg_otkup_2() {
     d.layout->bands = {
         band(rep::band_kind::header, 0, {}),
         band(rep::band_kind::detail, 280,
-             {ime, adresa, text("PIB:", 0, 110, 130, h9, rep::align::left, font(9, true)),
+             {company_name_item, adresa, text("PIB:", 0, 110, 130, h9, rep::align::left, font(9, true)),
               field("pib", 140, 110, 420, h9, 0, rep::align::left, {}, font(9)),
               text("Mat.br.:", 600, 110, 230, h9, rep::align::left, font(9, true)),
               field("mat_br", 840, 110, 420, h9, 0, rep::align::left, {}, font(9)),
               text("Reg.br.OB:", 0, 168, 330, h9, rep::align::left, font(9, true)),
               field("reg_br", 340, 168, 900, h9, 0, rep::align::left, {}, font(9)),
-              text("Tekući račun:", 0, 226, 410, h9, rep::align::left, font(9, true)), racun}),
+              text("Tekući račun:", 0, 226, 410, h9, rep::align::left, font(9, true)), account_item}),
         band(rep::band_kind::footer, 0, {}),
     };
     return d;
@@ -162,16 +162,16 @@ data_view_def make_d_otkupm_amb_print() {
     saldo.expr = [](const row_ctx& c) { return value(c.number("zaduzeno") - c.number("razduzeno")); };
     d.computed.push_back(saldo);
 
-    auto uku_saldo = [](const row_ctx& c) {
+    auto show_total_balance = [](const row_ctx& c) {
         value s = rep::argument(c, "saldo_ambalaze_u_otkupnom_listu");
         return s.is_null() || s.num() != decimal();
     };
     const rep::align R = rep::align::right;
     const int xz = 920, xr = 1200, xs = 1480, xu = 1760, wn = 270;
-    rep::item h_uku = text("Uku.Saldo", xu, 0, 280, 46, R, font(8, true, true));
-    h_uku.visible = uku_saldo;
-    rep::item uku = field("amb_kol_po_komitentu_saldo", xu, 0, 280, 44, 0, R, "#,##0", font(8, true));
-    uku.visible = uku_saldo;
+    rep::item total_header = text("Uku.Saldo", xu, 0, 280, 46, R, font(8, true, true));
+    total_header.visible = show_total_balance;
+    rep::item total_field = field("amb_kol_po_komitentu_saldo", xu, 0, 280, 44, 0, R, "#,##0", font(8, true));
+    total_field.visible = show_total_balance;
     rep::item s = computed(
         "compute_1", [](const row_ctx& c) { return c.get("compute_1"); }, xs, 0, wn, 44, R, "#,##0", font(8, true));
     d.layout = std::make_shared<rep::layout>();
@@ -180,12 +180,12 @@ data_view_def make_d_otkupm_amb_print() {
              {text("Ambalaža", 0, 0, 900, 46, rep::align::left, font(8, false, true)),
               text("Zaduženo", xz, 0, wn, 46, R, font(8, false, true)),
               text("Razduženo", xr, 0, wn, 46, R, font(8, false, true)),
-              text("Saldo", xs, 0, wn, 46, R, font(8, true, true)), h_uku}),
+              text("Saldo", xs, 0, wn, 46, R, font(8, true, true)), total_header}),
         band(rep::band_kind::detail, 48,
              {field("sif_amb", 0, 0, 200, 44, 0, rep::align::left, {}, font(8)),
               field("ambalaza_naz_amb", 210, 0, 700, 44, 0, rep::align::left, {}, font(8)),
               field("zaduzeno", xz, 0, wn, 44, 0, R, "#,##0", font(8)),
-              field("razduzeno", xr, 0, wn, 44, 0, R, "#,##0", font(8)), s, uku}),
+              field("razduzeno", xr, 0, wn, 44, 0, R, "#,##0", font(8)), s, total_field}),
         band(rep::band_kind::summary, 12, {rule(0, 4, xu + 280)}),
     };
     return d;
@@ -193,25 +193,25 @@ data_view_def make_d_otkupm_amb_print() {
 
 // ---- d_otkupm_print: the purchase form -------------------------------------------------------
 
-constexpr const char* k_napomena =
+constexpr const char* k_note =
     "Ukoliko zakonski propisi nalože obračun poreza i doprinosa po ovom otkupnom listu, obračunati iznos pada na "
     "teret proizvodjača, odnosno za obračunati iznos poreza i doprinosa biće umanjen vrednost za isplatu po ovom "
     "otkupnom listu. ";
-constexpr const char* k_isplata =
+constexpr const char* k_payment =
     "Ako otkupna cena nije upisana u ovaj otkupni list ili je upisana pogrešna cena, proizvodjaču će biti isplaćena "
     "otkupna cena čija je visina utvrdjena važećom odlukom ";
-constexpr const char* k_pdv_naknada =
+constexpr const char* k_vat_fee =
     "Ako proizvodjač ne dostavi Zakonom propisanu dokumentaciju na osnovu koje otkupljivač može izvršiti povraćaj "
     "PDV naknade, vrednost PDV naknade mu neće biti isplaćena, pa i u slučaju da je iskazana u otkupnom listu. ";
-constexpr const char* k_saglasnost = "Svojim potpisom proizvodjač daje saglasnnost na sve odredbe ovog otkupnog lista.";
-constexpr const char* k_berba =
+constexpr const char* k_consent = "Svojim potpisom proizvodjač daje saglasnnost na sve odredbe ovog otkupnog lista.";
+constexpr const char* k_harvest =
     "Poptisivanjem ovog lista izjavljujem da sam upoznat sa načinom berbe i higijenom prilikom transporta i berbe od "
     "strane  ";
-constexpr const char* k_uslovi = "Roba ispunjava uslove ";
+constexpr const char* k_conditions = "Roba ispunjava uslove ";
 
 // The payment paragraph; a missing deadline leaves its sentence out.
-std::string tekst_isplate(const row_ctx& c) {
-    std::string t = with_company(k_isplata, firma_naziv(c, "  "));
+std::string payment_text(const row_ctx& c) {
+    std::string t = with_company(k_payment, firma_naziv(c, "  "));
     if (auto d = c.day("otkup_datum_isplate_print"))
         t += ". Rok isplate " + format_value(value(*d), col_type::date, "[SHORTDATE]");
     return t + ". Uslovi plaćanja bezgotovinski (preko tekućeg računa).";
@@ -219,24 +219,24 @@ std::string tekst_isplate(const row_ctx& c) {
 
 // The purchase form's columns, left to right.
 constexpr int x_sif = 0, x_naz = 210, x_jm = 980, x_bru = 1100, x_neto = 1380, x_cena = 1670, x_st = 1950,
-              x_osn = 2170, x_pdv = 2480, x_csp = 2730, x_vr = 3030, w_vr = 350, x_end = 3380;
+              x_osn = 2170, x_pdv = 2480, x_csp = 2730, x_vr = 3030, width_vr = 350, x_end = 3380;
 constexpr rep::align R = rep::align::right, C = rep::align::center;
 
 // The company, the producer's box, the document's title and the column headings.
 std::vector<rep::item> print_page_header() {
     std::vector<rep::item> ph;
     ph.push_back(nested("dw_firma", "d_firma_zg_otkup_2", 0, 0, 1700, 300, {}));
-    rep::item palete = nested("dw_palete", "d_palete_otkupljivac_print", 1750, 0, 1630, 120,
+    rep::item pallets_item = nested("dw_palete", "d_palete_otkupljivac_print", 1750, 0, 1630, 120,
                               {argument_of("m_datum"), argument_of("m_nalog")});
-    palete.visible = otkupljivac;
-    ph.push_back(palete);
+    pallets_item.visible = otkupljivac;
+    ph.push_back(pallets_item);
     ph.push_back(rule(0, 320, x_end));
-    rep::item okvir;
-    okvir.kind = rep::item_kind::round_rectangle;
-    okvir.name = "r_proizvodjac";
-    okvir.x = 0, okvir.y = 345, okvir.width = 1560, okvir.height = 380;
-    okvir.corner = 40;
-    ph.push_back(okvir);
+    rep::item producer_frame;
+    producer_frame.kind = rep::item_kind::round_rectangle;
+    producer_frame.name = "r_proizvodjac";
+    producer_frame.x = 0, producer_frame.y = 345, producer_frame.width = 1560, producer_frame.height = 380;
+    producer_frame.corner = 40;
+    ph.push_back(producer_frame);
     ph.push_back(text("Proizvođač:", 30, 360, 500, 58, rep::align::left, font(10, true)));
     ph.push_back(field("komitent", 30, 428, 220, 52, 0, rep::align::left, {}, font(9)));
     ph.push_back(field("kom_sif_naziv", 260, 428, 1280, 52, 0, rep::align::left, {}, font(9)));
@@ -270,8 +270,8 @@ std::vector<rep::item> print_page_header() {
     ph.push_back(text("Osnovica", x_osn, yh, 300, hh, R, hf));
     ph.push_back(text("PDV", x_pdv, yh, 270, hh, R, hf));
     ph.push_back(text("Cena\n sa PDV ", x_csp, yh, 260, hh, R, hf));
-    ph.push_back(text("Vrednost sa ", x_vr, yh, w_vr, 46, R, hf));
-    ph.push_back(text("PDV naknadom", x_vr, yh + 46, w_vr, 46, R, hf));
+    ph.push_back(text("Vrednost sa ", x_vr, yh, width_vr, 46, R, hf));
+    ph.push_back(text("PDV naknadom", x_vr, yh + 46, width_vr, 46, R, hf));
 
     return ph;
 }
@@ -293,7 +293,7 @@ std::vector<rep::item> print_detail() {
         field("s_pdv", x_pdv, 2, 270, hd, 0, R, "#,##0.00", df),
         field("fakt_cena_sa_pdv", x_csp, 2, 260, hd, 0, R, "#,##0.00", df),
         computed(
-            "compute_2", [](const row_ctx& c) { return c.get("compute_2"); }, x_vr, 2, w_vr, hd, R, "#,##0.00", df),
+            "compute_2", [](const row_ctx& c) { return c.get("compute_2"); }, x_vr, 2, width_vr, hd, R, "#,##0.00", df),
     };
 }
 
@@ -308,7 +308,7 @@ std::vector<rep::item> print_summary() {
         return i;
     };
     auto fixed = [](const char* t) { return [t](const row_ctx&) { return value(t); }; };
-    auto bez_kvacice = [](const row_ctx& c) {
+    auto without_tick = [](const row_ctx& c) {
         value o = c.get("otkupljivac");
         return o.is_null() || o.whole(-1) == 0;
     };
@@ -316,37 +316,37 @@ std::vector<rep::item> print_summary() {
         rule(0, 4, x_end),
         text("Ukupno:", x_csp, 20, 260, 50, R, font(8, true)),
         computed(
-            "compute_3", [](const row_ctx& c) { return value(c.sum("compute_2")); }, x_vr, 20, w_vr, 50, R, "#,##0.00",
+            "compute_3", [](const row_ctx& c) { return value(c.sum("compute_2")); }, x_vr, 20, width_vr, 50, R, "#,##0.00",
             font(8, true)),
         nested("dw_ambalaza", "d_otkupm_amb_print", 0, 20, 2000, 60,
                {argument_of("m_nalog"), argument_of("m_datum"), argument_of("m_vrsta"),
                 argument_of("saldo_ambalaze_u_otkupnom_listu")}),
         text("Napomena: ", 0, 110, 310, 44, rep::align::left, font(8, true)),
-        paragraph("t_napomena", 320, 112, 3060, fixed(k_napomena)),
-        paragraph("t_isplata", 0, 160, 3380, [](const row_ctx& c) { return value(tekst_isplate(c)); }),
-        paragraph("t_pdv_naknada", 0, 208, 3380, fixed(k_pdv_naknada)),
-        paragraph("t_saglasnost", 0, 256, 3380, fixed(k_saglasnost)),
+        paragraph("t_napomena", 320, 112, 3060, fixed(k_note)),
+        paragraph("t_isplata", 0, 160, 3380, [](const row_ctx& c) { return value(payment_text(c)); }),
+        paragraph("t_pdv_naknada", 0, 208, 3380, fixed(k_vat_fee)),
+        paragraph("t_saglasnost", 0, 256, 3380, fixed(k_consent)),
         paragraph("t_berba", 0, 304, 3380,
-                  [](const row_ctx& c) { return value(with_company(k_berba, firma_naziv(c, " "))); }),
+                  [](const row_ctx& c) { return value(with_company(k_harvest, firma_naziv(c, " "))); }),
         paragraph("t_uslovi", 0, 352, 1900,
-                  [](const row_ctx& c) { return value(with_company(k_uslovi, firma_naziv(c, " "))); }),
+                  [](const row_ctx& c) { return value(with_company(k_conditions, firma_naziv(c, " "))); }),
     };
     rep::item box;
     box.kind = rep::item_kind::rectangle;
     box.name = "r_kvacica";
     box.x = 1920, box.y = 352, box.width = 40, box.height = 36;
-    box.visible = bez_kvacice;
+    box.visible = without_tick;
     box.slide_up = true;
     sum.push_back(box);
     rep::item k1 = rule(1926, 370, 1938);
     k1.y2 = 382;
     k1.name = "l_kvacica1";
-    k1.visible = bez_kvacice;
+    k1.visible = without_tick;
     k1.slide_up = true;
     rep::item k2 = rule(1938, 382, 1956);
     k2.y2 = 358;
     k2.name = "l_kvacica2";
-    k2.visible = bez_kvacice;
+    k2.visible = without_tick;
     k2.slide_up = true;
     sum.push_back(k1);
     sum.push_back(k2);
@@ -449,7 +449,7 @@ data_view_def make_d_otkupm_print() {
 }
 
 data_view_registrar reg_firma{make_d_firma_zg_otkup_2};
-data_view_registrar reg_palete{make_d_palete_otkupljivac_print};
+data_view_registrar reg_pallets{make_d_palete_otkupljivac_print};
 data_view_registrar reg_amb{make_d_otkupm_amb_print};
 data_view_registrar reg_print{make_d_otkupm_print};
 

@@ -14,24 +14,24 @@
 namespace otkup {
 
 // What the purchaser rule reads. A missing row gives empty texts; a null column nullopt.
-struct otkupljivac_ulaz {
+struct otkupljivac_input {
     std::optional<std::string> komitent;          // the header's partner
     std::optional<std::string> tip_rj;            // the unit's type
     std::optional<std::string> rj_komitent;       // the purchaser that owns the unit
-    std::optional<std::string> tip_otkupna_mesta; // sistem.tip_rj_za_otkupna_mesta
+    std::optional<std::string> tip_rj_za_otkupna_mesta; // sistem.tip_rj_za_otkupna_mesta
     std::optional<int64_t> sledljivost;           // sistem.otkup_sledljivost (0 without a row)
 };
 
-struct otkupljivac_prekidaci {
+struct otkupljivac_switches {
     int otkupljivac = 0;
     int radi_se_raspored = 0;
-    bool operator==(const otkupljivac_prekidaci&) const = default;
+    bool operator==(const otkupljivac_switches&) const = default;
 };
 
-otkupljivac_prekidaci otkupljivac_pravilo(const otkupljivac_ulaz& u);
+otkupljivac_switches otkupljivac_rule(const otkupljivac_input& u);
 
 // The key copies of the document as last opened or saved.
-struct dokument_kljuc {
+struct document_key {
     std::string dokument;
     std::string vrsta;
     int godina = 0;
@@ -41,7 +41,7 @@ struct dokument_kljuc {
 
 // The conditions that narrow the lines grid (dokument, vrsta, godina) and the crate grid
 // (datum, vrsta, nalog); values are literals escaped by the connection.
-std::string filter_stavke(const dokument_kljuc& k);
-std::string filter_ambalaza(const dokument_kljuc& k);
+std::string lines_filter(const document_key& k);
+std::string crates_filter(const document_key& k);
 
 }  // namespace otkup

@@ -30,7 +30,7 @@ constexpr const char* k_read =
     "ELSE 0 END), 0) AS vred_da_pdv_ne0 "
     "FROM public.vp_kalu WHERE dokument = $1::varchar AND vrsta = $2::varchar AND godina = $3::integer) u";
 
-const char* table_of(knjiga_pdv k) { return k == knjiga_pdv::k_pdvu ? "public.k_pdvu" : "public.k_pdvu_temp"; }
+const char* table_of(vat_book k) { return k == vat_book::k_pdvu ? "public.k_pdvu" : "public.k_pdvu_temp"; }
 
 // The earlier rows of the calculation; a null date or journal number is still the same one.
 std::string delete_rows(const char* table) {
@@ -177,9 +177,9 @@ constexpr const char* k_delete_pdvi =
 
 }  // namespace
 
-kpdvu_ishod upisi_kpdvu(transaction& t, knjiga_pdv k, const std::string& dokument, const std::string& vrsta,
-                        int godina) {
-    kpdvu_ishod out;
+k_pdvu_result write_k_pdvu(transaction& t, vat_book k, const std::string& dokument, const std::string& vrsta,
+                           int godina) {
+    k_pdvu_result out;
     const value d(dokument), v(vrsta), g(godina);
     result r = t.exec(k_read, {d, v, g});
     if (t.sqlcode != sql_ok || r.rows() < 1) {
@@ -202,19 +202,19 @@ kpdvu_ishod upisi_kpdvu(transaction& t, knjiga_pdv k, const std::string& dokumen
     const char* table = table_of(k);
     std::vector<statement> batch;
     batch.push_back({delete_rows(table), {d, v, dat, nal1}});
-    if (k == knjiga_pdv::k_pdvu) batch.push_back({k_delete_pdvi, {d, v, dat, nal1}});
+    if (k == vat_book::k_pdvu) batch.push_back({k_delete_pdvi, {d, v, dat, nal1}});
 
     // Which lines row: the book writes one for intake kinds 1 and 2, the working copy always,
     // in the way of kind 1 but with the import columns of kind 2.
-    const bool kind2 = k == knjiga_pdv::k_pdvu && vrsta_ulaza == 2;
-    const bool lines = k == knjiga_pdv::k_pdvu_temp || vrsta_ulaza == 1 || vrsta_ulaza == 2;
+    const bool kind2 = k == vat_book::k_pdvu && vrsta_ulaza == 2;
+    const bool lines = k == vat_book::k_pdvu_temp || vrsta_ulaza == 1 || vrsta_ulaza == 2;
     const bool otkup_pdv = b_otkup && (kind2 || da_pdv);
-    const bool uvoz_kolone = b_uvoz && (kind2 || k == knjiga_pdv::k_pdvu_temp);
+    const bool import_columns = b_uvoz && (kind2 || k == vat_book::k_pdvu_temp);
     auto lines_row = [&] {
         batch.push_back({insert_lines(table, kind2 ? k_pdv_by_rate : k_pdv_lines),
                          {d, v, g, dat, vred_da, pdv_da, vred_ne, pdv_ne, vred_pdv_0,
                           kind2 ? value(decimal()) : vred_da_pdv_ne0, value(b_uvoz), value(b_otkup), value(otkup_pdv),
-                          value(uvoz_kolone)}});
+                          value(import_columns)}});
     };
     if (lines && !kind2) lines_row();
     const std::vector<value> src{d, v, g, dat, nal1};

@@ -10,7 +10,7 @@
 
 namespace otkup {
 
-struct kpdvu_ishod {
+struct k_pdvu_result {
     int rc = 0;                          // 0 = written; -1 = a statement failed (reported, nothing kept)
     std::optional<int64_t> otkup_da_pdv; // sistem.otkup_da_pdv as read
 };
@@ -18,7 +18,7 @@ struct kpdvu_ishod {
 // Replaces the calculation's rows of the book: its earlier rows (by dokument, vrsta and the
 // calculation's datum and nalog) go and the new ones are written, all in one savepoint and left
 // pending on `t` for the caller to commit. A calculation that is not there writes nothing.
-kpdvu_ishod upisi_kpdvu(host::transaction& t, knjiga_pdv k, const std::string& dokument, const std::string& vrsta,
-                        int godina);
+k_pdvu_result write_k_pdvu(host::transaction& t, vat_book k, const std::string& dokument, const std::string& vrsta,
+                           int godina);
 
 }  // namespace otkup

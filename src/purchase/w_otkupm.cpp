@@ -114,7 +114,7 @@ void w_otkupm::cb_brisi_clicked() {
     if (row < 1) return;
     const data_view& v = dw_browse->dv();
     transaction& t = sqlca();
-    switch (obrisi_dokument(t, v.get_item_string(row, "dokument"), v.get_item_string(row, "vrsta"),
+    switch (delete_document(t, v.get_item_string(row, "dokument"), v.get_item_string(row, "vrsta"),
                             v.get_item(row, "godina").whole())) {
     case action_outcome::done:
         forget_row(*dw_browse, row);

@@ -325,7 +325,7 @@ void w_otkupm_d::open() {
     data_view& h = dw_1->dv();
 
     std::optional<std::string> konto_rob, kon_kom;
-    if (auto p = podrazumevano_zaglavlje(t)) {
+    if (auto p = read_header_defaults(t)) {
         vrste_vrsta = p->vrsta;
         konto_rob = p->konto_rob;
         kon_kom = p->kon_kom;
@@ -345,28 +345,28 @@ void w_otkupm_d::open() {
         h.set_item(r, "konto_rob", value(konto_rob));
         h.set_item(r, "konto", value(kon_kom));
         tab_1->set_enabled(false);
-        value id = novi_auto_id(t, "otkupm");
+        value id = next_auto_id(t, "otkupm");
         h.set_item(r, "auto_id", id.is_null() ? value(0) : id);
-        value broj = sledeci_dokument(t);
+        value broj = next_document_number(t);
         std::string dokument = std::to_string(broj.whole(0));
         h.set_item(r, "dokument", value(dokument));
         h.set_item(r, "nalog", value(nalog_od(dokument, vrste_vrsta)));
     } else if (izbor == 2) {
         status = int(h.get_item(r, "status").whole(-1));
-        if (status == 0) zakljucaj_proknjizen();
+        if (status == 0) lock_posted();
         f_disable(*dw_1, "nalog");
         m_dokument = h.get_item_string(r, "dokument");
         m_vrsta = h.get_item_string(r, "vrsta");
         m_godina = int(h.get_item(r, "godina").whole(0));
         m_datum1 = h.get_item_date(r, "datum");
         m_nal1 = h.get_item_string(r, "nalog");
-        snimljen = true;
-        carina_za_konto(opt_text(h.get_item(r, "konto")));
-        postavi_filtere();
+        header_stored = true;
+        show_customs_for_account(opt_text(h.get_item(r, "konto")));
+        set_filters();
     }
 }
 
-void w_otkupm_d::zakljucaj_proknjizen() {
+void w_otkupm_d::lock_posted() {
     dw_1->setEnabled(false);
     cb_snimi->set_enabled(false);
     cb_knjizi->set_enabled(false);
@@ -376,18 +376,18 @@ void w_otkupm_d::zakljucaj_proknjizen() {
     cb_izmena->set_text("Pregled");
 }
 
-dokument_kljuc w_otkupm_d::kljuc_dokumenta() const {
+document_key w_otkupm_d::stored_key() const {
     return {m_dokument, m_vrsta, m_godina, m_datum1, m_nal1};
 }
 
-void w_otkupm_d::postavi_filtere() {
-    dokument_kljuc k = kljuc_dokumenta();
-    filter = filter_stavke(k);
-    filter1 = filter_ambalaza(k);
+void w_otkupm_d::set_filters() {
+    document_key k = stored_key();
+    filter = lines_filter(k);
+    filter1 = crates_filter(k);
 }
 
-void w_otkupm_d::carina_za_konto(const std::optional<std::string>& konto) {
-    int64_t p = podvrsta_konta(sqlca(), konto).whole(-1);
+void w_otkupm_d::show_customs_for_account(const std::optional<std::string>& konto) {
+    int64_t p = account_podvrsta(sqlca(), konto).whole(-1);
     tp_3->set_visible(p == 3 || p == 4);
 }
 
@@ -400,7 +400,7 @@ int w_otkupm_d::of_valid(dw_control& /*dw*/, const std::string& data, const std:
         h.set_item(r, "nalog", value(nalog_od(data, h.get_item_string(r, "vrsta"))));
     } else if (dwo == "konto") {
         std::string a = check_konto_dob(data);
-        carina_za_konto(a);
+        show_customs_for_account(a);
         h.set_item(r, "konto", value(a));
     } else if (dwo == "konto_rob") {
         std::string a = check_kon_rob_vp(data);
@@ -409,7 +409,7 @@ int w_otkupm_d::of_valid(dw_control& /*dw*/, const std::string& data, const std:
         std::string k = check_kom(data);
         h.set_item(r, "komitent", value(k));
         dw_1->set_text(k);
-        if (auto kom = komitent_za_zaglavlje(t, trim(k))) {
+        if (auto kom = read_header_partner(t, trim(k))) {
             if (izbor == 1) h.set_item(r, "rj", kom->tip_kom);
             h.set_item(r, "u_pdv", value(kom->u_pdv.boolean().value_or(false) ? "1" : "0"));
             h.set_item(r, "kom_naziv", kom->naziv);
@@ -422,7 +422,7 @@ int w_otkupm_d::of_valid(dw_control& /*dw*/, const std::string& data, const std:
         std::string u = check_rj(data);
         h.set_item(r, "rj", value(u));
         dw_1->set_text(u);
-        h.set_item(r, "naziv_rj", rj_naziv(t, u));
+        h.set_item(r, "naziv_rj", rj_name(t, u));
         f_otkupljivac();
     }
     return 0;
@@ -432,28 +432,28 @@ int w_otkupm_d::f_otkupljivac() {
     long r = dw_1->get_row();
     data_view& h = dw_1->dv();
     if (r < 1) return 0;
-    auto u = otkupljivac_procitaj(sqlca(), opt_text(h.get_item(r, "rj")), opt_text(h.get_item(r, "komitent")));
+    auto u = read_otkupljivac_input(sqlca(), opt_text(h.get_item(r, "rj")), opt_text(h.get_item(r, "komitent")));
     if (!u) {
         // switches from a failed read would be wrong: they stay as they are
         sqlca().of_check();
         return -1;
     }
-    otkupljivac_prekidaci p = otkupljivac_pravilo(*u);
+    otkupljivac_switches p = otkupljivac_rule(*u);
     h.set_item(r, "otkupljivac", value(p.otkupljivac));
     h.set_item(r, "radi_se_raspored", value(p.radi_se_raspored));
     return 0;
 }
 
-int w_otkupm_d::upisi_knjigu(knjiga_pdv k) {
-    kpdvu_ishod o = upisi_kpdvu(sqlca(), k, m_dokument, m_vrsta, m_godina);
+int w_otkupm_d::write_vat_book(vat_book k) {
+    k_pdvu_result o = write_k_pdvu(sqlca(), k, m_dokument, m_vrsta, m_godina);
     if (o.otkup_da_pdv) m_otkup_da_pdv = int(*o.otkup_da_pdv);
     return o.rc;
 }
 
-int w_otkupm_d::f_kpdvu() { return upisi_knjigu(knjiga_pdv::k_pdvu); }
-int w_otkupm_d::f_kpdvu_temp() { return upisi_knjigu(knjiga_pdv::k_pdvu_temp); }
+int w_otkupm_d::f_kpdvu() { return write_vat_book(vat_book::k_pdvu); }
+int w_otkupm_d::f_kpdvu_temp() { return write_vat_book(vat_book::k_pdvu_temp); }
 
-bool w_otkupm_d::zaglavlje_potpuno(long r) {
+bool w_otkupm_d::header_complete(long r) {
     // a header without number, account, unit or partner could be stored but never read back
     const data_view& h = dw_1->dv();
     for (const char* c : {"dokument", "konto", "rj", "komitent"})
@@ -467,16 +467,16 @@ bool w_otkupm_d::zaglavlje_potpuno(long r) {
 
 void w_otkupm_d::cb_snimi_clicked() {
     w_azur_doc1::cb_snimi_clicked();
-    snimi_zaglavlje();
+    save_header();
 }
 
 std::optional<value> w_otkupm_d::stored_status(transaction& t, const value& auto_id) {
-    return procitaj_status_otkupa(t, auto_id);
+    return read_otkupm_status(t, auto_id);
 }
 
-void w_otkupm_d::kopiraj_kljuc(long r) { m_datum1 = dw_1->dv().get_item_date(r, "datum"); }
+void w_otkupm_d::copy_key(long r) { m_datum1 = dw_1->dv().get_item_date(r, "datum"); }
 
-void w_otkupm_d::posle_snimanja(long, bool) {
+void w_otkupm_d::after_save(long, bool) {
     // the page on show was selected before the condition existed: narrow it now, or its grid
     // (and the line form's re-read of it) would list every document's lines
     const int page = tab_1->selected_index();
@@ -516,7 +516,7 @@ void w_otkupm_d::cb_brisi_clicked() {
     value key = v.get_item(row, "auto_id");
     if (key.is_null()) return;
     transaction& t = sqlca();
-    switch (obrisi_stavku(t, key.whole())) {
+    switch (delete_line(t, key.whole())) {
     case action_outcome::done:
         forget_row(*g, row);
         break;
@@ -537,23 +537,23 @@ void w_otkupm_d::cb_stampa_clicked() {
     w_azur_doc1::cb_stampa_clicked();
     // the purchase form of the document as last opened or saved
     transaction& t = sqlca();
-    if (snimljen) {
+    if (header_stored) {
         // moved or deleted meanwhile, the form would come out empty as if it were the document
         const long r = dw_1->get_row();
         const data_view& h = dw_1->dv();
         const value id = r >= 1 && r <= h.row_count() ? h.get_item(r, "auto_id") : value();
-        const std::optional<bool> vazi =
-            id.is_null() ? std::optional<bool>(false) : kljuc_otkupa_vazi(t, id, m_nal1, m_datum1, m_vrsta);
-        if (!vazi) {
+        const std::optional<bool> key_holds =
+            id.is_null() ? std::optional<bool>(false) : otkupm_key_holds(t, id, m_nal1, m_datum1, m_vrsta);
+        if (!key_holds) {
             t.of_check();
             return;
         }
-        if (!*vazi) {
+        if (!*key_holds) {
             f_poruka("Dokument je u međuvremenu promenjen ili obrisan.");
             return;
         }
     }
-    value saldo = sistem_vrednost(t, "saldo_ambalaze_u_otkupnom_listu");
+    value saldo = sistem_value(t, "saldo_ambalaze_u_otkupnom_listu");
     // a settings row without the value keeps what the window held
     if (t.sqlcode == sql_ok && !saldo.is_null()) saldo_ambalaze_u_otkupnom_listu = int(saldo.whole());
     dw_print->set_transaction(t);
@@ -573,8 +573,8 @@ std::optional<int> w_otkupm_d::cb_knjizi_clicked() {
     data_view& h = dw_1->dv();
     std::optional<date> datum = row >= 1 && row <= h.row_count() ? h.get_item_date(row, "datum") : std::nullopt;
     // the date as the workstation writes it (no date: no text, which is no date to post on)
-    const std::string tekst = datum ? format_value(value(*datum), col_type::date, "[SHORTDATE]") : std::string();
-    datum_ispravan = check_datum(tekst);
+    const std::string date_text = datum ? format_value(value(*datum), col_type::date, "[SHORTDATE]") : std::string();
+    datum_ispravan = check_datum(date_text);
     // the ancestor's step answered 1 or nothing: refused
     if (!datum_ispravan || !r || *r == 1) return r;
     // posted already (the database would refuse it as well)
@@ -584,17 +584,17 @@ std::optional<int> w_otkupm_d::cb_knjizi_clicked() {
     }
     const value id = h.get_item(row, "auto_id");
     // refused or not committed: the user is told and the window stays as it was
-    if (!proknjizi_dokument(sqlca(), m_dokument, m_vrsta, m_godina)) {
+    if (!post_document(sqlca(), m_dokument, m_vrsta, m_godina)) {
         sqlca().of_check();
         return r;
     }
     // the window shows what was posted: the header and the lines as stored now
-    procitaj_stavke();
+    reread_lines();
     if (retrieve_reported(*dw_1, {id}) < 1) return r;
     dw_1->set_row(1);
     red1 = 1;
     status = int(h.get_item(1, "status").whole(-1));
-    if (status == 0) zakljucaj_proknjizen();
+    if (status == 0) lock_posted();
     return r;
 }
 
@@ -603,15 +603,15 @@ void w_otkupm_d::cb_kom_kr_clicked() {
     // now, saved or not
     const long row = dw_1->get_row();
     const data_view& h = dw_1->dv();
-    const bool ima = row >= 1 && row <= h.row_count();
-    const std::string komitent = ima ? h.get_item_string(row, "komitent") : std::string();
-    const std::string konto = ima ? h.get_item_string(row, "konto") : std::string();
+    const bool has_row = row >= 1 && row <= h.row_count();
+    const std::string komitent = has_row ? h.get_item_string(row, "komitent") : std::string();
+    const std::string konto = has_row ? h.get_item_string(row, "konto") : std::string();
 
-    constexpr const char* klasa = "w_otkup_promet_robe_po_komitentu_detail";
-    auto* rep = dynamic_cast<partner_report_window*>(window_variable(klasa).data());
+    constexpr const char* report_class = "w_otkup_promet_robe_po_komitentu_detail";
+    auto* rep = dynamic_cast<partner_report_window*>(window_variable(report_class).data());
     if (rep && rep->is_closed()) rep = nullptr;
     if (!rep) {
-        rep = dynamic_cast<partner_report_window*>(open_sheet(klasa, {}, 2));
+        rep = dynamic_cast<partner_report_window*>(open_sheet(report_class, {}, 2));
     } else if (auto* sub = qobject_cast<QMdiSubWindow*>(rep->container())) {
         // the open report comes forward, so the user sees it run
         if (QMdiArea* mdi = sub->mdiArea()) mdi->setActiveSubWindow(sub);
@@ -653,7 +653,7 @@ void w_otkupm_d::tab_1_destructor() {
     w_azur_doc1::tab_1_destructor();
     // a header never stored has no rows anywhere
     // left pending: the next commit on sqlca makes it durable
-    if (status == 1 && snimljen) ocisti_kpdvu_temp(sqlca(), m_nal1, m_vrsta, m_datum1);
+    if (status == 1 && header_stored) clear_k_pdvu_temp(sqlca(), m_nal1, m_vrsta, m_datum1);
 }
 
 }  // namespace otkup

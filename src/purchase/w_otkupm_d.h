@@ -57,22 +57,22 @@ public:
 
     // A posted document (status 0) cannot be edited: the header, "Snimi", "&Knjiži" and the
     // line buttons that add or delete are disabled, the change button reads "Pregled".
-    void zakljucaj_proknjizen();
+    void lock_posted();
     // The copies as a key.
-    dokument_kljuc kljuc_dokumenta() const;
-    void postavi_filtere() override;
+    document_key stored_key() const;
+    void set_filters() override;
     // Shows "Carina" for an import account (sub-kind 3 or 4), hides it otherwise.
-    void carina_za_konto(const std::optional<std::string>& konto);
+    void show_customs_for_account(const std::optional<std::string>& konto);
 
 protected:
     // The number, account, unit and partner are there, and the buyer switches could be read.
-    bool zaglavlje_potpuno(long r) override;
+    bool header_complete(long r) override;
     std::optional<host::value> stored_status(host::transaction& t, const host::value& auto_id) override;
-    void kopiraj_kljuc(long r) override;
-    void posle_snimanja(long r, bool kljuc_pomeren) override;
+    void copy_key(long r) override;
+    void after_save(long r, bool key_moved) override;
 
 private:
-    int upisi_knjigu(knjiga_pdv k);
+    int write_vat_book(vat_book k);
 };
 
 }  // namespace otkup

@@ -35,16 +35,16 @@ int64_t count(std::string_view sql, const std::vector<value>& params) {
 }
 
 // The tables the code checks look a code up in.
-const seek_registrar seek_pallets("sif_pal", "paleta_sif");
-const seek_registrar seek_open_pallets("sif_pal", "otvorene_palete");
-const seek_registrar seek_morning_goods("roba", "rob_sif_prepodne");
-const seek_registrar seek_afternoon_goods("roba", "rob_sif_poslepodne");
-const seek_registrar seek_crates("sif_amb", "ambalaza");
+const seekable_table pallet_register("sif_pal", "paleta_sif");
+const seekable_table open_pallets_view("sif_pal", "otvorene_palete");
+const seekable_table morning_goods_view("roba", "rob_sif_prepodne");
+const seekable_table afternoon_goods_view("roba", "rob_sif_poslepodne");
+const seekable_table crate_register("sif_amb", "ambalaza");
 
 // The code as typed when f_seek finds it trimmed, else the pick list's answer. A failed
 // lookup is reported by f_seek and does not pass.
-std::string seek_or_pick(std::string_view code, std::string_view column, std::string_view table,
-                         std::string_view pick_list, std::any parm = {}) {
+std::string found_or_picked(std::string_view code, std::string_view column, std::string_view table,
+                            std::string_view pick_list, std::any parm = {}) {
     if (f_seek(value(trim(code)), column, table)) return std::string(code);
     return pick(pick_list, std::move(parm));
 }
@@ -67,24 +67,24 @@ std::string check_miks_palete(std::string_view a_sifra) {
 }
 
 std::string check_sif_pal(std::string_view a_sifra) {
-    return seek_or_pick(a_sifra, "sif_pal", "paleta_sif", "w_paleta_sifh");
+    return found_or_picked(a_sifra, "sif_pal", "paleta_sif", "w_paleta_sifh");
 }
 
 std::string check_otvorene_palete(std::string_view a_sifra, std::string_view a_roba, std::string_view a_rj) {
     stru_azur_otkup_amb pal_stru;
     pal_stru.m_rj = std::string(a_rj);
     pal_stru.m_roba = std::string(a_roba);
-    return seek_or_pick(a_sifra, "sif_pal", "otvorene_palete", "w_otvorene_paleteh", pal_stru);
+    return found_or_picked(a_sifra, "sif_pal", "otvorene_palete", "w_otvorene_paleteh", pal_stru);
 }
 
 std::string check_roba_otkup(std::string_view a_roba, std::optional<int> popodnevna_smena) {
     if (popodnevna_smena == 1)
-        return seek_or_pick(a_roba, "roba", "rob_sif_poslepodne", "w_rob_sifh_poslepodne");
-    return seek_or_pick(a_roba, "roba", "rob_sif_prepodne", "w_rob_sifh_prepodne");
+        return found_or_picked(a_roba, "roba", "rob_sif_poslepodne", "w_rob_sifh_poslepodne");
+    return found_or_picked(a_roba, "roba", "rob_sif_prepodne", "w_rob_sifh_prepodne");
 }
 
 std::string check_ambalaza(std::string_view a_sif_amb) {
-    return seek_or_pick(a_sif_amb, "sif_amb", "ambalaza", "w_ambalazah");
+    return found_or_picked(a_sif_amb, "sif_amb", "ambalaza", "w_ambalazah");
 }
 
 bool seek_otkupm1_amb(long m_otkupm1_auto_id, std::string_view m_sif_amb) {

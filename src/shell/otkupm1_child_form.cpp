@@ -138,7 +138,7 @@ void otkupm1_child_form::column_pass() {
         std::string lower = c.name;
         std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char ch) { return char(std::tolower(ch)); });
         if (lower.find("korisnik") == std::string::npos) continue;
-        value user = trenutni_korisnik(sqlca());
+        value user = current_db_user(sqlca());
         long row = dw_1->get_row();
         if (row > 0) dw_1->dv().set_item(row, c.name, value(user.str()));
     }
@@ -147,7 +147,7 @@ void otkupm1_child_form::column_pass() {
 void otkupm1_child_form::cb_ok_clicked() {
     const stru_azur_otkup_amb& r = record();
     transaction& t = sqlca();
-    const std::optional<bool> posted = red_zakljucan(t, m_otkupm1_auto_id, r.m_nalog, r.m_vrsta, r.m_datum);
+    const std::optional<bool> posted = line_locked(t, m_otkupm1_auto_id, r.m_nalog, r.m_vrsta, r.m_datum);
     if (!posted) {
         t.of_check();
         return;

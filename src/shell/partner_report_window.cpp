@@ -57,7 +57,7 @@ void partner_report_window::create() {
 
 void partner_report_window::open() {
     period_report_window::open();
-    otkup_kon_kom = sistem_vrednost(sqlca(), "otkupm_kon_kom").str();
+    otkup_kon_kom = sistem_value(sqlca(), "otkupm_kon_kom").str();
     uo_konto->em_konto->set_text(otkup_kon_kom);
 }
 
@@ -66,7 +66,7 @@ std::vector<value> partner_report_window::retrieval_arguments() const {
 }
 
 int partner_report_window::f_obradi(std::string_view kon, std::string_view kom) {
-    std::string naziv = komitent_naziv(sqlca(), kom).str();
+    std::string naziv = partner_name(sqlca(), kom).str();
     uo_konto->em_konto->set_text(kon);
     uo_komitent->em_komitent->set_text(kom);
     uo_komitent->st_naziv->set_text(naziv);

@@ -14,12 +14,12 @@ struct pick_list_def {
     std::string kljuc;
     std::string s_azuriraj;
     std::string data_object;
-    int width = 0, height = 0;                    // the window
-    std::optional<int> dw_y;                      // dw_browse; unset: the ancestor's
-    int dw_width = 0;
-    std::optional<int> dw_height;
-    int cb_x = 0, cb_y = 0;                       // cb_izlaz
-    std::optional<int> cb_tab_order;
+    int width = 0, height = 0;        // the window
+    std::optional<int> list_y;        // dw_browse; unset: the ancestor's
+    int list_width = 0;
+    std::optional<int> list_height;
+    int button_x = 0, button_y = 0;   // cb_izlaz
+    std::optional<int> button_tab_order;
 };
 
 // Applies `d` after the ancestor's create.

@@ -13,12 +13,12 @@
 namespace otkup {
 
 // The connection's database user.
-host::value trenutni_korisnik(host::transaction& t);
+host::value current_db_user(host::transaction& t);
 
 // Whether purchase line `otkupm1_auto_id` of the document (nalog, vrsta, datum) is locked,
 // its document posted (otkupm_red_zakljucan); a null answer counts as not locked. nullopt
 // when the read failed (the error is in `t`).
-std::optional<bool> red_zakljucan(host::transaction& t, int64_t otkupm1_auto_id, const std::string& nalog,
-                                  const std::string& vrsta, const std::optional<host::date>& datum);
+std::optional<bool> line_locked(host::transaction& t, int64_t otkupm1_auto_id, const std::string& nalog,
+                                const std::string& vrsta, const std::optional<host::date>& datum);
 
 }  // namespace otkup

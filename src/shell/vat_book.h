@@ -4,7 +4,7 @@
 
 namespace otkup {
 
-enum class knjiga_pdv {
+enum class vat_book {
     k_pdvu,       // the input book (for a purchase intake of kind 2 also k_pdvi)
     k_pdvu_temp,  // its working copy only
 };

@@ -10,8 +10,8 @@ public:
     void create() override {
         w_help::create();
         shell_detail::apply(*this, {.title = "Šifarnik ambalaže", .kljuc = "sif_amb", .s_azuriraj = "w_ambalaza1",
-                                    .data_object = "d_ambalaza", .width = 2423, .height = 1792, .dw_width = 2377,
-                                    .dw_height = 1440, .cb_x = 2053, .cb_y = 16});
+                                    .data_object = "d_ambalaza", .width = 2423, .height = 1792, .list_width = 2377,
+                                    .list_height = 1440, .button_x = 2053, .button_y = 16});
     }
 };
 

@@ -34,8 +34,8 @@ w_miks_paleteh::w_miks_paleteh() : w_help("w_miks_paleteh") {}
 void w_miks_paleteh::create() {
     w_help::create();
     shell_detail::apply(*this, {.title = "Miks palete", .kljuc = "sif_pal", .data_object = "d_miks_palete",
-                                .width = 1440, .height = 2316, .dw_y = 188, .dw_width = 1385, .dw_height = 1996,
-                                .cb_x = 1051, .cb_y = 60, .cb_tab_order = 60});
+                                .width = 1440, .height = 2316, .list_y = 188, .list_width = 1385, .list_height = 1996,
+                                .button_x = 1051, .button_y = 60, .button_tab_order = 60});
 }
 
 void w_miks_paleteh::open() {

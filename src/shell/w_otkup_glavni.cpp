@@ -10,7 +10,7 @@ namespace {
 
 // Every window of the main window opens the same way: a sheet of the frame at win_menu,
 // arrangement 2, no parameter; the handler does not wait and does not look at the result.
-void otvori(std::string_view class_name) { open_sheet(class_name, {}, 2); }
+void open_top_window(std::string_view class_name) { open_sheet(class_name, {}, 2); }
 
 }  // namespace
 
@@ -65,7 +65,7 @@ void w_otkup_glavni::create() {
 
     st_time->set_colors({255, 255, 255}, report::rgb{0, 128, 128});
     std::vector<std::string> items;
-    for (const auto& [text, cls] : izvestaji) items.emplace_back(text);
+    for (const auto& [text, cls] : report_items) items.emplace_back(text);
     ddlb_izvestaji->set_items(items);
 
     // the ancestor's buttons: exit moved, resized and last in the tab order; "Snimi" unused
@@ -76,16 +76,16 @@ void w_otkup_glavni::create() {
     cb_ok->set_visible(false);
     cb_ok->set_enabled(false);
 
-    cb_1->on_clicked = [] { otvori("w_otkupm"); };
-    cb_2->on_clicked = [] { otvori("w_paleta_sif"); };
-    cb_3->on_clicked = [] { otvori("w_ambalaza"); };
-    cb_4->on_clicked = [] { otvori("w_amb_promet"); };
-    cb_5->on_clicked = [] { otvori("w_paletne_liste"); };
-    cb_podesavanje->on_clicked = [] { otvori("w_otkup_podesavanje"); };
-    cb_6->on_clicked = [] { otvori("w_otkup_uporedni_otkupljivac_proizv"); };
-    cb_7->on_clicked = [] { otvori("w_otkup_obr_rob"); };
-    cb_8->on_clicked = [] { otvori("w_otkup_kepu"); };
-    cb_9->on_clicked = [] { otvori("w_otkup_zbirni"); };
+    cb_1->on_clicked = [] { open_top_window("w_otkupm"); };
+    cb_2->on_clicked = [] { open_top_window("w_paleta_sif"); };
+    cb_3->on_clicked = [] { open_top_window("w_ambalaza"); };
+    cb_4->on_clicked = [] { open_top_window("w_amb_promet"); };
+    cb_5->on_clicked = [] { open_top_window("w_paletne_liste"); };
+    cb_podesavanje->on_clicked = [] { open_top_window("w_otkup_podesavanje"); };
+    cb_6->on_clicked = [] { open_top_window("w_otkup_uporedni_otkupljivac_proizv"); };
+    cb_7->on_clicked = [] { open_top_window("w_otkup_obr_rob"); };
+    cb_8->on_clicked = [] { open_top_window("w_otkup_kepu"); };
+    cb_9->on_clicked = [] { open_top_window("w_otkup_zbirni"); };
     ddlb_izvestaji->on_selectionchanged = [this](int index) { ddlb_izvestaji_selectionchanged(index); };
 }
 
@@ -104,9 +104,9 @@ void w_otkup_glavni::show_time() { st_time->set_text(QTime::currentTime().toStri
 void w_otkup_glavni::ddlb_izvestaji_selectionchanged(int) {
     // by the exact text, not by the index: whole string, case and diacritics
     const std::string text = ddlb_izvestaji->get_text();
-    for (const auto& [item, cls] : izvestaji)
+    for (const auto& [item, cls] : report_items)
         if (text == item) {
-            otvori(cls);
+            open_top_window(cls);
             return;
         }
 }

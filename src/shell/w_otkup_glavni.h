@@ -15,7 +15,7 @@ public:
     w_otkup_glavni();
 
     // The report list's items, in their stored order, and the window each opens.
-    static constexpr std::array<std::pair<std::string_view, std::string_view>, 14> izvestaji{{
+    static constexpr std::array<std::pair<std::string_view, std::string_view>, 14> report_items{{
         {"Ambalaža po komitentima - zbirno", "w_amb_po_komitentu"},
         {"Roba po komitentima - zbirno", "w_otkup_promet_robe_po_komitentima"},
         {"Roba po komitentu - pojedinačno", "w_otkup_promet_robe_po_komitentu_detail"},

@@ -33,8 +33,8 @@ data_view_def make_d_otkup_podesavanje() {
         " max_broj_ambalaze_po_paleti, rj_ulaz_otkup, otkup_sledljivost"
         " FROM public.sistem";
     d.update_table = "public.sistem";
-    column_def datum_isplate = with_format(date_col("otkup_datum_isplate_print", true), "dd.mm.yy", "dd.mm.yy");
-    datum_isplate.initial = "today()";
+    column_def payment_date = with_format(date_col("otkup_datum_isplate_print", true), "dd.mm.yy", "dd.mm.yy");
+    payment_date.initial = "today()";
     d.columns = {
         text_col("otkupm_konto_rob", 8, true),
         text_col("otkupm_kon_kom", 8, true),
@@ -43,7 +43,7 @@ data_view_def make_d_otkup_podesavanje() {
         text_col("tip_robe_za_nizu_cenu", 4, true),
         key_col("auto_id"),
         switch_col("poslepodnevna_smena", "", true),
-        datum_isplate,
+        payment_date,
         switch_col("saldo_ambalaze_u_otkupnom_listu", "", true),
         with_format(int_col("max_broj_ambalaze_po_paleti", true), "#,##0"),
         text_col("rj_ulaz_otkup", 4, true),

@@ -10,8 +10,8 @@ public:
     void create() override {
         w_help::create();
         shell_detail::apply(*this, {.title = "Šifarnik paleta", .kljuc = "sif_pal", .s_azuriraj = "w_paleta_sif1",
-                                    .data_object = "d_paleta_sif", .width = 2098, .height = 1784, .dw_width = 2043,
-                                    .dw_height = 1440, .cb_x = 1742, .cb_y = 16});
+                                    .data_object = "d_paleta_sif", .width = 2098, .height = 1784, .list_width = 2043,
+                                    .list_height = 1440, .button_x = 1742, .button_y = 16});
     }
 };
 

@@ -29,7 +29,7 @@ public:
         w_help::create();
         shell_detail::apply(*this, {.title = "Šifarnik robe", .kljuc = "roba", .s_azuriraj = "w_rob_sif1",
                                     .data_object = "d_rob_sif_poslepodne", .width = 1650, .height = 1736,
-                                    .dw_width = 1586, .cb_x = 1189, .cb_y = 8});
+                                    .list_width = 1586, .button_x = 1189, .button_y = 8});
     }
 };
 

@@ -53,8 +53,8 @@ w_zatvorene_paleteh::w_zatvorene_paleteh() : w_help("w_zatvorene_paleteh") {}
 void w_zatvorene_paleteh::create() {
     w_help::create();
     shell_detail::apply(*this, {.title = "Zatvorene palete", .kljuc = "sif_pal", .data_object = "d_zatvorene_palete",
-                                .width = 2702, .height = 2324, .dw_y = 188, .dw_width = 2651, .dw_height = 1996,
-                                .cb_x = 2281, .cb_y = 60, .cb_tab_order = 60});
+                                .width = 2702, .height = 2324, .list_y = 188, .list_width = 2651, .list_height = 1996,
+                                .button_x = 2281, .button_y = 60, .button_tab_order = 60});
 }
 
 void w_zatvorene_paleteh::open() {

@@ -125,7 +125,7 @@ TEST_F(trade_book, a_new_booking_takes_the_lists_type_as_its_unit_and_is_saved_w
     dv.set_item(1, "duguje", value(decimal::of("12.50")));
 
     // "20" is no unit: saving asks for one, as typing a code that is none does
-    user.expect_pick("w_rjh", "TB");
+    user.expect_pick("rj_pick_list", "TB");
     f->cb_ok->press();
     settle();
     user.verify();
@@ -139,7 +139,7 @@ TEST_F(trade_book, a_new_booking_takes_the_lists_type_as_its_unit_and_is_saved_w
     ASSERT_NE(g, nullptr);
     ASSERT_NE(g, f);
     g->dw_1->dv().set_item(1, "opis", value("Bez jedinice"));
-    user.expect_pick_cancel("w_rjh");
+    user.expect_pick_cancel("rj_pick_list");
     g->cb_ok->press();
     settle();
     user.verify();
@@ -188,7 +188,7 @@ TEST_F(trade_book, a_changed_booking_keeps_its_date_and_unit_and_its_unit_is_che
     // a code that is no unit: the one picked stands in the field with its name
     ASSERT_TRUE(dw.set_column("rj"));
     dw.set_text("QQ");
-    user.expect_pick("w_rjh", "TB");
+    user.expect_pick("rj_pick_list", "TB");
     EXPECT_TRUE(dw.accept_text());
     settle();
     user.verify();

@@ -136,9 +136,9 @@ protected:
     // A line edit and the allocation weights, as the line form sends them.
     std::vector<statement> line_edit() const {
         const value id(line);
-        std::vector<statement> w = zakljucaj_stavku(id);
+        std::vector<statement> w = lock_line_header(id);
         w.push_back({"UPDATE otkupm1 SET kolicina = kolicina + 1 WHERE auto_id = $1", {id}});
-        std::vector<statement> weights = zakljucaj_stavku(id);
+        std::vector<statement> weights = lock_line_header(id);
         w.insert(w.end(), weights.begin(), weights.end());
         w.push_back({"UPDATE otkupm1_palete SET kolicina = kol_amb * 2, dug = true WHERE otkupm1_auto_id = $1", {id}});
         return w;

@@ -60,7 +60,7 @@ protected:
     static void step(transaction& t, std::mt19937& rnd, snapshots& s) {
         auto pick = [&](int n) { return int(rnd() % unsigned(n)); };
         const int doc = 1 + pick(4);
-        const std::string dok = "M" + std::to_string(doc);
+        const std::string doc_number = "M" + std::to_string(doc);
         // the purchase document now holding that slot, if any (it may have been renumbered)
         auto header = [&](const char* table, const std::string& like) {
             return t.exec(std::string("SELECT auto_id, dokument, nalog, datum, status FROM public.") + table +
@@ -82,16 +82,16 @@ protected:
                                             " WHERE h.dokument LIKE $1"
                                           : "SELECT min(l.auto_id) FROM otkupm1 l JOIN otkupm h USING (dokument, vrsta, godina)"
                                             " WHERE h.dokument LIKE $1",
-                                  {value(dok + "%")});
+                                  {value(doc_number + "%")});
         };
         switch (pick(15)) {
         case 0: {  // a new purchase document under a free slot number
-            insert_header(t, {.dokument = dok, .datum = "2024-07-15", .nalog = dok + "/600", .rj = "PR01",
+            insert_header(t, {.dokument = doc_number, .datum = "2024-07-15", .nalog = doc_number + "/600", .rj = "PR01",
                               .konto = "4354", .komitent = "K00004", .status = 1});
             return done();
         }
         case 1: case 2: {  // a line with its crates and allocation, as the line form stores them
-            result h = header("otkupm", dok);
+            result h = header("otkupm", doc_number);
             if (t.sqlcode != sql_ok || h.rows() < 1) { t.rollback(); return; }
             value id = t.select_value("SELECT nextval('otkupm1_auto_id_seq')");
             const value nalog = h.get(0, 2), datum = h.get(0, 3);
@@ -108,7 +108,7 @@ protected:
         case 3: {  // a line changed, and its allocations' weights
             value id = some_line();
             if (id.is_null()) { t.rollback(); return; }
-            std::vector<statement> w = zakljucaj_stavku(id);
+            std::vector<statement> w = lock_line_header(id);
             w.push_back({"UPDATE otkupm1 SET kolicina = kolicina + 1 WHERE auto_id = $1", {id}});
             w.push_back({"UPDATE otkupm1_palete SET kolicina = kol_amb * 2, dug = true WHERE otkupm1_auto_id = $1", {id}});
             t.exec_batch(w);
@@ -123,7 +123,7 @@ protected:
             for (int i = 0; i < 3; ++i)
                 rows += std::string(i ? ", " : "") + "($1, h.nalog, '600', h.datum, 'K00004', '10000" +
                         std::to_string(1 + pick(2)) + "', '" + pallets[size_t(i)] + "', 'GPL', " + std::to_string(pick(3)) + ")";
-            std::vector<statement> w = zakljucaj_stavku(id);
+            std::vector<statement> w = lock_line_header(id);
             w.push_back({"INSERT INTO otkupm1_palete (otkupm1_auto_id, nalog, vrsta, datum, komitent, roba, sif_pal, sif_amb,"
                          " kol_amb) SELECT v.* FROM otkupm1 l JOIN otkupm h USING (dokument, vrsta, godina),"
                          " LATERAL (VALUES " + rows + ") v WHERE l.auto_id = $1", {id}});
@@ -133,28 +133,28 @@ protected:
         case 14: {  // a pallet panel's rows removed: the shared pallets go blank again
             value id = some_line();
             if (id.is_null()) { t.rollback(); return; }
-            std::vector<statement> w = zakljucaj_stavku(id);
+            std::vector<statement> w = lock_line_header(id);
             w.push_back({"DELETE FROM otkupm1_palete WHERE otkupm1_auto_id = $1 AND sif_pal LIKE 'MR-%'", {id}});
             t.exec_batch(w);
             return done();
         }
         case 4: {  // a line deleted from the document window
             value id = t.select_value("SELECT max(l.auto_id) FROM otkupm1 l JOIN otkupm h USING (dokument, vrsta, godina)"
-                                      " WHERE h.dokument LIKE $1", {value(dok + "%")});
+                                      " WHERE h.dokument LIKE $1", {value(doc_number + "%")});
             if (id.is_null()) { t.rollback(); return; }
-            obrisi_stavku(t, id.whole());
+            delete_line(t, id.whole());
             { t.rollback(); return; }  // committed by the step itself when it worked
         }
         case 5: {  // renumbered and re-dated
-            result h = header("otkupm", dok);
+            result h = header("otkupm", doc_number);
             if (t.sqlcode != sql_ok || h.rows() < 1) { t.rollback(); return; }
-            const std::string novi = dok + (h.get(0, 1).str().size() > 4 ? "" : "X");
+            const std::string novi = doc_number + (h.get(0, 1).str().size() > 4 ? "" : "X");
             t.exec("UPDATE otkupm SET dokument = $2::varchar, nalog = $2::varchar || '/600', datum = datum + 1 WHERE auto_id = $1",
                    {h.get(0, 0), value(novi)});
             return done();
         }
         case 6: {  // posted, and what it holds is recorded at once
-            result h = header("otkupm", dok);
+            result h = header("otkupm", doc_number);
             if (t.sqlcode != sql_ok || h.rows() < 1) { t.rollback(); return; }
             t.select_value("SELECT f_otkupm_knjiz($1::varchar, '600', 2024)", {h.get(0, 1)});
             if (t.sqlcode == sql_error) { t.rollback(); return; }
@@ -165,9 +165,9 @@ protected:
             return;
         }
         case 7: {  // deleted from the list
-            result h = header("otkupm", dok);
+            result h = header("otkupm", doc_number);
             if (t.sqlcode != sql_ok || h.rows() < 1) { t.rollback(); return; }
-            obrisi_dokument(t, h.get(0, 1).str(), "600", 2024);
+            delete_document(t, h.get(0, 1).str(), "600", 2024);
             { t.rollback(); return; }
         }
         case 8: {  // a processing document with its lines and the stock module's rows

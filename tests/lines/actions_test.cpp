@@ -27,14 +27,14 @@ TEST_F(line_actions, the_clearings_stay_pending_and_a_refusal_keeps_nothing_of_t
         const char* weights_after;  // of the allocations once committed
     };
     for (const c& x : std::initializer_list<c>{
-             {"new line", obrisi_veze_nesnimljene, before::open, action_outcome::done, 0, ""},
-             {"new line, posted", obrisi_veze_nesnimljene, before::posted, action_outcome::posted, 1, "1.00 false"},
+             {"new line", delete_unsaved_line_rows, before::open, action_outcome::done, 0, ""},
+             {"new line, posted", delete_unsaved_line_rows, before::posted, action_outcome::posted, 1, "1.00 false"},
              // the allocations refuse after the crates went: both stay
-             {"new line, refused", obrisi_veze_nesnimljene, before::refused, action_outcome::failed, 1, "1.00 false"},
+             {"new line, refused", delete_unsaved_line_rows, before::refused, action_outcome::failed, 1, "1.00 false"},
              // from the stored net weight 20 over 2 crates
-             {"stored line", vrati_tezine_rasporeda, before::open, action_outcome::done, 1, "20.00 true"},
-             {"stored line, posted", vrati_tezine_rasporeda, before::posted, action_outcome::posted, 1, "1.00 false"},
-             {"stored line, refused", vrati_tezine_rasporeda, before::refused, action_outcome::failed, 1, "1.00 false"},
+             {"stored line", restore_raspored_weights, before::open, action_outcome::done, 1, "20.00 true"},
+             {"stored line, posted", restore_raspored_weights, before::posted, action_outcome::posted, 1, "1.00 false"},
+             {"stored line, refused", restore_raspored_weights, before::refused, action_outcome::failed, 1, "1.00 false"},
          }) {
         SCOPED_TRACE(x.name);
         long doc = make_doc({});

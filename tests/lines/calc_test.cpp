@@ -67,15 +67,15 @@ TEST(net_weight, gross_less_other_tare_less_crates) {
 TEST(distribution, undistributed_crates_hold_a_distributing_line) {
     struct c {
         const char* razduzenje;
-        const char* na_paletama;
-        const char* ostaje;
+        const char* on_pallets;
+        const char* left;
         bool distributing_may_leave;
     };
     for (const c& x : {c{"10", "6", "4", false}, c{"10", "10", "0", true}, c{"6", "10", "-4", false},
                        c{"0", "0", "0", true}, c{"1500", "1200", "300", false}, c{"1500", "1500", "0", true}}) {
-        decimal n = nerasporedjeno(decimal::of(x.razduzenje), decimal::of(x.na_paletama));
-        EXPECT_EQ(n, decimal::of(x.ostaje)) << x.razduzenje << " - " << x.na_paletama;
-        EXPECT_EQ(rasporedjeno(n, 1), x.distributing_may_leave) << x.ostaje;
+        decimal n = nerasporedjeno(decimal::of(x.razduzenje), decimal::of(x.on_pallets));
+        EXPECT_EQ(n, decimal::of(x.left)) << x.razduzenje << " - " << x.on_pallets;
+        EXPECT_EQ(rasporedjeno(n, 1), x.distributing_may_leave) << x.left;
         EXPECT_TRUE(rasporedjeno(n, 0)) << "a document without distribution never holds the line";
         EXPECT_TRUE(rasporedjeno(n, std::nullopt));
     }
@@ -111,12 +111,12 @@ TEST(distribution, crate_limit_warning) {
 }
 
 TEST(goods_rules, price_by_unit_and_tariff_by_partner) {
-    const opt_decimal mp = d("55.00"), vp = d("48.00");
+    const opt_decimal mp = d("55.00"), wholesale = d("48.00");
     using s = std::optional<std::string>;
-    EXPECT_EQ(line_price(mp, vp, s("01"), s("01")), mp) << "the intake unit buys at the retail price";
-    EXPECT_EQ(line_price(mp, vp, s("02"), s("01")), vp) << "another unit at the wholesale price";
-    EXPECT_EQ(line_price(mp, vp, std::nullopt, s("01")), mp);
-    EXPECT_EQ(line_price(mp, vp, s("02"), std::nullopt), mp);
+    EXPECT_EQ(line_price(mp, wholesale, s("01"), s("01")), mp) << "the intake unit buys at the retail price";
+    EXPECT_EQ(line_price(mp, wholesale, s("02"), s("01")), wholesale) << "another unit at the wholesale price";
+    EXPECT_EQ(line_price(mp, wholesale, std::nullopt, s("01")), mp);
+    EXPECT_EQ(line_price(mp, wholesale, s("02"), std::nullopt), mp);
 
     EXPECT_EQ(line_tariff(s("2"), s("0")), s("5")) << "partner outside VAT";
     EXPECT_EQ(line_tariff(std::nullopt, s("0")), s("5"));

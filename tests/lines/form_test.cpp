@@ -216,7 +216,7 @@ TEST_F(line_form, thousands_of_crates_are_counted_as_numbers) {
     w_otkupm1_d* w = d.open_line(line);
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->em_nerasporedjeno->get_text(), "1.500");
-    EXPECT_EQ(w->nerasporedjeno_broj, decimal(1500));
+    EXPECT_EQ(w->nerasporedjeno_value, decimal(1500));
     EXPECT_FALSE(w->rasporedjeno());
     // the pallet "+" goes on to the allocation form instead of reporting the end of the work
     w->cb_pal_plus->press();

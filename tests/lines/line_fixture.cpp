@@ -16,7 +16,7 @@ column_def column(std::string name, col_type t, int scale = 0) {
 
 std::shared_ptr<data_view_def> header_view() {
     auto d = std::make_shared<data_view_def>();
-    d->name = "d_test_line_header";
+    d->name = "test_line_header_view";
     d->select =
         "SELECT auto_id, dokument, vrsta, godina, datum, nalog, rj, komitent, u_pdv, status, radi_se_raspored"
         " FROM otkupm WHERE auto_id = :auto_id";
@@ -32,7 +32,7 @@ std::shared_ptr<data_view_def> header_view() {
 
 std::shared_ptr<data_view_def> lines_view() {
     auto d = std::make_shared<data_view_def>();
-    d->name = "d_test_line_grid";
+    d->name = "test_line_grid_view";
     d->select =
         "SELECT otkupm1.auto_id, otkupm1.roba, otkupm1.kolicina FROM otkupm1 JOIN otkupm USING (dokument, vrsta, godina)"
         " WHERE otkupm.auto_id = :doc ORDER BY otkupm1.auto_id";

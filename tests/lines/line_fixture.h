@@ -87,12 +87,12 @@ protected:
     long make_doc(const doc_fields& d) {
         static int next = 100;
         ++next;
-        const std::string dok = std::to_string(next);
+        const std::string number = std::to_string(next);
         transaction& t = sqlca();
         purchase_header h;
-        h.dokument = dok;
+        h.dokument = number;
         h.datum = "2024-07-15";
-        h.nalog = dok + "/600";
+        h.nalog = number + "/600";
         h.rj = d.rj;
         h.konto = "4354";
         h.konto_rob = "1320";
@@ -103,7 +103,7 @@ protected:
         const long long id = insert_header(t, h);
         EXPECT_NE(t.sqlcode, sql_error) << t.sqlerrtext;
         commit();
-        docs_[id] = dok;
+        docs_[id] = number;
         return long(id);
     }
 
@@ -129,12 +129,12 @@ protected:
 
     // Crate movements and allocations of a line, as the child forms store them (committed).
     void add_rows(long doc, long line, const std::vector<crate>& crates, const std::vector<allocation>& allocations) {
-        const std::string dok = docs_[doc];
+        const std::string number = docs_[doc];
         transaction& t = sqlca();
         for (const crate& c : crates)
-            ASSERT_TRUE(insert_crate(t, {line, c.sif_amb, c.razduzenje, c.foreign}, dok)) << t.sqlerrtext;
+            ASSERT_TRUE(insert_crate(t, {line, c.sif_amb, c.razduzenje, c.foreign}, number)) << t.sqlerrtext;
         for (const allocation& a : allocations)
-            ASSERT_TRUE(insert_allocation(t, {line, a.sif_pal, a.sif_amb, a.kol_amb, a.kolicina}, dok)) << t.sqlerrtext;
+            ASSERT_TRUE(insert_allocation(t, {line, a.sif_pal, a.sif_amb, a.kol_amb, a.kolicina}, number)) << t.sqlerrtext;
         commit();
     }
 

@@ -145,7 +145,9 @@ TEST(names, a_data_view_is_named_outside_its_subsystem_only_where_given) {
         known.insert(n);
         EXPECT_FALSE(folder_of(registered_in(n)).empty()) << n << " registered in " << registered_in(n);
     }
-    const std::regex literal("\"(d_[a-z0-9_]+)\"");
+    // every literal that is a registered name, whatever its prefix: the host's own pick lists'
+    // views carry none
+    const std::regex literal("\"([a-z][a-z0-9_]*)\"");
     std::vector<std::string> crossings;
     std::set<std::pair<std::string, std::string>> seen;
     for (const auto& e : std::filesystem::recursive_directory_iterator(OTKUP_SOURCE_DIR "/src")) {
@@ -159,7 +161,7 @@ TEST(names, a_data_view_is_named_outside_its_subsystem_only_where_given) {
         const std::string user = folder_of(e.path().generic_string());
         for (std::sregex_iterator m(body.begin(), body.end(), literal), end; m != end; ++m) {
             const std::string n = (*m)[1];
-            if (!known.count(n)) continue;  // a control class or a name told by the tests above
+            if (!known.count(n)) continue;  // not a data view (a column, a control class, a window)
             const std::string owner = folder_of(registered_in(n));
             if (user == owner || owner == "host") continue;
             if (user != "host" && owner == "shell") continue;  // the shell serves every subsystem
@@ -183,7 +185,7 @@ TEST(names, a_data_view_is_named_outside_its_subsystem_only_where_given) {
 TEST(names, an_unknown_data_object_is_told) {
     qt_app();
     dw_control dw(nullptr, "dw_1");
-    EXPECT_FALSE(dw.set_data_object("d_nema_takvog"));
+    EXPECT_FALSE(dw.set_data_object("no_such_data_view"));
     EXPECT_EQ(dw.dv().row_count(), 0);
     EXPECT_TRUE(dw.set_data_object(registered_data_views().front()));
 }

@@ -22,7 +22,7 @@ namespace otkup::testing::packaging {
 // The line's crate movements as the line's panel lists them, and the line itself.
 inline std::shared_ptr<data_view_def> panel_def() {
     auto d = std::make_shared<data_view_def>();
-    d->name = "d_test_panel";
+    d->name = "test_panel_view";
     d->select = "SELECT auto_id, sif_amb, razduzenje FROM public.amb_promet WHERE otkupm1_auto_id = :line ORDER BY auto_id";
     d->arguments = {{"line", col_type::number}};
     d->columns = {{.name = "auto_id", .type = col_type::integer, .key = true},
@@ -32,7 +32,7 @@ inline std::shared_ptr<data_view_def> panel_def() {
 }
 inline std::shared_ptr<data_view_def> line_def() {
     auto d = std::make_shared<data_view_def>();
-    d->name = "d_test_line";
+    d->name = "test_line_view";
     d->columns = {{.name = "auto_id", .type = col_type::integer}, {.name = "vrsta", .type = col_type::text}};
     return d;
 }

@@ -13,7 +13,7 @@ namespace {
 
 std::shared_ptr<data_view_def> header_def() {
     auto d = std::make_shared<data_view_def>();
-    d->name = "d_test_road_header";
+    d->name = "test_road_header_view";
     d->select = "SELECT auto_id, dokument, vrsta, godina, datum, nalog, rj, komitent, u_pdv, status, radi_se_raspored"
                 " FROM public.otkupm WHERE dokument = 'D1'";
     for (auto [n, t] : std::initializer_list<std::pair<const char*, col_type>>{
@@ -26,7 +26,7 @@ std::shared_ptr<data_view_def> header_def() {
 }
 std::shared_ptr<data_view_def> lines_def() {
     auto d = std::make_shared<data_view_def>();
-    d->name = "d_test_road_lines";
+    d->name = "test_road_lines_view";
     d->select = "SELECT auto_id FROM public.otkupm1 WHERE dokument = 'D1' ORDER BY auto_id";
     d->columns = {{.name = "auto_id", .type = col_type::integer, .key = true}};
     return d;

@@ -32,7 +32,7 @@ protected:
         dw_pal.set_transaction(sqlca());
         dw_pal.retrieve({value(line_key)});
         auto d = std::make_shared<data_view_def>();
-        d->name = "d_test_line";
+        d->name = "test_line_view";
         d->columns = {{.name = "auto_id", .type = col_type::integer}, {.name = "roba", .type = col_type::text}};
         line.set_data_object(d);
         long r = line.dv().insert_row();

@@ -14,7 +14,7 @@ namespace {
 
 std::shared_ptr<data_view_def> line_def() {
     auto d = std::make_shared<data_view_def>();
-    d->name = "d_test_line";
+    d->name = "test_line_view";
     d->columns = {{.name = "auto_id", .type = col_type::integer}, {.name = "roba", .type = col_type::text}};
     return d;
 }
@@ -274,7 +274,7 @@ protected:
     }
     static std::shared_ptr<data_view_def> header_view() {
         auto d = std::make_shared<data_view_def>();
-        d->name = "d_test_header";
+        d->name = "test_header_view";
         d->select = "SELECT auto_id, dokument, vrsta, godina, datum, nalog, rj, komitent, u_pdv, status,"
                     " radi_se_raspored FROM otkupm WHERE auto_id = :id";
         d->arguments = {{"id", col_type::number}};
@@ -288,7 +288,7 @@ protected:
     }
     static std::shared_ptr<data_view_def> lines_view() {
         auto d = std::make_shared<data_view_def>();
-        d->name = "d_test_lines";
+        d->name = "test_lines_view";
         d->select = "SELECT auto_id FROM otkupm1 WHERE dokument = :dok ORDER BY auto_id";
         d->arguments = {{"dok", col_type::text}};
         d->columns = {{.name = "auto_id", .type = col_type::integer, .key = true}};

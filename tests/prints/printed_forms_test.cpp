@@ -109,7 +109,7 @@ bool nests_company_heading(const data_view_def& d) {
     if (!d.layout) return false;
     for (const rep::band& b : d.layout->bands)
         for (const rep::item& it : b.items)
-            if (it.kind == rep::item_kind::nested && it.nested.rfind("d_firma_zg", 0) == 0) return true;
+            if (it.kind == rep::item_kind::nested && it.nested.rfind("heading_probe_view", 0) == 0) return true;
     return false;
 }
 

@@ -100,7 +100,7 @@ TEST_F(actions, the_vat_book_rebuild_writes_either_book_and_replaces_an_earlier_
     document("10", 1);
     stock_rows("10");
     transaction& t = sqlca();
-    for (knjiga_pdv b : {knjiga_pdv::k_pdvu, knjiga_pdv::k_pdvu_temp}) {
+    for (vat_book b : {vat_book::k_pdvu, vat_book::k_pdvu_temp}) {
         ASSERT_TRUE(rebuild_processing_vat_rows(t, b, k10));
         ASSERT_TRUE(rebuild_processing_vat_rows(t, b, k10));
     }
@@ -108,7 +108,7 @@ TEST_F(actions, the_vat_book_rebuild_writes_either_book_and_replaces_an_earlier_
     EXPECT_EQ(count("SELECT count(*) FROM k_pdvu WHERE dokument = '10'"), 2);
     EXPECT_EQ(count("SELECT count(*) FROM k_pdvu_temp WHERE dokument = '10' AND nalog = 'S10'"), 2);
     // no stock document: nothing to delete, nothing written
-    ASSERT_TRUE(rebuild_processing_vat_rows(t, knjiga_pdv::k_pdvu, {"12", "605", 2024}));
+    ASSERT_TRUE(rebuild_processing_vat_rows(t, vat_book::k_pdvu, {"12", "605", 2024}));
     EXPECT_EQ(count("SELECT count(*) FROM k_pdvu WHERE dokument = '12'"), 0);
 }
 

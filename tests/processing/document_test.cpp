@@ -63,7 +63,7 @@ TEST_F(document_window, the_header_trims_the_journal_number_and_names_the_units)
     EXPECT_EQ(item(h, "dokument").str(), "  77 ");
     EXPECT_EQ(item(h, "nalog").str(), "77/605");
     // a code that is no unit is replaced by the one picked; the name follows it
-    user.expect_pick("w_rjh", "OM03");
+    user.expect_pick("rj_pick_list", "OM03");
     ASSERT_TRUE(type(h, "rj", "XX"));
     user.verify();
     EXPECT_EQ(item(h, "rj").str(), "OM03");

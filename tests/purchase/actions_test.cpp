@@ -32,7 +32,7 @@ TEST_F(purchase_actions_db, the_stored_status_is_the_rows_null_without_a_row_and
     };
     for (const c& x : std::initializer_list<c>{{"posted", posted, "0"}, {"in preparation", open, "1"},
                                                {"gone", open + 1000, "null"}}) {
-        std::optional<value> st = procitaj_status_otkupa(t, value(x.auto_id));
+        std::optional<value> st = read_otkupm_status(t, value(x.auto_id));
         ASSERT_TRUE(st.has_value()) << x.what;
         EXPECT_EQ(st->is_null() ? std::string("null") : std::to_string(st->whole()), x.status) << x.what;
     }
@@ -41,7 +41,7 @@ TEST_F(purchase_actions_db, the_stored_status_is_the_rows_null_without_a_row_and
 
     // a read that fails is no missing header: the caller reports it instead of saving
     admin_exec(db_name(), "ALTER TABLE otkupm RENAME COLUMN status TO status_pre");
-    std::optional<value> st = procitaj_status_otkupa(t, value(open));
+    std::optional<value> st = read_otkupm_status(t, value(open));
     t.rollback();
     admin_exec(db_name(), "ALTER TABLE otkupm RENAME COLUMN status_pre TO status");
     EXPECT_FALSE(st.has_value());

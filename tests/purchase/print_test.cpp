@@ -114,11 +114,11 @@ TEST_F(purchase_print, a_producers_form_shows_its_title_lines_crates_paragraphs_
     ASSERT_TRUE(l1 && l2);
     EXPECT_LT(l1->y, l2->y);
     EXPECT_EQ(l1->band, rep::band_kind::detail);
-    std::vector<std::string> vrednosti;
-    const int x_vrednost = p.find_text("Vrednost sa ")->x;  // the heading's compute_2 is the account
+    std::vector<std::string> values;
+    const int x_value = p.find_text("Vrednost sa ")->x;  // the heading's compute_2 is the account
     for (const auto* v : p.find_all("compute_2"))
-        if (v->x >= x_vrednost) vrednosti.push_back(v->text);
-    EXPECT_EQ(vrednosti, (std::vector<std::string>{"10.000,00", "2.304,00"}));
+        if (v->x >= x_value) values.push_back(v->text);
+    EXPECT_EQ(values, (std::vector<std::string>{"10.000,00", "2.304,00"}));
     EXPECT_TRUE(p.contains_text("52,40"));      // gross weight
     EXPECT_TRUE(p.contains_text("231,48"));     // price without VAT
     EXPECT_TRUE(p.contains_text("9.259,26"));   // base
@@ -166,13 +166,13 @@ TEST_F(purchase_print, a_producers_form_shows_its_title_lines_crates_paragraphs_
     EXPECT_TRUE(std::any_of(p.items.begin(), p.items.end(), [](const rep::primitive& it) {
         return it.kind == rep::prim_kind::rectangle && it.name == "r_kvacica";
     }));
-    const rep::primitive* predao = p.find_text("Robu predao");
-    const rep::primitive* primio = p.find_text("Robu primio");
-    ASSERT_TRUE(predao && primio);
-    EXPECT_EQ(predao->font.face, "Tahoma");
-    EXPECT_EQ(predao->y, primio->y);
-    EXPECT_GT(predao->y, last_y);
-    EXPECT_LT(predao->x, primio->x);
+    const rep::primitive* handed_over = p.find_text("Robu predao");
+    const rep::primitive* received = p.find_text("Robu primio");
+    ASSERT_TRUE(handed_over && received);
+    EXPECT_EQ(handed_over->font.face, "Tahoma");
+    EXPECT_EQ(handed_over->y, received->y);
+    EXPECT_GT(handed_over->y, last_y);
+    EXPECT_LT(handed_over->x, received->x);
 }
 
 TEST_F(purchase_print, a_purchasers_form_lists_its_pallets_five_to_a_line_and_no_paragraphs) {
@@ -200,18 +200,18 @@ TEST_F(purchase_print, a_purchasers_form_lists_its_pallets_five_to_a_line_and_no
     const rep::primitive* heading = p.find_text("Roba je smeštena na sledeće palete:");
     ASSERT_TRUE(heading);
     EXPECT_GT(heading->x, p.find_text("Tekući račun:")->x + 1500);  // beside the company heading
-    std::vector<const rep::primitive*> pal = p.find_all("sif_pal");
-    ASSERT_EQ(pal.size(), 7u);
+    std::vector<const rep::primitive*> pallet_codes = p.find_all("sif_pal");
+    ASSERT_EQ(pallet_codes.size(), 7u);
     for (int i = 1; i < 5; ++i) {
-        EXPECT_EQ(pal[size_t(i)]->y, pal[0]->y) << i;
-        EXPECT_GT(pal[size_t(i)]->x, pal[size_t(i) - 1]->x) << i;
+        EXPECT_EQ(pallet_codes[size_t(i)]->y, pallet_codes[0]->y) << i;
+        EXPECT_GT(pallet_codes[size_t(i)]->x, pallet_codes[size_t(i) - 1]->x) << i;
     }
-    EXPECT_GT(pal[5]->y, pal[0]->y);
-    EXPECT_EQ(pal[5]->x, pal[0]->x);
-    EXPECT_EQ(pal[5]->text, "P-6");
-    EXPECT_EQ(pal[6]->text, "P-1");
+    EXPECT_GT(pallet_codes[5]->y, pallet_codes[0]->y);
+    EXPECT_EQ(pallet_codes[5]->x, pallet_codes[0]->x);
+    EXPECT_EQ(pallet_codes[5]->text, "P-6");
+    EXPECT_EQ(pallet_codes[6]->text, "P-1");
     // the producer's frame and the column headings stay below the pallet list
-    EXPECT_GT(p.find_text("Proizvođač:")->y, pal[5]->y);
+    EXPECT_GT(p.find_text("Proizvođač:")->y, pallet_codes[5]->y);
 
     // no paragraph and no tick box; the note label and the signatures stay, with room to sign
     // between them
@@ -219,11 +219,11 @@ TEST_F(purchase_print, a_purchasers_form_lists_its_pallets_five_to_a_line_and_no
     EXPECT_FALSE(std::any_of(p.items.begin(), p.items.end(), [](const rep::primitive& it) {
         return it.name == "r_kvacica" || it.name == "l_kvacica1";
     }));
-    const rep::primitive* napomena = p.find_text("Napomena: ");
-    const rep::primitive* predao = p.find_text("Robu predao");
-    ASSERT_TRUE(napomena && predao);
-    EXPECT_GT(predao->y - napomena->y, 300);
-    EXPECT_LT(predao->y - napomena->y, 600);
+    const rep::primitive* note = p.find_text("Napomena: ");
+    const rep::primitive* handed_over = p.find_text("Robu predao");
+    ASSERT_TRUE(note && handed_over);
+    EXPECT_GT(handed_over->y - note->y, 300);
+    EXPECT_LT(handed_over->y - note->y, 600);
 
     // the crate balance column is hidden when the setting is 0
     EXPECT_FALSE(p.contains_text("Uku.Saldo"));

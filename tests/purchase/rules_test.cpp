@@ -26,12 +26,12 @@ TEST(nalog_od, number_and_kind_without_blanks_joined_by_a_slash) {
     for (auto& x : cases) EXPECT_EQ(nalog_od(x.dokument, x.vrsta), x.nalog) << x.dokument;
 }
 
-TEST(otkupljivac_pravilo, the_switches_follow_unit_partner_and_traceability) {
+TEST(otkupljivac_rule, the_switches_follow_unit_partner_and_traceability) {
     using os = std::optional<std::string>;
     using on = std::optional<int64_t>;
     struct c {
         const char* what;
-        os tip_rj, tip_om, komitent, rj_komitent;
+        os tip_rj, purchase_point_type, komitent, rj_komitent;
         on sledljivost;
         int otkupljivac, raspored;
     } cases[] = {
@@ -54,8 +54,8 @@ TEST(otkupljivac_pravilo, the_switches_follow_unit_partner_and_traceability) {
         {"blank types do not make a purchase point", "", "", "K1", "K9", 1, 0, 1},
     };
     for (auto& x : cases) {
-        otkupljivac_ulaz u{x.komitent, x.tip_rj, x.rj_komitent, x.tip_om, x.sledljivost};
-        EXPECT_EQ(otkupljivac_pravilo(u), (otkupljivac_prekidaci{x.otkupljivac, x.raspored})) << x.what;
+        otkupljivac_input u{x.komitent, x.tip_rj, x.rj_komitent, x.purchase_point_type, x.sledljivost};
+        EXPECT_EQ(otkupljivac_rule(u), (otkupljivac_switches{x.otkupljivac, x.raspored})) << x.what;
     }
 }
 
@@ -75,25 +75,25 @@ TEST_F(purchase_rules_db, the_purchaser_rule_reads_unit_and_settings) {
         {std::nullopt, "K00004", 0, 1},
     };
     for (auto& x : cases)
-        EXPECT_EQ(otkupljivac_pravilo(*otkupljivac_procitaj(t, x.rj, x.komitent)),
-                  (otkupljivac_prekidaci{x.otkupljivac, x.raspored}))
+        EXPECT_EQ(otkupljivac_rule(*read_otkupljivac_input(t, x.rj, x.komitent)),
+                  (otkupljivac_switches{x.otkupljivac, x.raspored}))
             << x.rj.value_or("null") << " " << x.komitent.value_or("null");
 
     t.exec("UPDATE sistem SET otkup_sledljivost = NULL");
-    EXPECT_EQ(otkupljivac_pravilo(*otkupljivac_procitaj(t, "PR01", "K00004")), (otkupljivac_prekidaci{0, 1}));
+    EXPECT_EQ(otkupljivac_rule(*read_otkupljivac_input(t, "PR01", "K00004")), (otkupljivac_switches{0, 1}));
     t.exec("UPDATE sistem SET otkup_sledljivost = 0");
-    EXPECT_EQ(otkupljivac_pravilo(*otkupljivac_procitaj(t, "OM02", "K00010")), (otkupljivac_prekidaci{1, 0}));
+    EXPECT_EQ(otkupljivac_rule(*read_otkupljivac_input(t, "OM02", "K00010")), (otkupljivac_switches{1, 0}));
     // without a settings row (the table keeps one: only the owner, its trigger off, takes it away,
     // and puts it back after the check) traceability is off
     t.rollback();
     admin_exec(db_name(), "CREATE TABLE t_sistem AS SELECT * FROM sistem; ALTER TABLE sistem DISABLE TRIGGER USER;"
                           " DELETE FROM sistem; ALTER TABLE sistem ENABLE TRIGGER USER");
-    auto u = otkupljivac_procitaj(t, "PR01", "K00004");
+    auto u = read_otkupljivac_input(t, "PR01", "K00004");
     t.rollback();
     admin_exec(db_name(), "INSERT INTO sistem SELECT * FROM t_sistem; DROP TABLE t_sistem");
     ASSERT_TRUE(u);
     EXPECT_EQ(u->sledljivost, 0);
-    EXPECT_EQ(otkupljivac_pravilo(*u), (otkupljivac_prekidaci{0, 0}));
+    EXPECT_EQ(otkupljivac_rule(*u), (otkupljivac_switches{0, 0}));
 }
 
 TEST_F(purchase_rules_db, conditions_with_quotes_match_exactly_that_document) {
@@ -106,24 +106,24 @@ TEST_F(purchase_rules_db, conditions_with_quotes_match_exactly_that_document) {
         INSERT INTO amb_promet (datum, komitent, sif_amb, razduzenje, nalog, vrsta) VALUES
             ('2024-07-20', 'K00004', 'GPL', 3, '8''B/600', '600'), ('2024-07-20', 'K00004', 'GPL', 4, '8/600', '600');
     )");
-    dokument_kljuc k{"8'B", "600", 2024, date::from_ymd(2024, 7, 20), "8'B/600"};
+    document_key k{"8'B", "600", 2024, date::from_ymd(2024, 7, 20), "8'B/600"};
 
     data_view lines("d_otkupm1");
     ASSERT_FALSE(lines.def().select.empty());
-    lines.set_select(f_dw_where(lines.def().select, filter_stavke(k)));
+    lines.set_select(f_dw_where(lines.def().select, lines_filter(k)));
     ASSERT_EQ(lines.retrieve(), 2) << sqlca().sqlerrtext;
     EXPECT_EQ(lines.get_item_string(1, "roba"), "100001");
     EXPECT_EQ(lines.get_item_string(1, "roba_naziv"), "Malina Vilamet I klasa");
 
-    result r = sqlca().exec("SELECT sum(razduzenje) FROM amb_promet WHERE " + filter_ambalaza(k));
+    result r = sqlca().exec("SELECT sum(razduzenje) FROM amb_promet WHERE " + crates_filter(k));
     ASSERT_EQ(sqlca().sqlcode, sql_ok) << sqlca().sqlerrtext;
     EXPECT_EQ(r.get(0, 0).num(), decimal(3));
 
     // a value that tries to widen the condition stays a value
-    dokument_kljuc evil{"x' OR '1'='1", "600", 2024, date::from_ymd(2024, 7, 20), "x' OR 'a'='a"};
-    lines.set_select(f_dw_where(lines.def().select, filter_stavke(evil)));
+    document_key evil{"x' OR '1'='1", "600", 2024, date::from_ymd(2024, 7, 20), "x' OR 'a'='a"};
+    lines.set_select(f_dw_where(lines.def().select, lines_filter(evil)));
     EXPECT_EQ(lines.retrieve(), 0);
-    r = sqlca().exec("SELECT count(*) FROM amb_promet WHERE " + filter_ambalaza(evil));
+    r = sqlca().exec("SELECT count(*) FROM amb_promet WHERE " + crates_filter(evil));
     EXPECT_EQ(r.get(0, 0).whole(), 0);
 }
 
@@ -135,7 +135,7 @@ TEST_F(purchase_rules_db, the_lines_list_leaves_out_lines_whose_goods_are_unknow
             ('9', '600', 2024, '100002', 12, NULL, 20);
     )");
     data_view lines("d_otkupm1");
-    lines.set_select(f_dw_where(lines.def().select, filter_stavke({"9", "600", 2024, {}, ""})));
+    lines.set_select(f_dw_where(lines.def().select, lines_filter({"9", "600", 2024, {}, ""})));
     ASSERT_EQ(lines.retrieve(), 2);
     EXPECT_EQ(lines.get_item(1, "vrednost").num(), decimal::of("101.5"));
     EXPECT_EQ(lines.get_item(2, "vrednost").num(), decimal(20));  // a line without VAT keeps its value
@@ -163,8 +163,8 @@ TEST_F(purchase_deletes, a_document_goes_with_its_lines_crates_and_allocations) 
         UPDATE otkupm SET status = 0 WHERE dokument = 'D2';
     )");
     auto& t = sqlca();
-    EXPECT_EQ(obrisi_dokument(t, "D2", "600", 2024), action_outcome::posted);
-    EXPECT_EQ(obrisi_dokument(t, "D1", "600", 2024), action_outcome::done);
+    EXPECT_EQ(delete_document(t, "D2", "600", 2024), action_outcome::posted);
+    EXPECT_EQ(delete_document(t, "D1", "600", 2024), action_outcome::done);
     // committed: another session sees it
     EXPECT_EQ(count("SELECT count(*) FROM otkupm WHERE dokument IN ('D1', 'D2')"), 1);
     // a movement of its line goes with the line, whatever its date
@@ -173,9 +173,9 @@ TEST_F(purchase_deletes, a_document_goes_with_its_lines_crates_and_allocations) 
     EXPECT_EQ(count("SELECT count(*) FROM amb_promet WHERE nalog = 'D2/600'"), 1);
     EXPECT_EQ(count("SELECT count(*) FROM otkupm1 WHERE dokument = 'D1'"), 0);
     EXPECT_EQ(count("SELECT count(*) FROM otkupm1 WHERE dokument = 'D2'"), 1);
-    EXPECT_EQ(obrisi_dokument(t, "D1", "600", 2024), action_outcome::missing);
+    EXPECT_EQ(delete_document(t, "D1", "600", 2024), action_outcome::missing);
     // a null journal number matches no crates, and the header still goes
-    EXPECT_EQ(obrisi_dokument(t, "D3", "600", 2024), action_outcome::done);
+    EXPECT_EQ(delete_document(t, "D3", "600", 2024), action_outcome::done);
     EXPECT_EQ(count("SELECT count(*) FROM otkupm WHERE dokument = 'D3'"), 0);
 }
 
@@ -193,7 +193,7 @@ TEST_F(purchase_deletes, a_failing_delete_keeps_everything_and_leaves_earlier_wo
     )");
     auto& t = sqlca();
     t.exec("UPDATE ambalaza SET naz_amb = 'pending' WHERE sif_amb = 'BIN'");
-    EXPECT_EQ(obrisi_dokument(t, "E1", "600", 2024), action_outcome::failed);
+    EXPECT_EQ(delete_document(t, "E1", "600", 2024), action_outcome::failed);
     EXPECT_NE(t.sqlerrtext.find("palete zaključane"), std::string::npos) << t.sqlerrtext;
     EXPECT_EQ(count("SELECT count(*) FROM otkupm WHERE dokument = 'E1'"), 1);
     EXPECT_EQ(count("SELECT count(*) FROM amb_promet WHERE nalog = 'E1/600'"), 1);
@@ -217,14 +217,14 @@ TEST_F(purchase_deletes, a_line_goes_with_its_crates_and_allocations_unless_its_
         UPDATE otkupm SET status = 0 WHERE dokument = 'L2';
     )");
     auto& t = sqlca();
-    EXPECT_EQ(obrisi_stavku(t, 603), action_outcome::posted);
+    EXPECT_EQ(delete_line(t, 603), action_outcome::posted);
     EXPECT_EQ(count("SELECT count(*) FROM amb_promet WHERE otkupm1_auto_id = 603"), 1);
-    EXPECT_EQ(obrisi_stavku(t, 601), action_outcome::done);
+    EXPECT_EQ(delete_line(t, 601), action_outcome::done);
     EXPECT_EQ(count("SELECT count(*) FROM otkupm1 WHERE auto_id IN (601, 602)"), 1);
     EXPECT_EQ(count("SELECT count(*) FROM amb_promet WHERE otkupm1_auto_id = 601"), 0);
     EXPECT_EQ(count("SELECT count(*) FROM otkupm1_palete WHERE otkupm1_auto_id = 601"), 0);
     EXPECT_EQ(count("SELECT count(*) FROM amb_promet WHERE otkupm1_auto_id = 602"), 1);
-    EXPECT_EQ(obrisi_stavku(t, 601), action_outcome::missing);
+    EXPECT_EQ(delete_line(t, 601), action_outcome::missing);
 }
 
 }  // namespace

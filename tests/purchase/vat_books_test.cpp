@@ -83,13 +83,13 @@ protected:
         return out;
     }
 
-    static kpdvu_ishod write(knjiga_pdv k) { return upisi_kpdvu(sqlca(), k, "V1", "600", 2024); }
+    static k_pdvu_result write(vat_book k) { return write_k_pdvu(sqlca(), k, "V1", "600", 2024); }
 };
 
 const std::string k_lines_head = "V1|600|2024-07-10|4350|K00004|R-1|V1/600|-|2024-07-11|Zemljoradnička zadru|101234567 : ";
 
 TEST_F(vat_books, intake_kind_1_on_an_ordinary_account_writes_every_row_of_the_calculation) {
-    kpdvu_ishod o = write(knjiga_pdv::k_pdvu);
+    k_pdvu_result o = write(vat_book::k_pdvu);
     EXPECT_EQ(o.rc, 0);
     EXPECT_EQ(o.otkup_da_pdv, 0);
     EXPECT_TRUE(reported.empty());
@@ -123,8 +123,8 @@ TEST_F(vat_books, an_advance_is_written_once_whatever_sets_its_partner_is_in) {
     run("INSERT INTO vp_kalk (dokument, vrsta, godina, konto, komitent, rn, dpo, vrednost, pdv, pdv_moze) VALUES "
         "('V1', '600', 2024, '4354', 'K00004', 'T-3', '2024-07-12', 10, 1, true), "
         "('V1', '600', 2024, '4350', 'K00001', 'T-4', '2024-07-12', 10, 1, true)");
-    for (knjiga_pdv book : {knjiga_pdv::k_pdvu, knjiga_pdv::k_pdvu_temp}) {
-        const char* table = book == knjiga_pdv::k_pdvu ? "k_pdvu" : "k_pdvu_temp";
+    for (vat_book book : {vat_book::k_pdvu, vat_book::k_pdvu_temp}) {
+        const char* table = book == vat_book::k_pdvu ? "k_pdvu" : "k_pdvu_temp";
         SCOPED_TRACE(table);
         EXPECT_EQ(write(book).rc, 0);
         std::vector<std::string> advances;
@@ -145,7 +145,7 @@ TEST_F(vat_books, an_advance_is_written_once_whatever_sets_its_partner_is_in) {
 TEST_F(vat_books, the_lines_row_follows_the_book_the_intake_kind_and_the_account) {
     struct case_t {
         const char* name;
-        knjiga_pdv book;
+        vat_book book;
         int vrsta_ulaza;
         const char* konto;
         int otkup_da_pdv;
@@ -153,23 +153,23 @@ TEST_F(vat_books, the_lines_row_follows_the_book_the_intake_kind_and_the_account
     };
     const case_t cases[] = {
         // import: nothing exempt, taxable or VAT; the book leaves the import columns to kind 2
-        {"import, kind 1", knjiga_pdv::k_pdvu, 1, "4360", 0, "2201.00 0.00 0.00 0.00 0.00 220.00 31.00 0.00 0.00 0.00 0.00"},
-        {"import, working copy", knjiga_pdv::k_pdvu_temp, 1, "4360", 0,
+        {"import, kind 1", vat_book::k_pdvu, 1, "4360", 0, "2201.00 0.00 0.00 0.00 0.00 220.00 31.00 0.00 0.00 0.00 0.00"},
+        {"import, working copy", vat_book::k_pdvu_temp, 1, "4360", 0,
          "2201.00 0.00 0.00 0.00 0.00 220.00 31.00 1900.00 251.00 0.00 0.00"},
-        {"import, kind 2", knjiga_pdv::k_pdvu, 2, "4361", 0,
+        {"import, kind 2", vat_book::k_pdvu, 2, "4361", 0,
          "2201.00 0.00 0.00 0.00 0.00 220.00 31.00 1900.00 251.00 0.00 0.00"},
         // producers: the value goes to otkup_vred, its VAT only when the setting says so
-        {"producers, kind 1", knjiga_pdv::k_pdvu, 1, "4354", 0, "2201.00 550.00 0.00 0.00 0.00 0.00 31.00 0.00 0.00 1900.00 0.00"},
-        {"producers, kind 1, VAT on", knjiga_pdv::k_pdvu, 1, "4354", 1,
+        {"producers, kind 1", vat_book::k_pdvu, 1, "4354", 0, "2201.00 550.00 0.00 0.00 0.00 0.00 31.00 0.00 0.00 1900.00 0.00"},
+        {"producers, kind 1, VAT on", vat_book::k_pdvu, 1, "4354", 1,
          "2201.00 550.00 0.00 0.00 0.00 0.00 31.00 0.00 0.00 1900.00 251.00"},
-        {"producers, working copy, VAT on", knjiga_pdv::k_pdvu_temp, 1, "4354", 1,
+        {"producers, working copy, VAT on", vat_book::k_pdvu_temp, 1, "4354", 1,
          "2201.00 550.00 0.00 0.00 0.00 0.00 31.00 0.00 0.00 1900.00 251.00"},
-        {"producers, kind 2", knjiga_pdv::k_pdvu, 2, "4354", 0, "2201.00 550.00 0.00 0.00 0.00 0.00 31.00 0.00 0.00 1900.00 251.00"},
+        {"producers, kind 2", vat_book::k_pdvu, 2, "4354", 0, "2201.00 550.00 0.00 0.00 0.00 0.00 31.00 0.00 0.00 1900.00 251.00"},
         // kind 2 on an ordinary account: the taxable value without services, VAT from the rates
-        {"ordinary, kind 2", knjiga_pdv::k_pdvu, 2, "4350", 0, "2201.00 550.00 0.00 1800.00 230.00 220.00 31.00 0.00 0.00 0.00 0.00"},
+        {"ordinary, kind 2", vat_book::k_pdvu, 2, "4350", 0, "2201.00 550.00 0.00 1800.00 230.00 220.00 31.00 0.00 0.00 0.00 0.00"},
         // another intake kind: the book has no lines row, the working copy still has one
-        {"ordinary, kind 3", knjiga_pdv::k_pdvu, 3, "4350", 0, ""},
-        {"ordinary, kind 3, working copy", knjiga_pdv::k_pdvu_temp, 3, "4350", 0,
+        {"ordinary, kind 3", vat_book::k_pdvu, 3, "4350", 0, ""},
+        {"ordinary, kind 3, working copy", vat_book::k_pdvu_temp, 3, "4350", 0,
          "2201.00 550.00 0.00 1900.00 251.00 220.00 31.00 0.00 0.00 0.00 0.00"},
     };
     for (const case_t& c : cases) {
@@ -179,7 +179,7 @@ TEST_F(vat_books, the_lines_row_follows_the_book_the_intake_kind_and_the_account
         run("UPDATE vp_kal SET vrsta_ulaza = " + std::to_string(c.vrsta_ulaza) + ", konto = '" + c.konto + "'");
         run("UPDATE sistem SET otkup_da_pdv = " + std::to_string(c.otkup_da_pdv));
         ASSERT_EQ(write(c.book).rc, 0);
-        const auto rows = rows_of(c.book == knjiga_pdv::k_pdvu ? "k_pdvu" : "k_pdvu_temp");
+        const auto rows = rows_of(c.book == vat_book::k_pdvu ? "k_pdvu" : "k_pdvu_temp");
         std::string lines_row;
         for (const auto& r : rows)
             if (r.find("|R-1|") != std::string::npos) lines_row = r;
@@ -193,7 +193,7 @@ TEST_F(vat_books, intake_kind_2_adds_one_vat_book_row_per_tariff_and_a_second_ru
     run("UPDATE vp_kal SET vrsta_ulaza = 2");
     for (int pass = 1; pass <= 2; ++pass) {
         SCOPED_TRACE(pass);
-        ASSERT_EQ(write(knjiga_pdv::k_pdvu).rc, 0);
+        ASSERT_EQ(write(vat_book::k_pdvu).rc, 0);
         EXPECT_EQ(rows_of("k_pdvu").size(), 7u);
         const std::string head = "V1|600|2024-07-10|4350|K00004|V1|V1/600|2024-07-10 : 0.00 0.00 0.00 0.00 0.00 0.00 ";
         EXPECT_EQ(pdvi_rows(), (std::vector<std::string>{
@@ -203,28 +203,28 @@ TEST_F(vat_books, intake_kind_2_adds_one_vat_book_row_per_tariff_and_a_second_ru
                                }));
     }
     // the working copy is written beside the book, and again only once
-    ASSERT_EQ(write(knjiga_pdv::k_pdvu_temp).rc, 0);
-    ASSERT_EQ(write(knjiga_pdv::k_pdvu_temp).rc, 0);
+    ASSERT_EQ(write(vat_book::k_pdvu_temp).rc, 0);
+    ASSERT_EQ(write(vat_book::k_pdvu_temp).rc, 0);
     EXPECT_EQ(rows_of("k_pdvu_temp").size(), 7u);
     EXPECT_EQ(rows_of("k_pdvu").size(), 7u);
 
     // a calculation without date or journal number is still replaced on a second run
     run("UPDATE vp_kal SET datum = NULL, nalog = NULL");
-    ASSERT_EQ(write(knjiga_pdv::k_pdvu).rc, 0);
-    ASSERT_EQ(write(knjiga_pdv::k_pdvu).rc, 0);
+    ASSERT_EQ(write(vat_book::k_pdvu).rc, 0);
+    ASSERT_EQ(write(vat_book::k_pdvu).rc, 0);
     EXPECT_EQ(sqlca().select_value("SELECT count(*) FROM k_pdvu WHERE datum IS NULL").whole(), 7);
     EXPECT_EQ(sqlca().select_value("SELECT count(*) FROM k_pdvi WHERE datum IS NULL").whole(), 3);
 }
 
 TEST_F(vat_books, a_failing_statement_stops_the_writer_and_keeps_the_rows_it_had) {
-    ASSERT_EQ(write(knjiga_pdv::k_pdvu).rc, 0);
+    ASSERT_EQ(write(vat_book::k_pdvu).rc, 0);
     const auto before = rows_of("k_pdvu");
     ASSERT_EQ(before.size(), 7u);
     // the cost's total no longer fits the book's amount column
     run("UPDATE vp_kalk SET vrednost = 9999999999999.99, pdv = 9999999999999.99 WHERE rn = 'T-1'");
     run("UPDATE vp_kal1 SET s_nab = s_nab + 1");
     sqlca().exec("UPDATE ambalaza SET naz_amb = 'pending' WHERE sif_amb = 'BIN'");
-    kpdvu_ishod o = write(knjiga_pdv::k_pdvu);
+    k_pdvu_result o = write(vat_book::k_pdvu);
     EXPECT_EQ(o.rc, -1);
     ASSERT_EQ(reported.size(), 1u);
     EXPECT_EQ(rows_of("k_pdvu"), before);  // neither deleted nor half rewritten
@@ -234,9 +234,9 @@ TEST_F(vat_books, a_failing_statement_stops_the_writer_and_keeps_the_rows_it_had
 }
 
 TEST_F(vat_books, a_document_without_calculation_writes_nothing) {
-    kpdvu_ishod o = upisi_kpdvu(sqlca(), knjiga_pdv::k_pdvu, "NEMA", "600", 2024);
+    k_pdvu_result o = write_k_pdvu(sqlca(), vat_book::k_pdvu, "NEMA", "600", 2024);
     EXPECT_EQ(o.rc, 0);
-    kpdvu_ishod t = upisi_kpdvu(sqlca(), knjiga_pdv::k_pdvu_temp, "", "", 0);
+    k_pdvu_result t = write_k_pdvu(sqlca(), vat_book::k_pdvu_temp, "", "", 0);
     EXPECT_EQ(t.rc, 0);
     EXPECT_TRUE(rows_of("k_pdvu").empty());
     EXPECT_TRUE(rows_of("k_pdvu_temp").empty());

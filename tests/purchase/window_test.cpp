@@ -252,7 +252,7 @@ TEST_F(purchase_window, bad_header_input_is_refused_and_an_unknown_partner_is_pi
     EXPECT_EQ(item(*w, "dokument").str(), dokument);
 
     // a code that is no partner: the pick list's choice is taken, its name and unit with it
-    user.expect_pick("w_kom_sifh", "K00002");
+    user.expect_pick("partner_pick_list", "K00002");
     ASSERT_TRUE(type(*w->dw_1, "komitent", "K'--"));
     user.verify();
     EXPECT_EQ(item(*w, "komitent").str(), "K00002");
@@ -333,9 +333,9 @@ TEST_F(purchase_window, the_lines_page_narrows_once_however_often_it_is_selected
 }
 
 // Stands in for the line form: keeps the record it was opened with.
-class w_t_stavka : public window {
+class stand_in_line_form : public window {
 public:
-    w_t_stavka() : window("w_t_stavka") {}
+    stand_in_line_form() : window("stand_in_line_form") {}
     void open() override {
         if (auto* s = std::any_cast<stru_azur>(&message.object_parm)) received = *s;
     }
@@ -345,7 +345,7 @@ public:
 TEST_F(purchase_window, the_line_buttons_hand_the_form_the_lines_grid_the_header_and_the_tariff) {
     scripted_user user;
     static bool once = [] {
-        register_window("w_t_stavka", [] { return new w_t_stavka; });
+        register_window("stand_in_line_form", [] { return new stand_in_line_form; });
         return true;
     }();
     (void)once;
@@ -355,19 +355,19 @@ TEST_F(purchase_window, the_line_buttons_hand_the_form_the_lines_grid_the_header
     ASSERT_TRUE(w);
     EXPECT_EQ(w->s_azuriraj, "w_otkupm1_d");
     EXPECT_EQ(w->kljuc1, "auto_id");
-    w->s_azuriraj = "w_t_stavka";
+    w->s_azuriraj = "stand_in_line_form";
     struct c {
         button* b;
         int izbor;
     } cases[] = {{w->cb_dodaj, 1}, {w->cb_izmena, 2}};
     for (auto& x : cases) {
-        w_t_stavka::received = {};
+        stand_in_line_form::received = {};
         w->dw_grid1->set_row(1);
         x.b->press();
-        EXPECT_EQ(w_t_stavka::received.izbor, x.izbor);
-        EXPECT_EQ(w_t_stavka::received.dw, w->dw_grid1);
-        EXPECT_EQ(w_t_stavka::received.dw1, w->dw_1);
-        EXPECT_EQ(w_t_stavka::received.m_t, "5");
+        EXPECT_EQ(stand_in_line_form::received.izbor, x.izbor);
+        EXPECT_EQ(stand_in_line_form::received.dw, w->dw_grid1);
+        EXPECT_EQ(stand_in_line_form::received.dw1, w->dw_1);
+        EXPECT_EQ(stand_in_line_form::received.m_t, "5");
         if (win::w_azur1) opened.push_back(win::w_azur1);
     }
     // focusing a grid of another page does not point the line buttons at it

@@ -76,7 +76,7 @@ TEST_F(session_defaults, main_paths_work_whatever_the_server_and_the_role_defaul
         t.rollback();
 
         // a number, a header saved from the list's data view, its posting
-        value broj = sledeci_dokument(t);
+        value broj = next_document_number(t);
         ASSERT_FALSE(broj.is_null()) << t.sqlerrtext;
         const std::string dokument = "S" + std::to_string(++n);
         data_view list("d_otkupm");
@@ -94,7 +94,7 @@ TEST_F(session_defaults, main_paths_work_whatever_the_server_and_the_role_defaul
         list.set_item(r, "status", value(1));
         ASSERT_EQ(list.update(), 1) << t.sqlerrtext;
         ASSERT_EQ(t.f_commit(), 0) << t.sqlerrtext;
-        EXPECT_TRUE(proknjizi_dokument(t, dokument, "600", 2024)) << t.sqlerrtext;
+        EXPECT_TRUE(post_document(t, dokument, "600", 2024)) << t.sqlerrtext;
         EXPECT_EQ(admin("SELECT concat_ws('|', status, to_char(datum, 'YYYY-MM-DD'), korisnik) FROM otkupm"
                         " WHERE dokument = '" + dokument + "'"),
                   "0|2024-07-20|" + login());

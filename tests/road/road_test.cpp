@@ -39,11 +39,11 @@ protected:
 TEST_F(purchase_road, from_otkup_to_knjizi) {
     scripted_user user;
     // "&Otkup" opens the document list
-    auto* glavni = dynamic_cast<w_otkup_glavni*>(open_sheet("w_otkup_glavni"));
-    ASSERT_NE(glavni, nullptr);
-    opened.push_back(glavni);
+    auto* main_window = dynamic_cast<w_otkup_glavni*>(open_sheet("w_otkup_glavni"));
+    ASSERT_NE(main_window, nullptr);
+    opened.push_back(main_window);
     settle();
-    glavni->cb_1->press();
+    main_window->cb_1->press();
     settle();
     auto* list = dynamic_cast<w_otkupm*>(window_variable("w_otkupm").data());
     ASSERT_NE(list, nullptr);

@@ -18,16 +18,16 @@ namespace {
 using namespace otkup::host;
 
 // Stands in for the open-pallet list of the pallets, to see the record the check sends.
-stru_azur_otkup_amb otvorene_received;
-bool otvorene_had_record = false;
-class fake_otvorene_paleteh : public window {
+stru_azur_otkup_amb open_list_received;
+bool open_list_had_record = false;
+class fake_open_pallet_list : public window {
 public:
-    fake_otvorene_paleteh() : window("w_otvorene_paleteh") {}
+    fake_open_pallet_list() : window("w_otvorene_paleteh") {}
     void open() override {
-        otvorene_had_record = false;
+        open_list_had_record = false;
         if (const auto* s = received_stru_azur_otkup_amb()) {
-            otvorene_received = *s;
-            otvorene_had_record = true;
+            open_list_received = *s;
+            open_list_had_record = true;
         }
     }
 };
@@ -51,7 +51,7 @@ protected:
     void SetUp() override {
         shell_db_test::SetUp();
         // over the pallets' own list, whatever registered first
-        register_window("w_otvorene_paleteh", [] { return new fake_otvorene_paleteh; });
+        register_window("w_otvorene_paleteh", [] { return new fake_open_pallet_list; });
     }
 };
 
@@ -144,11 +144,11 @@ TEST_F(checks_test, the_open_pallet_check_hands_goods_and_unit_to_the_open_palle
     scripted_user user;
     user.expect_window("w_otvorene_paleteh", answering("T-OS"));
     EXPECT_EQ(check_otvorene_palete("T-ZS", "TJ", "PR01"), "T-OS");  // a closed pallet is not open
-    ASSERT_TRUE(otvorene_had_record);
-    EXPECT_EQ(otvorene_received.m_roba, "TJ");
-    EXPECT_EQ(otvorene_received.m_rj, "PR01");
-    EXPECT_EQ(otvorene_received.otkupm1_auto_id, 0);
-    EXPECT_TRUE(otvorene_received.m_nalog.empty());
+    ASSERT_TRUE(open_list_had_record);
+    EXPECT_EQ(open_list_received.m_roba, "TJ");
+    EXPECT_EQ(open_list_received.m_rj, "PR01");
+    EXPECT_EQ(open_list_received.otkupm1_auto_id, 0);
+    EXPECT_TRUE(open_list_received.m_nalog.empty());
 }
 
 TEST_F(checks_test, a_failed_lookup_is_reported_and_the_code_does_not_pass) {

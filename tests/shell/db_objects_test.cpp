@@ -92,8 +92,8 @@ TEST_F(db_objects_test, sequences_and_functions_answer_from_dummy) {
     // iif takes decimals and whole numbers alike
     EXPECT_EQ(t.select_value("SELECT iif(2 > 1, 1.25, 0.5) FROM dummy").num(), decimal::of("1.25"));
     EXPECT_EQ(t.select_value("SELECT iif(null, 1, 0) FROM dummy").whole(), 0);
-    value knjiz = t.select_value("SELECT to_regprocedure('public.f_otkupm_knjiz(varchar, varchar, integer)') IS NOT NULL");
-    EXPECT_EQ(knjiz.boolean(), true);
+    value posting_exists = t.select_value("SELECT to_regprocedure('public.f_otkupm_knjiz(varchar, varchar, integer)') IS NOT NULL");
+    EXPECT_EQ(posting_exists.boolean(), true);
     EXPECT_TRUE(reported.empty());
 }
 

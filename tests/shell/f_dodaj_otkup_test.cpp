@@ -20,21 +20,21 @@ namespace {
 
 using namespace otkup::host;
 
-std::optional<stru_azur_otkup_amb> kid_received;
+std::optional<stru_azur_otkup_amb> child_received;
 
-class kid_form : public window {
+class child_form_stub : public window {
 public:
-    kid_form() : window("w_test_kid") {}
+    child_form_stub() : window("test_child_form") {}
     void open() override {
-        if (const auto* s = received_stru_azur_otkup_amb()) kid_received = *s;
+        if (const auto* s = received_stru_azur_otkup_amb()) child_received = *s;
     }
 };
-const window_registrar kid_reg{"w_test_kid", [] { return new kid_form; }};
+const window_registrar child_reg{"test_child_form", [] { return new child_form_stub; }};
 
 // A caller: a grid and a button on the window, another button on a tab page.
 class caller : public window {
 public:
-    caller() : window("w_test_caller") {}
+    caller() : window("test_caller_window") {}
     void create() override {
         resize_to(2000, 1500);
         build_controls(*this, {
@@ -49,7 +49,7 @@ public:
         });
     }
 };
-const window_registrar caller_reg{"w_test_caller", [] { return new caller; }};
+const window_registrar caller_reg{"test_caller_window", [] { return new caller; }};
 
 std::shared_ptr<data_view_def> grid_def(std::string name) {
     auto d = std::make_shared<data_view_def>();
@@ -62,8 +62,8 @@ class f_dodaj_otkup_test : public ::testing::Test {
 protected:
     void SetUp() override {
         qt_app();
-        kid_received.reset();
-        c = open_sheet("w_test_caller");
+        child_received.reset();
+        c = open_sheet("test_caller_window");
         ASSERT_NE(c, nullptr);
         grid = c->get<dw_control>("dw_grid");
         grid->set_data_object(grid_def("d_amb_razduzenje"));
@@ -101,18 +101,18 @@ TEST_F(f_dodaj_otkup_test, opens_the_form_with_a_copy_of_the_record_as_a_new_row
     stru_azur_otkup_amb s = record();
     red = 0;
     win::w_azur1 = nullptr;
-    EXPECT_EQ(f_dodaj_otkup(s, std::string("auto_id"), "w_test_kid", win::w_azur1), 0);
-    ASSERT_TRUE(kid_received.has_value());
-    EXPECT_EQ(kid_received->izbor, 1);
+    EXPECT_EQ(f_dodaj_otkup(s, std::string("auto_id"), "test_child_form", win::w_azur1), 0);
+    ASSERT_TRUE(child_received.has_value());
+    EXPECT_EQ(child_received->izbor, 1);
     EXPECT_EQ(s.izbor, 2);  // the caller's record is not changed
-    EXPECT_EQ(kid_received->dw, grid);
-    EXPECT_EQ(kid_received->otkupm1_auto_id, 77);
-    EXPECT_EQ(kid_received->m_roba, "TJ");
-    EXPECT_EQ(kid_received->kol_amb, decimal::of("3.25"));
+    EXPECT_EQ(child_received->dw, grid);
+    EXPECT_EQ(child_received->otkupm1_auto_id, 77);
+    EXPECT_EQ(child_received->m_roba, "TJ");
+    EXPECT_EQ(child_received->kol_amb, decimal::of("3.25"));
     EXPECT_EQ(red, 2);
     ASSERT_FALSE(win::w_azur1.isNull());
-    EXPECT_EQ(win::w_azur1->class_name(), "w_test_kid");
-    EXPECT_TRUE(window_registered("w_test_kid"));
+    EXPECT_EQ(win::w_azur1->class_name(), "test_child_form");
+    EXPECT_TRUE(window_registered("test_child_form"));
 }
 
 TEST_F(f_dodaj_otkup_test, a_vat_book_grid_opens_its_form_only_from_a_vat_book_window) {
@@ -134,7 +134,7 @@ TEST_F(f_dodaj_otkup_test, a_vat_book_grid_opens_its_form_only_from_a_vat_book_w
         {"d_otkupm1_palete", "Otkup", nullptr, true},
     };
     for (const auto& k : cases) {
-        kid_received.reset();
+        child_received.reset();
         if (window* old = win::w_azur1) old->close_window();
         settle();
         grid->set_data_object(grid_def(k.grid));
@@ -143,8 +143,8 @@ TEST_F(f_dodaj_otkup_test, a_vat_book_grid_opens_its_form_only_from_a_vat_book_w
         c->set_title(k.title);
         focus(k.focused);
         red = 0;
-        EXPECT_EQ(f_dodaj_otkup(record(), {}, "w_test_kid", win::w_azur1), 0);
-        EXPECT_EQ(kid_received.has_value(), k.opens) << k.grid << " / " << k.title << " / "
+        EXPECT_EQ(f_dodaj_otkup(record(), {}, "test_child_form", win::w_azur1), 0);
+        EXPECT_EQ(child_received.has_value(), k.opens) << k.grid << " / " << k.title << " / "
                                                      << (k.focused ? k.focused : "no focus");
         EXPECT_EQ(red, 1);  // stored whether or not it opened
     }
@@ -153,8 +153,8 @@ TEST_F(f_dodaj_otkup_test, a_vat_book_grid_opens_its_form_only_from_a_vat_book_w
 TEST_F(f_dodaj_otkup_test, a_record_without_a_grid_opens_nothing) {
     stru_azur_otkup_amb s = record();
     s.dw = nullptr;
-    EXPECT_EQ(f_dodaj_otkup(s, {}, "w_test_kid", win::w_azur1), 0);
-    EXPECT_FALSE(kid_received.has_value());
+    EXPECT_EQ(f_dodaj_otkup(s, {}, "test_child_form", win::w_azur1), 0);
+    EXPECT_FALSE(child_received.has_value());
 }
 
 }  // namespace

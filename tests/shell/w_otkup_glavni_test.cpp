@@ -111,7 +111,7 @@ TEST_F(glavni_test, each_button_opens_its_window_as_a_sheet_without_a_parameter)
 
 TEST_F(glavni_test, each_report_item_opens_its_window_by_its_exact_text) {
     ASSERT_EQ(w->ddlb_izvestaji->item_count(), 14);
-    const auto& items = w_otkup_glavni::izvestaji;
+    const auto& items = w_otkup_glavni::report_items;
     for (int i = 1; i <= 14; ++i) {
         // stored order, not sorted
         EXPECT_EQ(w->ddlb_izvestaji->item_text(i), items[size_t(i - 1)].first);

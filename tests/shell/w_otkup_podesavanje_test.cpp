@@ -71,11 +71,11 @@ TEST_F(podesavanje_test, each_code_column_goes_to_its_own_check) {
         const char* result;
     };
     const route_case cases[] = {
-        {"otkupm_konto_rob", "4354", "w_kon_robh", "1321"},
-        {"otkupm_kon_kom", "1320", "w_kon_komh", "4355"},
-        {"tip_rj_za_otkupna_mesta", "SV", "w_tip_rjh", "40"},
-        {"tip_robe_za_nizu_cenu", "20", "w_tip_robh", "TT"},
-        {"rj_ulaz_otkup", "20", "w_rjh", "TR01"},
+        {"otkupm_konto_rob", "4354", "goods_account_pick_list", "1321"},
+        {"otkupm_kon_kom", "1320", "partner_account_pick_list", "4355"},
+        {"tip_rj_za_otkupna_mesta", "SV", "rj_type_pick_list", "40"},
+        {"tip_robe_za_nizu_cenu", "20", "goods_type_pick_list", "TT"},
+        {"rj_ulaz_otkup", "20", "rj_pick_list", "TR01"},
         {"t", "SV", "", "SV"},
         {"max_broj_ambalaze_po_paleti", "300", "", "300"},
     };
@@ -96,7 +96,7 @@ TEST_F(podesavanje_test, a_cancelled_pick_list_keeps_the_saved_code) {
     const std::string before = item("otkupm_kon_kom");
     ASSERT_FALSE(before.empty());
     scripted_user user;
-    user.expect_pick_cancel("w_kon_komh");
+    user.expect_pick_cancel("partner_account_pick_list");
     type(*w->dw_1, "otkupm_kon_kom", "NEMA");
     EXPECT_EQ(item("otkupm_kon_kom"), before);
 }
@@ -121,7 +121,7 @@ TEST_F(podesavanje_test, a_check_box_changes_only_its_column) {
 TEST_F(podesavanje_test, snimi_writes_the_one_row) {
     {
         scripted_user user;
-        user.expect_pick("w_tip_rjh", "40");
+        user.expect_pick("rj_type_pick_list", "40");
         type(*w->dw_1, "tip_rj_za_otkupna_mesta", "NEMA");
         type(*w->dw_1, "max_broj_ambalaze_po_paleti", "180");
         type(*w->dw_1, "otkup_datum_isplate_print", "01.09.24");

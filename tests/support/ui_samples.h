@@ -88,7 +88,7 @@ inline void register_samples() {
     static std::once_flag once;
     std::call_once(once, [] {
         auto list = std::make_shared<data_view_def>();
-        list->name = "d_t_sif";
+        list->name = "sample_list_view";
         list->select = "select sif, naziv, komitent, kolicina from t_ui_sif order by sif";
         list->update_table = "t_ui_sif";
         list->columns = {col("sif", col_type::text, 10, 0, "Šifra"), col("naziv", col_type::text, 35, 0, "Naziv"),
@@ -98,7 +98,7 @@ inline void register_samples() {
         register_data_view(list);
 
         auto form = std::make_shared<data_view_def>(*list);
-        form->name = "d_t_sif1";
+        form->name = "sample_form_view";
         form->select = "select sif, naziv, komitent, kolicina from t_ui_sif where sif = :a_sif";
         form->arguments = {{"a_sif", col_type::text}};
         form->presentation = presentation_kind::freeform;
@@ -110,7 +110,7 @@ inline void register_samples() {
         register_data_view(form);
 
         auto docs = std::make_shared<data_view_def>();
-        docs->name = "d_t_docs";
+        docs->name = "sample_document_list_view";
         docs->select = "select auto_id, dokument, vrsta, godina, status from t_ui_doc order by auto_id";
         docs->update_table = "t_ui_doc";
         docs->columns = {col("auto_id", col_type::integer), col("dokument", col_type::text, 10, 0, "Dokument"),
@@ -119,7 +119,7 @@ inline void register_samples() {
         register_data_view(docs);
 
         auto doc = std::make_shared<data_view_def>(*docs);
-        doc->name = "d_t_doc";
+        doc->name = "sample_document_view";
         doc->select = "select auto_id, dokument, vrsta, godina, status from t_ui_doc where auto_id = :a_id";
         doc->arguments = {{"a_id", col_type::integer}};
         doc->presentation = presentation_kind::freeform;
@@ -129,7 +129,7 @@ inline void register_samples() {
         register_data_view(doc);
 
         auto lines = std::make_shared<data_view_def>();
-        lines->name = "d_t_doc1";
+        lines->name = "sample_document_lines_view";
         lines->select = "select auto_id, dokument, vrsta, godina, roba from t_ui_doc1 order by auto_id";
         lines->update_table = "t_ui_doc1";
         lines->columns = {col("auto_id", col_type::integer), col("dokument", col_type::text, 10),
@@ -139,14 +139,14 @@ inline void register_samples() {
         register_data_view(lines);
 
         auto rep = std::make_shared<data_view_def>();
-        rep->name = "d_t_rep";
+        rep->name = "sample_report_view";
         rep->select = "select sif, naziv from t_ui_sif where :d1 <= :d2 order by sif";
         rep->arguments = {{"d1", col_type::date}, {"d2", col_type::date}};
         rep->columns = {col("sif", col_type::text, 10, 0, "Šifra"), col("naziv", col_type::text, 35, 0, "Naziv")};
         register_data_view(rep);
 
         auto slog = std::make_shared<data_view_def>();
-        slog->name = "d_t_slog";
+        slog->name = "sample_settings_view";
         slog->select = "select auto_id, naziv, datum from t_ui_slog";
         slog->update_table = "t_ui_slog";
         slog->presentation = presentation_kind::freeform;
@@ -162,27 +162,27 @@ inline void register_samples() {
 }
 
 // The register list and its edit form.
-class w_t_sif : public w_azur {
+class sample_list : public w_azur {
 public:
-    w_t_sif() : w_azur("w_t_sif") {}
+    sample_list() : w_azur("sample_list") {}
     void create() override {
         w_azur::create();
         set_title("Šifarnik");
-        dw_browse->set_data_object("d_t_sif");
+        dw_browse->set_data_object("sample_list_view");
     }
     void open() override {
         w_azur::open();
-        s_azuriraj = "w_t_sif1";
+        s_azuriraj = "sample_form";
         kljuc = "sif";
     }
 };
 
-class w_t_sif1 : public w_azur1 {
+class sample_form : public w_azur1 {
 public:
-    w_t_sif1() : w_azur1("w_t_sif1") {}
+    sample_form() : w_azur1("sample_form") {}
     void create() override {
         w_azur1::create();
-        dw_1->set_data_object("d_t_sif1");
+        dw_1->set_data_object("sample_form_view");
     }
     void open() override {
         w_azur1::open();
@@ -211,24 +211,24 @@ public:
 };
 
 // The document list and its document window.
-class w_t_docs : public w_azur_doc {
+class sample_document_list : public w_azur_doc {
 public:
-    w_t_docs() : w_azur_doc("w_t_docs") {}
+    sample_document_list() : w_azur_doc("sample_document_list") {}
     void create() override {
         w_azur_doc::create();
-        dw_browse->set_data_object("d_t_docs");
-        s_azuriraj = "w_t_doc";
+        dw_browse->set_data_object("sample_document_list_view");
+        s_azuriraj = "sample_document";
         kljuc = "auto_id";
     }
 };
 
-class w_t_doc : public w_azur_doc1 {
+class sample_document : public w_azur_doc1 {
 public:
-    w_t_doc() : w_azur_doc1("w_t_doc") {}
+    sample_document() : w_azur_doc1("sample_document") {}
     void create() override {
         w_azur_doc1::create();
-        dw_1->set_data_object("d_t_doc");
-        dw_grid1->set_data_object("d_t_doc1");
+        dw_1->set_data_object("sample_document_view");
+        dw_grid1->set_data_object("sample_document_lines_view");
         tp_1->set_text("Artikli");
     }
     void open() override {
@@ -249,12 +249,12 @@ public:
 };
 
 // A report over the period.
-class w_t_rep : public w_pregled {
+class sample_report : public w_pregled {
 public:
-    w_t_rep() : w_pregled("w_t_rep") {}
+    sample_report() : w_pregled("sample_report") {}
     void create() override {
         w_pregled::create();
-        dw_1->set_data_object("d_t_rep");
+        dw_1->set_data_object("sample_report_view");
     }
     void cb_obradi_clicked() override {
         w_pregled::cb_obradi_clicked();
@@ -262,25 +262,25 @@ public:
     }
 };
 
-class w_t_slog : public w_azur1_slog {
+class sample_settings_form : public w_azur1_slog {
 public:
-    w_t_slog() : w_azur1_slog("w_t_slog") {}
+    sample_settings_form() : w_azur1_slog("sample_settings_form") {}
     void create() override {
         w_azur1_slog::create();
-        dw_1->set_data_object("d_t_slog");
+        dw_1->set_data_object("sample_settings_view");
     }
 };
 
 // A pick list as the module declares them: title, answer column, data view.
-class w_t_sifh : public w_help {
+class sample_pick_list : public w_help {
 public:
-    w_t_sifh() : w_help("w_t_sifh") {}
+    sample_pick_list() : w_help("sample_pick_list") {}
     void create() override {
         w_help::create();
         set_title("Šifarnik");
         kljuc = "sif";
-        s_azuriraj = "w_t_sif1";
-        dw_browse->set_data_object("d_t_sif");
+        s_azuriraj = "sample_form";
+        dw_browse->set_data_object("sample_list_view");
     }
 };
 
@@ -288,13 +288,13 @@ inline void register_sample_windows() {
     static std::once_flag once;
     std::call_once(once, [] {
         register_samples();
-        register_window("w_t_sif", [] { return new w_t_sif; });
-        register_window("w_t_sif1", [] { return new w_t_sif1; });
-        register_window("w_t_docs", [] { return new w_t_docs; });
-        register_window("w_t_doc", [] { return new w_t_doc; });
-        register_window("w_t_rep", [] { return new w_t_rep; });
-        register_window("w_t_slog", [] { return new w_t_slog; });
-        register_window("w_t_sifh", [] { return new w_t_sifh; });
+        register_window("sample_list", [] { return new sample_list; });
+        register_window("sample_form", [] { return new sample_form; });
+        register_window("sample_document_list", [] { return new sample_document_list; });
+        register_window("sample_document", [] { return new sample_document; });
+        register_window("sample_report", [] { return new sample_report; });
+        register_window("sample_settings_form", [] { return new sample_settings_form; });
+        register_window("sample_pick_list", [] { return new sample_pick_list; });
     });
 }
 
@@ -312,7 +312,7 @@ protected:
         test_tables(db_name(), sample_tables_sql);
         set_program_setting(setting_short_date, "dd.MM.yyyy");
         install_host_services();
-        w_t_sif1::disable_ok_at_open = false;
+        sample_form::disable_ok_at_open = false;
     }
     void TearDown() override {
         settle();

@@ -23,7 +23,7 @@ u_date_field::u_date_field(QWidget* parent, std::string name, std::string captio
     watch_focus_of(em_dat1);
     // text written into em_3 (by code or typed) sets the date
     connect(em_3, &QLineEdit::textChanged, this, [this](const QString& t) {
-        if (auto d = date_bez_sep(t.toStdString())) em_dat1->set_date(*d);
+        if (auto d = date_without_separators(t.toStdString())) em_dat1->set_date(*d);
     });
     if (from) set_date(dat1 ? *dat1 : date::from_ymd(date::today().year(), 1, 1));
     else set_date(dat2 ? *dat2 : date::today());
@@ -46,8 +46,8 @@ void u_date_field::resizeEvent(QResizeEvent* e) {
 // ---------------------------------------------------------------------------------------------
 
 u_code_picker::u_code_picker(QWidget* parent, std::string name, std::string caption, std::string edit_name,
-                             int width, check_fn check, name_fn naziv)
-    : QWidget(parent), control(this, std::move(name)), check_(check), naziv_(naziv) {
+                             int width, code_check_fn check, name_fn label_of)
+    : QWidget(parent), control(this, std::move(name)), check_(check), label_of_(label_of) {
     st_1 = new static_text(this, "st_1");
     st_1->set_text(caption);
     edit = new edit_mask(this, std::move(edit_name));
@@ -57,7 +57,7 @@ u_code_picker::u_code_picker(QWidget* parent, std::string name, std::string capt
     watch_focus_of(edit);
     // what the edit held when the user entered it is what a pick list left alone answers
     edit->on_getfocus = [this] { held_ = edit->get_text(); };
-    edit->on_modified = [this] { check_now(); };
+    edit->on_modified = [this] { run_check(); };
     resize(units::x_px(1400), units::y_px(88));
 }
 
@@ -68,7 +68,7 @@ void u_code_picker::set_text(std::string_view t) {
     held_ = std::string(t);
 }
 
-void u_code_picker::check_now() {
+void u_code_picker::run_check() {
     std::string code;
     {
         pick_fallback_scope scope(held_);
@@ -76,7 +76,7 @@ void u_code_picker::check_now() {
     }
     edit->set_text(code);
     held_ = code;
-    if (naziv_) st_naziv->set_text(naziv_(code));
+    if (label_of_) st_naziv->set_text(label_of_(code));
     if (on_modified) on_modified();
 }
 
@@ -91,17 +91,17 @@ void u_code_picker::resizeEvent(QResizeEvent* e) {
 }
 
 u_komitent::u_komitent(QWidget* parent, std::string name)
-    : u_code_picker(parent, std::move(name), "Komitent:", "em_komitent", 6, check_kom, naziv_komitenta) {
+    : u_code_picker(parent, std::move(name), "Komitent:", "em_komitent", 6, check_kom, partner_label) {
     em_komitent = edit;
 }
 
 u_kon_kom::u_kon_kom(QWidget* parent, std::string name)
-    : u_code_picker(parent, std::move(name), "Konto:", "em_konto", 8, check_konto_kom, naziv_konta) {
+    : u_code_picker(parent, std::move(name), "Konto:", "em_konto", 8, check_konto_kom, account_label) {
     em_konto = edit;
 }
 
 u_rj::u_rj(QWidget* parent, std::string name)
-    : u_code_picker(parent, std::move(name), "Rj:", "em_rj", 4, check_rj, naziv_rj) {
+    : u_code_picker(parent, std::move(name), "Rj:", "em_rj", 4, check_rj, rj_label) {
     em_rj = edit;
 }
 

@@ -57,25 +57,25 @@ public:
 class u_code_picker : public QWidget, public control {
     Q_OBJECT
 public:
-    using check_fn = std::string (*)(std::string_view);
+    using code_check_fn = std::string (*)(std::string_view);
     using name_fn = std::string (*)(std::string_view);
     u_code_picker(QWidget* parent, std::string name, std::string caption, std::string edit_name, int width,
-                  check_fn check, name_fn naziv);
+                  code_check_fn check, name_fn label_of);
     static_text* st_1 = nullptr;
     edit_mask* edit = nullptr;
     static_text* st_naziv = nullptr;
     std::string get_text() const override;
     void set_text(std::string_view t) override;
     // Checks the code in the edit as leaving it does.
-    void check_now();
+    void run_check();
     std::function<void()> on_modified;
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
 
 private:
-    check_fn check_;
-    name_fn naziv_;
+    code_check_fn check_;
+    name_fn label_of_;
     std::string held_;
 };
 

@@ -114,9 +114,9 @@ void w_azur_doc1::open() {
     if (auto* s = std::any_cast<stru_azur>(&message.object_parm)) {
         a_stru = *s;
         izbor = s->izbor;
-        dw_list_ = s->dw;
+        list_control_ = s->dw;
     }
-    list_ = dw_list_;
+    list_ = list_control_;
     if (!saved_listener_)
         saved_listener_ = add_saved_listener([this](const data_view& v) {
             if (dw_1 && &v == &dw_1->dv()) post([this] { show_in_list(); });
@@ -131,7 +131,7 @@ void w_azur_doc1::open() {
         cb_izmena->set_enabled(false);
         cb_brisi->set_enabled(false);
     } else if (izbor == 2) {
-        value key = dw_list_ ? f_getitemany(*dw_list_, kljuc, dw_list_->get_row()) : value();
+        value key = list_control_ ? f_getitemany(*list_control_, kljuc, list_control_->get_row()) : value();
         red1 = 0;
         if (!key.is_null() && retrieve_reported(*dw_1, {key}) > 0) {
             red1 = 1;
@@ -154,16 +154,16 @@ void w_azur_doc1::ue_postopen() {
 
 void w_azur_doc1::cb_snimi_clicked() { dw_1->accept_text(); }
 
-void w_azur_doc1::snimi_zaglavlje() {
+void w_azur_doc1::save_header() {
     const long r = dw_1->get_row();
     data_view& h = dw_1->dv();
-    if (r < 1 || !zaglavlje_potpuno(r)) return;
-    if (!snimljen) {
+    if (r < 1 || !header_complete(r)) return;
+    if (!header_stored) {
         std::optional<date> d = h.get_item_date(r, "datum");
         h.set_item(r, "godina", d ? value(d->year()) : value());
     }
     // posted meanwhile, also from another workstation: told so, and nothing more is written here
-    if (snimljen) {
+    if (header_stored) {
         transaction& t = sqlca();
         std::optional<value> st = stored_status(t, h.get_item(r, "auto_id"));
         if (!st) {
@@ -173,7 +173,7 @@ void w_azur_doc1::snimi_zaglavlje() {
         if (st->whole(-1) == 0) {
             f_poruka("Dokument je u međuvremenu proknjižen. Izmene nisu snimljene.");
             set_view_only();
-            procitaj_dokument(true);
+            reread_document(true);
             return;
         }
         // Nothing of its own to write: the save still answers for the header on the screen,
@@ -182,7 +182,7 @@ void w_azur_doc1::snimi_zaglavlje() {
             const int same = h.stored_as_read(r);
             if (same != 1) {
                 t.of_check();
-                if (same == 0) procitaj_dokument(false);
+                if (same == 0) reread_document(false);
                 return;
             }
         }
@@ -191,32 +191,32 @@ void w_azur_doc1::snimi_zaglavlje() {
         transaction& t = sqlca();
         if (t.posted_meanwhile()) {
             set_view_only();
-            procitaj_dokument(true);
+            reread_document(true);
         } else if (t.changed_meanwhile()) {
-            procitaj_dokument(false);
+            reread_document(false);
         }
         return;
     }
 
-    const bool moved = snimljen && (m_dokument != h.get_item_string(r, "dokument") ||
+    const bool moved = header_stored && (m_dokument != h.get_item_string(r, "dokument") ||
                                     m_godina != int(h.get_item(r, "godina").whole(0)));
-    snimljen = true;
+    header_stored = true;
     m_godina = int(h.get_item(r, "godina").whole(0));
     m_dokument = h.get_item_string(r, "dokument");
     m_vrsta = h.get_item_string(r, "vrsta");
     m_nal1 = h.get_item_string(r, "nalog");
-    kopiraj_kljuc(r);
+    copy_key(r);
     tab_1->set_enabled(true);
     tab_1->set_focus();
     cb_dodaj->set_enabled(true);
     cb_izmena->set_enabled(true);
     cb_brisi->set_enabled(true);
     if (dw_current) dw_current->set_transaction(sqlca());
-    postavi_filtere();
-    posle_snimanja(r, moved);
+    set_filters();
+    after_save(r, moved);
 }
 
-void w_azur_doc1::procitaj_dokument(bool sa_stavkama) {
+void w_azur_doc1::reread_document(bool with_lines) {
     const long r = dw_1->get_row();
     const value key = r >= 1 && r <= dw_1->dv().row_count() ? dw_1->dv().get_item(r, kljuc) : value();
     red1 = 0;
@@ -227,10 +227,10 @@ void w_azur_doc1::procitaj_dokument(bool sa_stavkama) {
         // deleted meanwhile: nothing left here to write to
         set_view_only();
     }
-    if (sa_stavkama) procitaj_stavke();
+    if (with_lines) reread_lines();
 }
 
-void w_azur_doc1::procitaj_stavke() {
+void w_azur_doc1::reread_lines() {
     // only a grid already narrowed to the document; the others are read when their page is
     if (br_tab1 > 0) retrieve_reported(*dw_grid1);
     if (br_tab2 > 0) retrieve_reported(*dw_grid2);

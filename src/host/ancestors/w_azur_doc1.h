@@ -6,7 +6,7 @@
 // current row's.
 //
 // The ancestor's steps of the buttons neither save, nor open, nor delete: descendants do that
-// after them, a header's save through snimi_zaglavlje(). Its posting step refuses a header with
+// after them, a header's save through save_header(). Its posting step refuses a header with
 // unsaved changes.
 #include <optional>
 #include <string>
@@ -73,7 +73,7 @@ public:
     std::string m_vrsta;
     int m_godina = 0;
     std::string m_nal1;
-    bool snimljen = false;        // the header is stored (opened for change, or saved once)
+    bool header_stored = false;   // the header is stored (opened for change, or saved once)
     std::string filter;           // narrowing conditions of the grids of pages 1 and 2
     std::string filter1;
     d_grid* dw_current = nullptr; // the grid the line buttons work on: dw_grid1 from the open on
@@ -118,32 +118,32 @@ protected:
     // of the key, so it stays afterwards); a header posted meanwhile is not written and the
     // window turns read-only. Only a save that went through copies the key, enables the pages
     // and the line buttons and sets the grids' conditions.
-    void snimi_zaglavlje();
+    void save_header();
     // What the document needs before a save (a missing field is told): false stops the save.
-    virtual bool zaglavlje_potpuno(long /*r*/) { return true; }
+    virtual bool header_complete(long /*r*/) { return true; }
     // The header's stored status read afresh: null when the row is not there, nullopt when the
     // read failed (the error is in `t`).
     virtual std::optional<value> stored_status(transaction& /*t*/, const value& /*auto_id*/) { return value(); }
     // Reads the header again by its key (a header deleted meanwhile leaves the window
-    // read-only) and, `sa_stavkama`, the document's grids (procitaj_stavke): after another
+    // read-only) and, `with_lines`, the document's grids (reread_lines): after another
     // workstation changed, deleted or posted the document. The copies of the key stay as last
     // opened or saved.
-    void procitaj_dokument(bool sa_stavkama);
+    void reread_document(bool with_lines);
     // The grids of pages 1 and 2 that were narrowed to the document, read again.
-    virtual void procitaj_stavke();
+    virtual void reread_lines();
     // The descendant's own copies of the saved header row.
-    virtual void kopiraj_kljuc(long /*r*/) {}
+    virtual void copy_key(long /*r*/) {}
     // Rebuilds filter and filter1 from the copies.
-    virtual void postavi_filtere() {}
-    // After a save went through and the conditions are set; `kljuc_pomeren` when the document
+    virtual void set_filters() {}
+    // After a save went through and the conditions are set; `key_moved` when the document
     // number or year changed, so its lines followed the key in the database.
-    virtual void posle_snimanja(long /*r*/, bool /*kljuc_pomeren*/) {}
+    virtual void after_save(long /*r*/, bool /*key_moved*/) {}
 
 private:
     // The list shows the document as saved: after each save, and once more when the window
     // goes (posting changes the stored row too).
     void show_in_list();
-    dw_control* dw_list_ = nullptr;  // the list the window was opened from
+    dw_control* list_control_ = nullptr;  // the list the window was opened from
     QPointer<dw_control> list_;
     value saved_key_;
     int saved_listener_ = 0;

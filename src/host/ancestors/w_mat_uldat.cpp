@@ -13,7 +13,7 @@ void w_mat_uldat::create() {
     resize_to(1400, 420);
     build_controls(*this, {
         {.kind = control_kind::static_text, .name = "st_1", .text = "Datum:", .x = 60, .y = 84, .width = 300, .height = 88},
-        {.kind = control_kind::edit_mask, .name = "em_datum", .x = 380, .y = 76, .width = 500, .height = 100,
+        {.kind = control_kind::edit_mask, .name = "date_edit", .x = 380, .y = 76, .width = 500, .height = 100,
          .tab_order = 10, .mask = "date"},
         {.kind = control_kind::button, .name = "cb_ok", .text = "&Potvrdi", .x = 60, .y = 260, .width = 402,
          .height = 112, .tab_order = 20},
@@ -21,14 +21,14 @@ void w_mat_uldat::create() {
          .height = 112, .tab_order = 30, .cancel = true},
     });
     st_1 = get<static_text>("st_1");
-    em_datum = get<edit_mask>("em_datum");
+    date_edit = get<edit_mask>("date_edit");
     cb_ok = get<button>("cb_ok");
     cb_cancel = get<button>("cb_cancel");
     cb_ok->on_clicked = [this] {
-        auto d = em_datum->date_value();
+        auto d = date_edit->date_value();
         if (!d) {
             f_poruka("Datum nije ispravan!");
-            em_datum->set_focus();
+            date_edit->set_focus();
             return;
         }
         answer(*d);
@@ -38,7 +38,7 @@ void w_mat_uldat::create() {
 
 void w_mat_uldat::open() {
     window::open();
-    em_datum->set_date(date::today());
+    date_edit->set_date(date::today());
 }
 
 void w_mat_uldat::close() {

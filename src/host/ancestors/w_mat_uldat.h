@@ -15,7 +15,7 @@ public:
     w_mat_uldat();
 
     static_text* st_1 = nullptr;
-    edit_mask* em_datum = nullptr;
+    edit_mask* date_edit = nullptr;
     button* cb_ok = nullptr;
     button* cb_cancel = nullptr;
 

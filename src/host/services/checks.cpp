@@ -14,13 +14,13 @@ struct code_check {
     const char* pick_list;
 };
 
-constexpr code_check kom{"select 1 from public.kom_sif where komitent = $1 limit 1", "w_kom_sifh"};
-constexpr code_check rj{"select 1 from public.rj where rj = $1 limit 1", "w_rjh"};
+constexpr code_check kom{"select 1 from public.kom_sif where komitent = $1 limit 1", "partner_pick_list"};
+constexpr code_check rj{"select 1 from public.rj where rj = $1 limit 1", "rj_pick_list"};
 constexpr code_check roba{"select 1 from public.rob_sif where roba = $1 limit 1", "w_rob_sifh"};
-constexpr code_check konto_kom{"select 1 from public.kon_plan where konto = $1 and kom_konto limit 1", "w_kon_komh"};
-constexpr code_check konto_rob{"select 1 from public.kon_plan where konto = $1 and rob_konto limit 1", "w_kon_robh"};
-constexpr code_check tip_rj{"select 1 from public.tip_rj where tip_rj = $1 limit 1", "w_tip_rjh"};
-constexpr code_check tip_rob{"select 1 from public.tip_rob where tip_rob = $1 limit 1", "w_tip_robh"};
+constexpr code_check konto_kom{"select 1 from public.kon_plan where konto = $1 and kom_konto limit 1", "partner_account_pick_list"};
+constexpr code_check konto_rob{"select 1 from public.kon_plan where konto = $1 and rob_konto limit 1", "goods_account_pick_list"};
+constexpr code_check tip_rj{"select 1 from public.tip_rj where tip_rj = $1 limit 1", "rj_type_pick_list"};
+constexpr code_check tip_rob{"select 1 from public.tip_rob where tip_rob = $1 limit 1", "goods_type_pick_list"};
 
 std::string run(const code_check& c, std::string_view typed) {
     std::string code = trim(typed);
@@ -81,11 +81,11 @@ std::string check_kon_rob_vp(std::string_view code) { return run(konto_rob, code
 std::string check_tip_rj(std::string_view code) { return run(tip_rj, code); }
 std::string check_tip_rob(std::string_view code) { return run(tip_rob, code); }
 
-std::string naziv_komitenta(std::string_view code) {
+std::string partner_label(std::string_view code) {
     return name_of("select naziv from public.kom_sif where komitent = $1", code);
 }
-std::string naziv_rj(std::string_view code) { return name_of("select naziv_rj from public.rj where rj = $1", code); }
-std::string naziv_konta(std::string_view code) {
+std::string rj_label(std::string_view code) { return name_of("select naziv_rj from public.rj where rj = $1", code); }
+std::string account_label(std::string_view code) {
     return name_of("select naziv from public.kon_plan where konto = $1", code);
 }
 

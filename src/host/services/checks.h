@@ -27,8 +27,8 @@ std::string check_tip_rj(std::string_view code);       // unit types (tip_rj)
 std::string check_tip_rob(std::string_view code);      // goods types (tip_rob)
 
 // The name of a code, for the pickers' labels ("" when there is none).
-std::string naziv_komitenta(std::string_view code);
-std::string naziv_rj(std::string_view code);
-std::string naziv_konta(std::string_view code);
+std::string partner_label(std::string_view code);
+std::string rj_label(std::string_view code);
+std::string account_label(std::string_view code);
 
 }  // namespace otkup::host

@@ -148,7 +148,7 @@ std::string f_dat_bez_sep(const date& d) {
 }
 std::string f_dat_bez_sep(const std::optional<date>& d) { return d ? f_dat_bez_sep(*d) : std::string(); }
 
-std::optional<date> date_bez_sep(std::string_view text) {
+std::optional<date> date_without_separators(std::string_view text) {
     std::string t = trim(text);
     if (t.size() != 8 && t.size() != 6) return std::nullopt;
     for (char c : t)
@@ -170,13 +170,13 @@ std::optional<date> date_bez_sep(std::string_view text) {
 namespace {
 
 // The registered pairs and their statements; nothing of f_seek's arguments enters the SQL.
-struct seek_pairs {
+struct seekable_pairs {
     std::mutex m;
     std::map<std::pair<std::string, std::string>, std::string, std::less<>> sql;
 };
 
-seek_pairs& seeks() {
-    static seek_pairs s;
+seekable_pairs& seekable_registry() {
+    static seekable_pairs s;
     return s;
 }
 
@@ -190,18 +190,18 @@ bool register_seek(std::string_view column, std::string_view table) {
     }
     std::string sql = "select 1 from public." + sql_identifier(table) + " where " + sql_identifier(column) +
                       " = $1 limit 1";
-    auto& s = seeks();
+    auto& s = seekable_registry();
     std::lock_guard lock(s.m);
     s.sql.try_emplace({std::string(column), std::string(table)}, std::move(sql));
     return true;
 }
 
-seek_registrar::seek_registrar(std::string_view column, std::string_view table) { register_seek(column, table); }
+seekable_table::seekable_table(std::string_view column, std::string_view table) { register_seek(column, table); }
 
 bool f_seek(const value& v, std::string_view column, std::string_view table) {
     std::string sql;
     {
-        auto& s = seeks();
+        auto& s = seekable_registry();
         std::lock_guard lock(s.m);
         auto it = s.sql.find(std::pair<std::string, std::string>(column, table));
         if (it != s.sql.end()) sql = it->second;

@@ -32,7 +32,7 @@ std::string db_date(const std::optional<date>& d);
 std::string f_dat_bez_sep(const date& d);
 std::string f_dat_bez_sep(const std::optional<date>& d);
 // The other way round: the date of such a text (also with a two-digit year); nullopt if none.
-std::optional<date> date_bez_sep(std::string_view text);
+std::optional<date> date_without_separators(std::string_view text);
 
 // True when a row of `table` has `v` in `column`; the value is bound. Only the pairs the
 // modules registered are known: any other pair is refused (false, and a message for the
@@ -43,8 +43,8 @@ bool f_seek(const value& v, std::string_view column, std::string_view table);
 // developer). Registering a pair again changes nothing.
 bool register_seek(std::string_view column, std::string_view table);
 // A module registers its pairs at start-up with a static one of these.
-struct seek_registrar {
-    seek_registrar(std::string_view column, std::string_view table);
+struct seekable_table {
+    seekable_table(std::string_view column, std::string_view table);
 };
 
 }  // namespace otkup::host

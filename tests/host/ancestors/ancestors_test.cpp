@@ -30,15 +30,15 @@ protected:
 
 TEST_F(ancestors, a_register_list_adds_changes_deletes_and_leaves) {
     scripted_user user;
-    QPointer<window> lw = open_sheet("w_t_sif");
-    auto* list = opened<w_t_sif>(lw);
+    QPointer<window> lw = open_sheet("sample_list");
+    auto* list = opened<sample_list>(lw);
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->dw_browse->dv().row_count(), 3) << "the ancestor's open fills the list";
 
     // add
     list->cb_dodaj->press();
     QPointer<window> fw = win::w_azur1;
-    auto* form = opened<w_t_sif1>(fw);
+    auto* form = opened<sample_form>(fw);
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(form->izbor, 1);
     EXPECT_EQ(form->kljuc, "sif");
@@ -61,7 +61,7 @@ TEST_F(ancestors, a_register_list_adds_changes_deletes_and_leaves) {
     list->dw_browse->set_row(1);
     list->cb_izmena->press();
     fw = win::w_azur1;
-    form = opened<w_t_sif1>(fw);
+    form = opened<sample_form>(fw);
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(form->izbor, 2);
     EXPECT_EQ(form->title(), " Izmena stavke ");
@@ -98,12 +98,12 @@ TEST_F(ancestors, a_register_list_adds_changes_deletes_and_leaves) {
 }
 
 TEST_F(ancestors, a_form_that_refuses_to_close_stays_and_a_queued_click_after_its_close_is_dropped) {
-    QPointer<window> lw = open_sheet("w_t_sif");
-    auto* list = opened<w_t_sif>(lw);
+    QPointer<window> lw = open_sheet("sample_list");
+    auto* list = opened<sample_list>(lw);
     ASSERT_NE(list, nullptr);
     list->cb_dodaj->press();
     QPointer<window> fw = win::w_azur1;
-    auto* form = opened<w_t_sif1>(fw);
+    auto* form = opened<sample_form>(fw);
     ASSERT_NE(form, nullptr);
     form->keep_open = true;
     form->cb_cancel->press();
@@ -123,22 +123,22 @@ TEST_F(ancestors, a_form_that_refuses_to_close_stays_and_a_queued_click_after_it
 
 TEST_F(ancestors, an_item_change_runs_of_valid_which_may_open_a_pick_list_modally) {
     scripted_user user;
-    QPointer<window> lw = open_sheet("w_t_sif");
-    auto* list = opened<w_t_sif>(lw);
+    QPointer<window> lw = open_sheet("sample_list");
+    auto* list = opened<sample_list>(lw);
     ASSERT_NE(list, nullptr);
     list->dw_browse->set_row(1);  // A1, partner K1
     list->cb_izmena->press();
     QPointer<window> fw = win::w_azur1;
-    auto* form = opened<w_t_sif1>(fw);
+    auto* form = opened<sample_form>(fw);
     ASSERT_NE(form, nullptr);
     dw_control& dw = *form->dw_1;
 
-    user.expect_pick("w_kom_sifh", "K2");
+    user.expect_pick("partner_pick_list", "K2");
     ASSERT_TRUE(type(dw, "komitent", "K9"));
     EXPECT_EQ(dw.dv().get_item_string(1, "komitent"), "K2") << "the handler waited for the pick list";
     settle();
 
-    user.expect_pick_cancel("w_kom_sifh");
+    user.expect_pick_cancel("partner_pick_list");
     ASSERT_TRUE(type(dw, "komitent", "nema"));
     EXPECT_EQ(dw.dv().get_item_string(1, "komitent"), "K2") << "left without a choice: the field keeps its value";
     settle();
@@ -156,13 +156,13 @@ TEST_F(ancestors, an_item_change_runs_of_valid_which_may_open_a_pick_list_modall
 }
 
 TEST_F(ancestors, a_form_opened_with_snimi_disabled_gets_it_back_with_the_first_change) {
-    w_t_sif1::disable_ok_at_open = true;
-    QPointer<window> lw = open_sheet("w_t_sif");
-    auto* list = opened<w_t_sif>(lw);
+    sample_form::disable_ok_at_open = true;
+    QPointer<window> lw = open_sheet("sample_list");
+    auto* list = opened<sample_list>(lw);
     ASSERT_NE(list, nullptr);
     list->cb_dodaj->press();
     QPointer<window> fw = win::w_azur1;
-    auto* form = opened<w_t_sif1>(fw);
+    auto* form = opened<sample_form>(fw);
     ASSERT_NE(form, nullptr);
     EXPECT_FALSE(form->cb_ok->enabled());
     ASSERT_TRUE(type(*form->dw_1, "sif", "E5"));
@@ -174,12 +174,12 @@ TEST_F(ancestors, a_form_opened_with_snimi_disabled_gets_it_back_with_the_first_
 }
 
 TEST_F(ancestors, f_parent_position_finds_the_new_row_after_reading_the_callers_grid_again) {
-    QPointer<window> lw = open_sheet("w_t_sif");
-    auto* list = opened<w_t_sif>(lw);
+    QPointer<window> lw = open_sheet("sample_list");
+    auto* list = opened<sample_list>(lw);
     ASSERT_NE(list, nullptr);
     list->cb_dodaj->press();
     QPointer<window> fw = win::w_azur1;
-    auto* form = opened<w_t_sif1>(fw);
+    auto* form = opened<sample_form>(fw);
     ASSERT_NE(form, nullptr);
     ASSERT_TRUE(type(*form->dw_1, "sif", "AA"));
     ASSERT_EQ(f_snimi(*form->dw_1), 0);
@@ -195,15 +195,15 @@ TEST_F(ancestors, f_parent_position_finds_the_new_row_after_reading_the_callers_
 
 TEST_F(ancestors, a_document_window_shows_its_lines_once_its_condition_is_set_and_posts_only_what_is_saved) {
     scripted_user user;
-    QPointer<window> lw = open_sheet("w_t_docs");
-    auto* list = opened<w_t_docs>(lw);
+    QPointer<window> lw = open_sheet("sample_document_list");
+    auto* list = opened<sample_document_list>(lw);
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(list->dw_browse->dv().row_count(), 3);
 
     list->dw_browse->set_row(2);  // dokument 1'2
     list->cb_izmena->press();
     QPointer<window> dw = win::w_azur1;
-    auto* doc = opened<w_t_doc>(dw);
+    auto* doc = opened<sample_document>(dw);
     ASSERT_NE(doc, nullptr);
     EXPECT_EQ(doc->izbor, 2);
     EXPECT_EQ(doc->red1, 1);
@@ -234,7 +234,7 @@ TEST_F(ancestors, a_document_window_shows_its_lines_once_its_condition_is_set_an
     // a new document: an empty header, the line buttons wait for the first save
     list->cb_dodaj->press();
     dw = win::w_azur1;
-    doc = opened<w_t_doc>(dw);
+    doc = opened<sample_document>(dw);
     ASSERT_NE(doc, nullptr);
     EXPECT_EQ(doc->izbor, 1);
     EXPECT_EQ(doc->dw_1->dv().row_count(), 1);
@@ -252,34 +252,34 @@ TEST_F(ancestors, a_document_window_shows_its_lines_once_its_condition_is_set_an
 
 TEST_F(ancestors, a_pick_list_answers_its_key_column_or_what_the_field_held) {
     scripted_user user;
-    user.expect_pick("w_t_sifh", "B2");
-    ASSERT_TRUE(open_modal("w_t_sifh"));
+    user.expect_pick("sample_pick_list", "B2");
+    ASSERT_TRUE(open_modal("sample_pick_list"));
     EXPECT_EQ(message.string_parm, "B2");
 
-    user.expect_pick_cancel("w_t_sifh");
-    ASSERT_TRUE(open_modal("w_t_sifh"));
+    user.expect_pick_cancel("sample_pick_list");
+    ASSERT_TRUE(open_modal("sample_pick_list"));
     EXPECT_EQ(message.string_parm, "") << "the last answer is not given again";
 
     pick_fallback_scope held("C3");
-    user.expect_pick_cancel("w_t_sifh");
-    ASSERT_TRUE(open_modal("w_t_sifh"));
+    user.expect_pick_cancel("sample_pick_list");
+    ASSERT_TRUE(open_modal("sample_pick_list"));
     EXPECT_EQ(message.string_parm, "C3");
 
-    user.expect_window("w_t_sifh", [](window& w) {
+    user.expect_window("sample_pick_list", [](window& w) {
         auto& h = dynamic_cast<w_help&>(w);
         EXPECT_EQ(h.title(), "Šifarnik");
         EXPECT_EQ(h.dw_browse->dv().row_count(), 3);
         EXPECT_FALSE(h.choose(9));
         h.choose(1);
     });
-    ASSERT_TRUE(open_modal("w_t_sifh"));
+    ASSERT_TRUE(open_modal("sample_pick_list"));
     EXPECT_EQ(message.string_parm, "A1");
 }
 
 TEST_F(ancestors, a_report_runs_over_the_period_of_its_fields_and_prints_its_view) {
     scripted_user user;
-    QPointer<window> rw = open_sheet("w_t_rep");
-    auto* rep = opened<w_t_rep>(rw);
+    QPointer<window> rw = open_sheet("sample_report");
+    auto* rep = opened<sample_report>(rw);
     ASSERT_NE(rep, nullptr);
     rep->uo_1->em_3->set_text(f_dat_bez_sep(*date::from_ymd(2026, 1, 1)));
     rep->uo_2->em_3->set_text(f_dat_bez_sep(*date::from_ymd(2026, 12, 31)));
@@ -287,7 +287,7 @@ TEST_F(ancestors, a_report_runs_over_the_period_of_its_fields_and_prints_its_vie
     EXPECT_EQ(dat1, date::from_ymd(2026, 1, 1));
     EXPECT_EQ(dat2, date::from_ymd(2026, 12, 31));
     EXPECT_EQ(rep->dw_1->dv().row_count(), 3);
-    user.expect_print("d_t_rep", 1);
+    user.expect_print("sample_report_view", 1);
     rep->cb_stampaj->press();
     user.verify();
 
@@ -303,8 +303,8 @@ TEST_F(ancestors, a_report_runs_over_the_period_of_its_fields_and_prints_its_vie
 }
 
 TEST_F(ancestors, a_settings_form_over_an_empty_table_starts_a_row_that_snimi_inserts) {
-    QPointer<window> sw = open_sheet("w_t_slog");
-    auto* form = opened<w_t_slog>(sw);
+    QPointer<window> sw = open_sheet("sample_settings_form");
+    auto* form = opened<sample_settings_form>(sw);
     ASSERT_NE(form, nullptr);
     ASSERT_EQ(form->dw_1->dv().row_count(), 1);
     EXPECT_EQ(form->dw_1->dv().get_item_date(1, "datum"), date::today()) << "the data view's initial value";
@@ -315,8 +315,8 @@ TEST_F(ancestors, a_settings_form_over_an_empty_table_starts_a_row_that_snimi_in
     settle();
     EXPECT_FALSE(sw);
 
-    sw = open_sheet("w_t_slog");
-    form = opened<w_t_slog>(sw);
+    sw = open_sheet("sample_settings_form");
+    form = opened<sample_settings_form>(sw);
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(form->dw_1->dv().row_count(), 1);
     EXPECT_EQ(form->dw_1->dv().status(1), row_status::not_modified) << "the stored row, not a new one";
@@ -340,12 +340,12 @@ TEST_F(ancestors, the_date_dialog_answers_a_date_or_that_it_was_left) {
 
     user.expect_window("w_mat_uldat", [&](window& w) {
         auto& d = dynamic_cast<w_mat_uldat&>(w);
-        EXPECT_EQ(d.em_datum->date_value(), date::today());
-        d.em_datum->set_text("31.02.2026");
+        EXPECT_EQ(d.date_edit->date_value(), date::today());
+        d.date_edit->set_text("31.02.2026");
         user.expect_message("Datum nije ispravan!");
         d.cb_ok->press();
         EXPECT_FALSE(d.is_closed());
-        d.em_datum->set_text("1.3.26");
+        d.date_edit->set_text("1.3.26");
         d.cb_ok->press();
     });
     ASSERT_TRUE(open_modal("w_mat_uldat"));
@@ -356,17 +356,17 @@ TEST_F(ancestors, the_date_dialog_answers_a_date_or_that_it_was_left) {
 
 TEST_F(ancestors, the_print_dialog_takes_the_control_or_the_print_parameters) {
     scripted_user user;
-    QPointer<window> lw = open_sheet("w_t_sif");
-    auto* list = opened<w_t_sif>(lw);
+    QPointer<window> lw = open_sheet("sample_list");
+    auto* list = opened<sample_list>(lw);
     ASSERT_NE(list, nullptr);
-    user.expect_print("d_t_sif", 1);
+    user.expect_print("sample_list_view", 1);
     list->cb_stampa->press();  // no print view of its own: the list prints
-    list->dw_print->set_data_object("d_t_sif");
+    list->dw_print->set_data_object("sample_list_view");
     list->dw_print->print_copies = 2;
-    user.expect_print("d_t_sif", 2);
+    user.expect_print("sample_list_view", 2);
     list->cb_stampa->press();
     EXPECT_EQ(list->dw_print->dv().row_count(), 3) << "a print view without arguments is read first";
-    user.expect_print("d_t_sif", 3);
+    user.expect_print("sample_list_view", 3);
     EXPECT_TRUE(open_modal("w_print_dialog", stru_param{list->dw_browse, 3}));
     EXPECT_FALSE(open_modal("w_print_dialog", stru_param{nullptr, 3}));
     list->close_window();

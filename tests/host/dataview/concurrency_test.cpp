@@ -33,7 +33,7 @@ column_def col(std::string name, col_type t, int scale = 0, bool updatable = tru
 // comes from a join.
 std::shared_ptr<data_view_def> occ_def() {
     auto d = std::make_shared<data_view_def>();
-    d->name = "d_occ";
+    d->name = "optimistic_view";
     d->select =
         "SELECT o.id, o.naziv, o.kol, o.korisnik, o.oznaka, g.naziv AS grupa FROM occ o"
         " LEFT JOIN occ_grupa g ON g.id = o.grupa_id ORDER BY o.id";

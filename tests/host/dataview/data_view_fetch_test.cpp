@@ -39,7 +39,7 @@ column_def col(std::string name, col_type t, int width_or_scale = 0) {
 // nulls last), then by the key; numbers too big for 64 bits, char padding and nulls in between.
 std::shared_ptr<data_view_def> list_def() {
     auto d = std::make_shared<data_view_def>();
-    d->name = "d_fetch_probe";
+    d->name = "fetch_probe_view";
     d->select = "SELECT id, naziv, oznaka, kol, velik, datum, aktivan FROM fetch_probe "
                 "WHERE id >= :od ORDER BY naziv, id";
     d->arguments = {{"od", col_type::number}};

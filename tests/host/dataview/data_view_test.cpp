@@ -34,7 +34,7 @@ column_def col(std::string name, col_type t, int width_or_scale = 0) {
 // One table with a column of every type; `naziv` is written by a second connection in tests.
 std::shared_ptr<data_view_def> probe_def() {
     auto d = std::make_shared<data_view_def>();
-    d->name = "d_dv_probe";
+    d->name = "probe_view";
     d->select =
         "SELECT auto_id, sifra, naziv, kol, cena, kom, datum, vreme, sat, aktivan, status, velik, 'x' AS visak "
         "FROM dv_probe WHERE coalesce(kol, 0) >= :min_kol ORDER BY auto_id";
@@ -650,7 +650,7 @@ TEST_F(data_view_test, changes_to_columns_not_written_need_no_update_table) {
 
 TEST_F(data_view_test, numbers_from_the_database_at_the_column_scale) {
     auto d = std::make_shared<data_view_def>();
-    d->name = "d_dv_numbers";
+    d->name = "numbers_view";
     d->select =
         "SELECT v::numeric AS n, v::numeric AS i, v::float8 AS f FROM (VALUES ('0.005'), ('-0.005'), ('2.4449'), "
         "('92233720368547758.07'), ('-92233720368547758.08'), ('1e-7'), ('12345678901234567890'), ('0')) x(v)";
@@ -672,7 +672,7 @@ TEST_F(data_view_test, numbers_from_the_database_at_the_column_scale) {
 
 TEST_F(data_view_test, large_results_parse_in_parallel_and_keep_a_bad_cell_as_its_text) {
     auto d = std::make_shared<data_view_def>();
-    d->name = "d_dv_large";
+    d->name = "large_view";
     d->select =
         "SELECT g AS id, 'red ' || g AS naziv, (g * 1.005)::numeric(15,3) AS kol, "
         "CASE WHEN g = :bad THEN 'x' ELSE (date '2024-01-01' + g % 400)::text END AS datum, g % 3 = 0 AS parno "
@@ -744,7 +744,7 @@ TEST_F(data_view_test, rows_current_row_sort_find_and_observers) {
 
 TEST_F(data_view_test, columns_sharing_a_name_take_their_own_result_column) {
     auto d = std::make_shared<data_view_def>();
-    d->name = "d_dv_twice";
+    d->name = "twice_registered_view";
     d->select = "SELECT a.sifra, a.naziv, b.sifra, b.auto_id FROM dv_probe a JOIN dv_probe b ON b.auto_id = a.auto_id ORDER BY 4";
     d->update_table = "dv_probe";
     auto id = col("auto_id", col_type::integer);
@@ -765,7 +765,7 @@ TEST_F(data_view_test, columns_sharing_a_name_take_their_own_result_column) {
 // in either direction, past nulls and the largest numbers, and fall back for the rest.
 TEST(data_view_find_equal, finds_what_a_comparison_of_values_finds) {
     auto d = std::make_shared<data_view_def>();
-    d->name = "d_dv_find_equal";
+    d->name = "find_equal_view";
     d->columns = {col("id", col_type::integer), col("t", col_type::text, 30)};
     data_view dv(d);
     const std::vector<value> ids = {value(5), value(), value(7), value(5), value(std::numeric_limits<int64_t>::max()),
@@ -799,12 +799,12 @@ TEST(data_view_find_equal, finds_what_a_comparison_of_values_finds) {
 
 TEST(data_view_registry, names_are_unique) {
     auto d = std::make_shared<data_view_def>();
-    d->name = "d_dv_registry_probe";
+    d->name = "registry_probe_view";
     register_data_view(d);
-    EXPECT_EQ(find_data_view("d_dv_registry_probe"), d);
+    EXPECT_EQ(find_data_view("registry_probe_view"), d);
     EXPECT_THROW(register_data_view(d), std::logic_error);
-    EXPECT_EQ(find_data_view("d_nema"), nullptr);
-    data_view empty("d_nema");
+    EXPECT_EQ(find_data_view("no_such_view"), nullptr);
+    data_view empty("no_such_view");
     EXPECT_EQ(empty.row_count(), 0);
     EXPECT_EQ(empty.insert_row(), 1);
 }

@@ -14,7 +14,7 @@ using namespace otkup::host::build;
 
 TEST(def_builder, a_column_is_reached_by_its_name_and_an_unknown_name_throws) {
     data_view_def d;
-    d.name = "d_proba";
+    d.name = "builder_sample_view";
     d.columns = {text_col("dokument", 10), date_col("datum"), num_col("kolicina", 3)};
     column_named(d, "datum").key = true;
     EXPECT_FALSE(d.columns[0].key);
@@ -26,7 +26,7 @@ TEST(def_builder, a_column_is_reached_by_its_name_and_an_unknown_name_throws) {
         column_named(d, "datun");
         ADD_FAILURE() << "a misspelt name was taken";
     } catch (const std::logic_error& e) {
-        EXPECT_NE(std::string(e.what()).find("d_proba"), std::string::npos);
+        EXPECT_NE(std::string(e.what()).find("builder_sample_view"), std::string::npos);
         EXPECT_NE(std::string(e.what()).find("datun"), std::string::npos);
     }
 }

@@ -28,7 +28,7 @@ column_def col(std::string name, col_type t, int scale = 0, bool updatable = tru
 
 std::shared_ptr<data_view_def> probe_def() {
     auto d = std::make_shared<data_view_def>();
-    d->name = "d_unheld_probe";
+    d->name = "unheld_probe_view";
     d->select = "SELECT id, naziv, kol, datum FROM unheld_probe ORDER BY id";
     d->update_table = "public.unheld_probe";
     d->columns = {col("id", col_type::integer, 0, false), col("naziv", col_type::text), col("kol", col_type::number, 2),

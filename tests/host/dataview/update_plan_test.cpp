@@ -29,7 +29,7 @@ column_def col(std::string name, col_type t, bool updatable = true) {
 // (written, never compared) and a joined name (shown, never written).
 std::shared_ptr<data_view_def> line_def() {
     auto d = std::make_shared<data_view_def>();
-    d->name = "d_stavka";
+    d->name = "line_sample_view";
     d->update_table = "public.stavka";
     auto id = col("id", col_type::integer, false);
     id.key = true;
@@ -242,12 +242,12 @@ TEST(write_plan, a_definition_that_cannot_write_says_why_and_plans_nothing) {
         std::string error;
     };
     const std::vector<case_t> cases = {
-        {"no update table", [](data_view_def& d) { d.update_table.clear(); }, "Podaci d_stavka se ne mogu menjati."},
+        {"no update table", [](data_view_def& d) { d.update_table.clear(); }, "Podaci line_sample_view se ne mogu menjati."},
         {"a table name that is no identifier", [](data_view_def& d) { d.update_table = "stavka; DROP TABLE x"; },
-         "Neispravan naziv tabele u d_stavka."},
+         "Neispravan naziv tabele u line_sample_view."},
         {"a column name that is no identifier", [](data_view_def& d) { d.columns[2].db_column = "kol\"ina"; },
-         "Neispravan naziv kolone kol\"ina u d_stavka."},
-        {"no key", [](data_view_def& d) { d.columns[0].key = false; }, "Podaci d_stavka nemaju ključ za upis."},
+         "Neispravan naziv kolone kol\"ina u line_sample_view."},
+        {"no key", [](data_view_def& d) { d.columns[0].key = false; }, "Podaci line_sample_view nemaju ključ za upis."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -277,10 +277,10 @@ TEST(data_view_update, a_refused_save_is_shown_even_after_an_earlier_error_was) 
     three_rows(dv);
     dv.set_item(1, "naziv", value("A"));
     EXPECT_EQ(dv.update(), -1);
-    EXPECT_EQ(t.sqlerrtext, "Podaci d_stavka se ne mogu menjati.");
+    EXPECT_EQ(t.sqlerrtext, "Podaci line_sample_view se ne mogu menjati.");
     EXPECT_EQ(t.of_check(), sql_error);
     ASSERT_EQ(shown.size(), 2u);
-    EXPECT_NE(shown[1].find("Podaci d_stavka se ne mogu menjati."), std::string::npos) << shown[1];
+    EXPECT_NE(shown[1].find("Podaci line_sample_view se ne mogu menjati."), std::string::npos) << shown[1];
     EXPECT_EQ(dv.status(1), row_status::data_modified);  // kept for another try
 
     // nothing to write is no error

@@ -28,7 +28,7 @@ TEST(report_engine, breaks_pages_through_detail_and_summary) {
     };
     for (const tcase& c : cases) {
         SCOPED_TRACE(c.name);
-        auto def = make_def("d_pages", {col("naziv"), col("iznos", col_type::number, 2)},
+        auto def = make_def("pages_view", {col("naziv"), col("iznos", col_type::number, 2)},
                             {make_band(band_kind::header, 100, {text("t_report", "Izveštaj", 0, 0)}),
                              make_band(band_kind::page_header, 200, {text("t_title", "Naslov", 0, 0)}),
                              make_band(band_kind::detail, 100, {column("naziv", 0, 0), column("iznos", 700, 0, 400, 50, "#,##0.00")}),
@@ -67,7 +67,7 @@ TEST(report_engine, group_trailers_sum_their_group_at_two_levels) {
         return [level](const row_ctx& x) { return value(x.group_sum("iznos", level)); };
     };
     auto def = make_def(
-        "d_groups", {col("g1"), col("g2"), col("iznos", col_type::number, 2)},
+        "groups_view", {col("g1"), col("g2"), col("iznos", col_type::number, 2)},
         {make_band(band_kind::group_header, 60, {column("g1", 0, 0)}, 1, {"g1"}),
          make_band(band_kind::group_header, 60, {column("g2", 100, 0)}, 2, {"g2"}),
          make_band(band_kind::detail, 60, {column("iznos", 200, 0, 400, 50, "#,##0.00")}),
@@ -89,7 +89,7 @@ TEST(report_engine, group_trailers_sum_their_group_at_two_levels) {
 // group header that shows its group's sum, running sums and trailers come out as in one go.
 TEST(report_engine, screen_layout_step_by_step_matches_the_whole) {
     auto def = make_def(
-        "d_steps", {col("g1"), col("iznos", col_type::number, 2)},
+        "steps_view", {col("g1"), col("iznos", col_type::number, 2)},
         {make_band(band_kind::group_header, 60,
                    {column("g1", 0, 0),
                     computed("h1", [](const row_ctx& x) { return value(x.group_sum("iznos", 1)); }, 300, 0, "#,##0.00")},
@@ -134,16 +134,16 @@ TEST(report_engine, carries_sums_over_from_page_to_page) {
         i.visible = std::move(c);
         return i;
     };
-    auto donos = [](const row_ctx& x) {
+    auto brought_forward = [](const row_ctx& x) {
         return value(x.cumulative_sum("duguje") - x.cumulative_page_sum("duguje") + argument(x, "donosdug").num());
     };
     auto prenos = [](const row_ctx& x) { return value(x.cumulative_sum("duguje") + argument(x, "donosdug").num()); };
     auto def = make_def(
-        "d_kep", {col("opis"), col("duguje", col_type::number, 2)},
+        "kep_sample_view", {col("opis"), col("duguje", col_type::number, 2)},
         {make_band(band_kind::page_header, 300,
                    {with_visible(text("t_prev", "Donos pret.godine (saldo):", 0, 0), first_page),
                     with_visible(text("t_donos", "Donos:", 0, 0), later_page),
-                    with_visible(computed("donos", donos, 1000, 0, "#,##0.00"), later_page)}),
+                    with_visible(computed("donos", brought_forward, 1000, 0, "#,##0.00"), later_page)}),
          make_band(band_kind::detail, 100,
                    {computed("rb", [](const row_ctx& x) { return value(std::to_string(x.row()) + "."); }, 0, 0),
                     column("duguje", 1000, 0, 400, 50, "#,##0.00")}),
@@ -167,16 +167,16 @@ TEST(report_engine, carries_sums_over_from_page_to_page) {
     auto sum_to = [](long r) { return r * (r + 1) / 2; };
     auto money = [](long v) { return format_item(value(decimal(v)), col_type::number, "#,##0.00"); };
 
-    auto prenos_t = texts_of(pages, "prenos");
-    ASSERT_EQ(prenos_t.size(), 2u);  // no carry-forward on the last page
-    EXPECT_EQ(prenos_t[0].text, money(sum_to(36) + 10));
-    EXPECT_EQ(prenos_t[1].text, money(sum_to(72) + 10));
-    EXPECT_EQ(prenos_t[0].y, flow_bottom - 300);
-    auto donos_t = texts_of(pages, "donos");
-    ASSERT_EQ(donos_t.size(), 2u);
-    EXPECT_EQ(donos_t[0].page, 2);
-    EXPECT_EQ(donos_t[0].text, prenos_t[0].text);
-    EXPECT_EQ(donos_t[1].text, prenos_t[1].text);
+    auto carried_forward_texts = texts_of(pages, "prenos");
+    ASSERT_EQ(carried_forward_texts.size(), 2u);  // no carry-forward on the last page
+    EXPECT_EQ(carried_forward_texts[0].text, money(sum_to(36) + 10));
+    EXPECT_EQ(carried_forward_texts[1].text, money(sum_to(72) + 10));
+    EXPECT_EQ(carried_forward_texts[0].y, flow_bottom - 300);
+    auto brought_forward_texts = texts_of(pages, "donos");
+    ASSERT_EQ(brought_forward_texts.size(), 2u);
+    EXPECT_EQ(brought_forward_texts[0].page, 2);
+    EXPECT_EQ(brought_forward_texts[0].text, carried_forward_texts[0].text);
+    EXPECT_EQ(brought_forward_texts[1].text, carried_forward_texts[1].text);
     EXPECT_EQ(texts_of(pages, "t_prev").size(), 1u);
     EXPECT_EQ(texts_of(pages, "t_prenos").size(), 2u);
     EXPECT_EQ(texts_of(pages, "zp_total")[0].text, money(sum_to(100) + 10));
@@ -197,14 +197,14 @@ TEST(report_engine, carries_sums_over_from_page_to_page) {
 // A page where no row starts (here the summary, spilled onto a page of its own): its page sums
 // are 0, its running sums stand where the page before left them, and it has no first row.
 TEST(report_engine, a_page_without_rows_reads_an_empty_page_after_the_rows_before_it) {
-    auto donos = [](const row_ctx& x) { return value(x.cumulative_sum("duguje") - x.cumulative_page_sum("duguje")); };
+    auto brought_forward = [](const row_ctx& x) { return value(x.cumulative_sum("duguje") - x.cumulative_page_sum("duguje")); };
     auto first = [](const row_ctx& x) {
         const long f = first_row_on_page(x);
         return f > 0 ? value(std::to_string(f)) : value("-");
     };
     auto def = make_def(
-        "d_spill", {col("duguje", col_type::number, 2)},
-        {make_band(band_kind::page_header, 300, {computed("donos", donos, 1000, 0, "#,##0.00"),
+        "spill_view", {col("duguje", col_type::number, 2)},
+        {make_band(band_kind::page_header, 300, {computed("donos", brought_forward, 1000, 0, "#,##0.00"),
                                                  computed("prvi", first, 2000, 0)}),
          make_band(band_kind::detail, 100, {column("duguje", 1000, 0, 400, 50, "#,##0.00")}),
          make_band(band_kind::summary, 200, {computed("ukupno", [](const row_ctx& x) { return value(x.sum("duguje")); },
@@ -249,7 +249,7 @@ TEST(report_engine, footer_band_shown_by_a_condition_on_the_page) {
         SCOPED_TRACE(c.name);
         band foot = make_band(band_kind::footer, 200, {text("t_foot", "Za prenos:", 0, 50)});
         foot.visible = c.visible;
-        auto def = make_def("d_foot", {col("x")}, {make_band(band_kind::detail, 100, {column("x", 0, 0)}), foot});
+        auto def = make_def("footer_view", {col("x")}, {make_band(band_kind::detail, 100, {column("x", 0, 0)}), foot});
         data_view dv(def);
         for (int r = 0; r < 100; ++r) dv.insert_row();  // 40 rows a page
         auto pages = lay_out(dv);
@@ -270,7 +270,7 @@ TEST(report_engine, page_numbers_restart_with_groups_that_reset_them) {
     }, 0, 0);
     band gh = make_band(band_kind::group_header, 100, {column("g", 0, 0)}, 1, {"g"});
     gh.reset_page_count = true;
-    auto def = make_def("d_reset", {col("g")},
+    auto def = make_def("reset_view", {col("g")},
                         {gh, make_band(band_kind::detail, 100, {}), make_band(band_kind::footer, 100, {strana})});
     data_view dv(def);
     for (int r = 0; r < 50; ++r) dv.set_item(dv.insert_row(), "g", "A");  // 2 pages (41 rows a page)
@@ -282,7 +282,7 @@ TEST(report_engine, page_numbers_restart_with_groups_that_reset_them) {
 }
 
 TEST(report_engine, n_up_puts_rows_side_by_side) {
-    auto def = make_def("d_nup", {col("sif_pal")}, {make_band(band_kind::detail, 60, {column("sif_pal", 0, 0, 500)})});
+    auto def = make_def("n_up_view", {col("sif_pal")}, {make_band(band_kind::detail, 60, {column("sif_pal", 0, 0, 500)})});
     def->layout->nup = 5;
     data_view dv(def);
     for (int r = 1; r <= 12; ++r) dv.set_item(dv.insert_row(), "sif_pal", "P" + std::to_string(r));
@@ -320,7 +320,7 @@ TEST(report_engine, hidden_items_collapse_for_items_that_slide_up) {
         ci.slide_up = c.slide_c;
         std::vector<item> items{text("a", "A", 0, 0), b, ci};
         if (c.with_d) items.push_back(text("d", "D", 700, 60));
-        auto def = make_def("d_slide", {col("x")}, {make_band(band_kind::detail, 180, items)});
+        auto def = make_def("slide_view", {col("x")}, {make_band(band_kind::detail, 180, items)});
         data_view dv(def);
         dv.insert_row();
         dv.insert_row();
@@ -337,7 +337,7 @@ TEST(report_engine, hidden_items_collapse_for_items_that_slide_up) {
 TEST(report_engine, wrapped_text_grows_its_band_and_pushes_items_below) {
     item opis = column("opis", 0, 0, 600, 50);
     opis.wrap = true;
-    auto def = make_def("d_wrap", {col("opis")},
+    auto def = make_def("wrap_view", {col("opis")},
                         {make_band(band_kind::detail, 110, {opis, text("after", "ispod", 0, 60, 300, 40)})});
     data_view dv(def);
     const std::string longtext =
@@ -381,7 +381,7 @@ TEST(report_engine, rules_level_with_each_other_both_follow_a_growing_text) {
         l.y2 = 80;
         return l;
     };
-    auto def = make_def("d_rules", {col("opis")}, {make_band(band_kind::detail, 120, {opis, rule("l1", 0), rule("l2", 350)})});
+    auto def = make_def("rules_view", {col("opis")}, {make_band(band_kind::detail, 120, {opis, rule("l1", 0), rule("l2", 350)})});
     data_view dv(def);
     dv.set_item(dv.insert_row(), "opis",
                 std::string("Ukoliko zakonski propisi nalože obračun poreza i doprinosa po ovom otkupnom listu, "
@@ -399,7 +399,7 @@ TEST(report_engine, rules_level_with_each_other_both_follow_a_growing_text) {
 }
 
 TEST(report_engine, printpage_hides_the_header_after_the_first_page) {
-    auto def = make_def("d_printpage", {col("x")},
+    auto def = make_def("printpage_view", {col("x")},
                         {make_band(band_kind::page_header, 400, {text("t_head", "Zaglavlje", 0, 0)}),
                          make_band(band_kind::detail, 100, {column("x", 0, 0)})});
     std::vector<int> seen;
@@ -448,7 +448,7 @@ TEST(report_engine, items_read_colours_fonts_formats_and_visibility_from_the_row
         f.bold = x.row() == 1;
         return f;
     };
-    auto def = make_def("d_expr", {col("duguje", col_type::number, 2)}, {make_band(band_kind::detail, 60, {c})});
+    auto def = make_def("expression_view", {col("duguje", col_type::number, 2)}, {make_band(band_kind::detail, 60, {c})});
     data_view dv(def);
     fill(dv, {{decimal::of("1234.5")}, {decimal(0)}, {decimal::of("-2")}, {value()}});
     auto pages = lay_out(dv);  // the items found point into the pages
@@ -489,7 +489,7 @@ TEST(report_engine, column_texts_of_repeated_and_alternating_values_are_each_row
     };
     for (const tcase& c : cases) {
         SCOPED_TRACE(c.name);
-        auto def = make_def("d_repeats", {col("iznos", col_type::number), col("datum", col_type::date), col("broj", col_type::integer)},
+        auto def = make_def("repeats_view", {col("iznos", col_type::number), col("datum", col_type::date), col("broj", col_type::integer)},
                             {make_band(band_kind::detail, 60,
                                        {column("iznos", 0, 0, 600, 50, c.number_format),
                                         column("datum", 700, 0, 600, 50, c.date_format),

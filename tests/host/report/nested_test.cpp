@@ -30,7 +30,7 @@ protected:
 
     static void register_children() {
         // The movements of one partner: heading, one line per goods, total.
-        auto child = make_def("d_rep_promet", {col("roba"), col("kolicina", col_type::number, 2)},
+        auto child = make_def("report_turnover_view", {col("roba"), col("kolicina", col_type::number, 2)},
                               {make_band(band_kind::header, 60, {text("t_roba", "Roba", 0, 0)}),
                                make_band(band_kind::detail, 60, {column("roba", 0, 0, 300), column("kolicina", 400, 0, 400, 50, "#,##0.00")}),
                                make_band(band_kind::summary, 60,
@@ -39,7 +39,7 @@ protected:
         child->arguments = {{"kom", col_type::text}};
         register_data_view(child);
         // A heading with no arguments, as the company heading is nested in many prints.
-        auto heading = make_def("d_rep_firma", {col("naziv")}, {make_band(band_kind::detail, 60, {column("naziv", 0, 0, 1000)})});
+        auto heading = make_def("report_company_view", {col("naziv")}, {make_band(band_kind::detail, 60, {column("naziv", 0, 0, 1000)})});
         heading->select = "SELECT 'Otkup d.o.o. ' || :god::text AS naziv";
         heading->arguments = {{"god", col_type::text}};
         register_data_view(heading);
@@ -72,10 +72,10 @@ TEST_F(report_nested, list_takes_its_argument_from_the_parent_row_and_grows_the_
     add("K3", "visnja", "7");
     ASSERT_EQ(t.f_commit(), 0);
 
-    auto parent = make_def("d_rep_komitenti", {col("komitent"), col("naziv")},
+    auto parent = make_def("report_partners_view", {col("komitent"), col("naziv")},
                            {make_band(band_kind::detail, 200,
                                       {column("komitent", 0, 0, 300), column("naziv", 400, 0),
-                                       nested("dw_promet", "d_rep_promet", 200, 60, 1500, 100,
+                                       nested("dw_promet", "report_turnover_view", 200, 60, 1500, 100,
                                               {[](const row_ctx& x) { return x.get("komitent"); }}),
                                        text("t_kraj", "kraj", 0, 160)})});
     parent->select = "SELECT komitent, naziv FROM rep_komitent ORDER BY komitent";
@@ -108,16 +108,16 @@ TEST_F(report_nested, a_list_that_cannot_be_retrieved_leaves_its_place_empty) {
     static bool once = false;
     if (!once) {
         once = true;
-        auto broken = make_def("d_rep_broken", {col("roba")}, {make_band(band_kind::detail, 60, {column("roba", 0, 0)})});
+        auto broken = make_def("broken_report_view", {col("roba")}, {make_band(band_kind::detail, 60, {column("roba", 0, 0)})});
         broken->select = "SELECT roba FROM rep_no_such_table";
         register_data_view(broken);
     }
     auto& t = sqlca();
     t.exec("INSERT INTO rep_komitent VALUES ('K1', 'Petar')");
     ASSERT_EQ(t.f_commit(), 0);
-    for (const char* name : {"d_rep_broken", "d_rep_not_registered", ""}) {
+    for (const char* name : {"broken_report_view", "unregistered_report_view", ""}) {
         SCOPED_TRACE(name);
-        auto parent = make_def("d_rep_parent_broken", {col("komitent")},
+        auto parent = make_def("broken_parent_report_view", {col("komitent")},
                                {make_band(band_kind::detail, 200,
                                           {nested("dw_x", name, 0, 0, 1000, 100, {}), text("t_after", "posle", 0, 120)})});
         parent->select = "SELECT komitent FROM rep_komitent";
@@ -136,11 +136,11 @@ TEST_F(report_nested, page_header_list_with_the_parents_arguments_is_retrieved_o
     auto& t = sqlca();
     for (int i = 0; i < 90; ++i) t.exec("INSERT INTO rep_komitent VALUES ($1, 'x')", {"K" + std::to_string(100 + i)});
     ASSERT_EQ(t.f_commit(), 0);
-    item heading = nested("dw_firma", "d_rep_firma", 0, 0, 1200, 60, {[](const row_ctx& x) { return argument(x, "godina"); }});
+    item heading = nested("dw_firma", "report_company_view", 0, 0, 1200, 60, {[](const row_ctx& x) { return argument(x, "godina"); }});
     // Shown only while the first row of the page says so, as the pallet block is.
-    item hidden = nested("dw_hidden", "d_rep_promet", 1500, 0, 1200, 60, {[](const row_ctx&) { return value("K1"); }});
+    item hidden = nested("dw_hidden", "report_turnover_view", 1500, 0, 1200, 60, {[](const row_ctx&) { return value("K1"); }});
     hidden.visible = [](const row_ctx& x) { return x.text("naziv") != "x"; };
-    auto parent = make_def("d_rep_zaglavlje", {col("komitent"), col("naziv")},
+    auto parent = make_def("report_heading_view", {col("komitent"), col("naziv")},
                            {make_band(band_kind::page_header, 200, {heading, hidden}),
                             make_band(band_kind::detail, 100, {column("komitent", 0, 0)})});
     parent->select = "SELECT komitent, naziv FROM rep_komitent WHERE :godina::text IS NOT NULL ORDER BY komitent";
@@ -168,13 +168,13 @@ TEST_F(report_nested, long_sections_break_across_pages_and_stack) {
     add("K2", "zadnji", "3");
     ASSERT_EQ(t.f_commit(), 0);
 
-    auto kom_of = [](const char* k) { return [k](const row_ctx&) { return value(k); }; };
+    auto partner_arg = [](const char* k) { return [k](const row_ctx&) { return value(k); }; };
     auto parent = make_def(
-        "d_rep_zbirni", {col("komitent")},
+        "report_summary_view", {col("komitent")},
         {make_band(band_kind::page_header, 300, {text("t_head", "Zbirni otkupni list - PDV priznanica", 0, 0, 2000)}),
          make_band(band_kind::detail, 300,
-                   {nested("dw_1", "d_rep_promet", 0, 0, 1500, 100, {kom_of("K1")}),
-                    nested("dw_2", "d_rep_promet", 0, 150, 1500, 100, {kom_of("K2")})}),
+                   {nested("dw_1", "report_turnover_view", 0, 0, 1500, 100, {partner_arg("K1")}),
+                    nested("dw_2", "report_turnover_view", 0, 150, 1500, 100, {partner_arg("K2")})}),
          make_band(band_kind::footer, 100,
                    {computed("strana", [](const row_ctx& x) {
                        return value("Strana " + std::to_string(x.page()) + " od " + std::to_string(x.page_count()));

@@ -60,7 +60,7 @@ std::shared_ptr<data_view_def> diacritics_def() {
     tahoma.font.face = "Tahoma";
     item mono = column("naziv", 1200, 0, 1500);
     mono.font.face = "Courier New";
-    return make_def("d_pdf", {col("naziv"), col("iznos", col_type::number, 2)},
+    return make_def("pdf_view", {col("naziv"), col("iznos", col_type::number, 2)},
                     {make_band(band_kind::page_header, 200, {title, tahoma}),
                      make_band(band_kind::detail, 100, {column("iznos", 0, 0, 1000, 50, "#,##0.00"), mono}),
                      make_band(band_kind::footer, 100, {computed("strana", [](const row_ctx& x) {
@@ -140,7 +140,7 @@ TEST(report_output, print_dialog_previews_every_page_and_saves_pdf) {
 
 // Thousands of pages, each with its page sum and "Strana n od m" in the footer.
 std::shared_ptr<data_view_def> long_print_def() {
-    return make_def("d_dugacak", {col("naziv"), col("iznos", col_type::number, 2)},
+    return make_def("long_text_view", {col("naziv"), col("iznos", col_type::number, 2)},
                     {make_band(band_kind::page_header, 100, {text("t_title", "Dugačak izveštaj", 0, 0, 2000)}),
                      make_band(band_kind::detail, 100, {column("naziv", 0, 0, 1500), column("iznos", 1600, 0, 800)}),
                      make_band(band_kind::footer, 100,
@@ -356,10 +356,10 @@ TEST(report_output, grids_without_bands_print_with_generated_ones) {
 // colours behind them, lines between rows and columns; and pictures of a layout.
 TEST(report_output, printed_grids_draw_check_boxes_row_colours_grid_lines_and_pictures) {
     auto def = std::make_shared<data_view_def>();
-    def->name = "d_zatvorene";
-    column_def sif = col("sif_pal");
-    sif.header = "Paleta";
-    sif.width = 14;
+    def->name = "closed_pallets_sample_view";
+    column_def pallet_code = col("sif_pal");
+    pallet_code.header = "Paleta";
+    pallet_code.width = 14;
     column_def closed = col("zatvorena", col_type::integer);
     closed.header = "Zatvorena";
     closed.codes = {{"", value(1)}, {"", value(0)}};
@@ -368,7 +368,7 @@ TEST(report_output, printed_grids_draw_check_boxes_row_colours_grid_lines_and_pi
     used.header = "Koriscena";
     used.codes = {{"", value(decimal(1))}, {"", value(decimal(0))}};
     used.check_box = true;
-    def->columns = {sif, closed, used};
+    def->columns = {pallet_code, closed, used};
     def->row_background = [](const row_ctx& c) -> std::optional<rgb> {
         return c.row() % 2 == 0 ? rgb{255, 255, 255} : rgb{245, 245, 255};
     };
@@ -436,7 +436,7 @@ TEST(report_output, printed_grids_draw_check_boxes_row_colours_grid_lines_and_pi
     pic.name = "p_znak";
     pic.text = png;
     pic.x = 0, pic.y = 0, pic.width = 200, pic.height = 200;
-    auto with_picture = make_def("d_znak", {col("naziv")}, {make_band(band_kind::page_header, 220, {pic})});
+    auto with_picture = make_def("sign_view", {col("naziv")}, {make_band(band_kind::page_header, 220, {pic})});
     data_view pv(with_picture);
     const std::vector<page> pp = lay_out(pv);
     ASSERT_EQ(pp.size(), 1u);
@@ -472,7 +472,7 @@ TEST(report_output, printed_grids_draw_check_boxes_row_colours_grid_lines_and_pi
     if (const char* out = std::getenv("OTKUP_PRINT_DIR")) {
         std::vector<page> both = pages;
         both.push_back(pp[0]);
-        EXPECT_TRUE(write_pdf(both, std::string(out) + "/printed_grid.pdf", "d_zatvorene"));
+        EXPECT_TRUE(write_pdf(both, std::string(out) + "/printed_grid.pdf", "closed_pallets_sample_view"));
     }
 }
 

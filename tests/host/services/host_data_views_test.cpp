@@ -183,12 +183,12 @@ TEST_F(host_data_views, page_grids_narrowed_by_a_document_key_show_only_that_doc
         if (!def) continue;
         for (const key_case& k : keys) {
             SCOPED_TRACE(std::string(g.name) + " " + k.dokument + "/" + std::to_string(k.godina));
-            dokument_kljuc key;
+            document_key key;
             key.dokument = k.dokument;
             key.vrsta = "600";
             key.godina = k.godina;
             data_view v(def);
-            v.set_select(f_dw_where(v.select_text(), filter_stavke(key)));
+            v.set_select(f_dw_where(v.select_text(), lines_filter(key)));
             const long n = v.retrieve();
             EXPECT_EQ(n, count(std::string("SELECT count(*) FROM ") + g.table + " WHERE dokument = $$" + k.dokument +
                                "$$ AND vrsta = '600' AND " + g.year + " = " + std::to_string(k.godina)))
@@ -206,12 +206,12 @@ TEST_F(host_data_views, vat_book_grids_also_narrow_by_date_kind_and_journal_numb
     for (const char* name : {"d_pdvu", "d_pdvi"}) {
         auto def = def_of(name);
         if (!def) continue;
-        dokument_kljuc key;
+        document_key key;
         key.vrsta = "600";
         key.datum = date::from_ymd(2024, 7, 8);
         key.nalog = "1/600";
         data_view v(def);
-        v.set_select(f_dw_where(v.select_text(), filter_ambalaza(key)));
+        v.set_select(f_dw_where(v.select_text(), crates_filter(key)));
         ASSERT_EQ(v.retrieve(), 2) << name << ": " << sqlca().sqlerrtext;
         EXPECT_EQ(column_list(v, "dokument"), "1,1") << name;
     }

@@ -27,7 +27,7 @@ protected:
     // A list of t_ui_sif as a window holds it.
     std::unique_ptr<dw_control> list() {
         auto dw = std::make_unique<dw_control>(nullptr, "dw_browse");
-        dw->set_data_object("d_t_sif");
+        dw->set_data_object("sample_list_view");
         dw->set_transaction(sqlca());
         EXPECT_EQ(dw->retrieve(), 3);
         return dw;
@@ -167,7 +167,7 @@ TEST_F(services_test, f_brisi_deletes_durably_and_shows_a_row_the_database_keeps
     EXPECT_EQ(dw->dv().deleted_count(), 0);
 
     auto empty = std::make_unique<dw_control>(nullptr, "dw_empty");
-    empty->set_data_object("d_t_sif");
+    empty->set_data_object("sample_list_view");
     EXPECT_EQ(f_brisi(*empty), -1) << "no current row: nothing deleted";
 }
 
@@ -177,11 +177,11 @@ TEST_F(services_test, a_code_check_passes_a_code_and_otherwise_answers_the_pick_
     EXPECT_EQ(check_kom(" K1 "), "K1") << "typed with blanks: the code itself";
     EXPECT_EQ(check_kom(""), "") << "an empty field stays empty";
 
-    user.expect_pick("w_kom_sifh", "K2");
+    user.expect_pick("partner_pick_list", "K2");
     EXPECT_EQ(check_kom("K9"), "K2");
     user.verify();
 
-    user.expect_pick_cancel("w_kom_sifh");
+    user.expect_pick_cancel("partner_pick_list");
     {
         pick_fallback_scope held("K1");
         EXPECT_EQ(check_kom("x' or '1'='1"), "K1") << "left without a choice: what the field held";
@@ -197,11 +197,11 @@ TEST_F(services_test, a_code_check_passes_a_code_and_otherwise_answers_the_pick_
     EXPECT_EQ(check_konto_kom("4350"), "4350");
     EXPECT_EQ(check_konto_dob("4350"), "4350");
     EXPECT_EQ(check_kon_rob_vp("1320"), "1320");
-    user.expect_pick("w_kon_robh", "1320");
+    user.expect_pick("goods_account_pick_list", "1320");
     EXPECT_EQ(check_kon_rob_vp("4350"), "1320") << "a partner account is no goods account";
-    EXPECT_EQ(naziv_komitenta("K2"), "Komitent dva");
-    EXPECT_EQ(naziv_rj("R1"), "Prva");
-    EXPECT_EQ(naziv_rj("nema"), "");
+    EXPECT_EQ(partner_label("K2"), "Komitent dva");
+    EXPECT_EQ(rj_label("R1"), "Prva");
+    EXPECT_EQ(rj_label("nema"), "");
 }
 
 TEST_F(services_test, a_partner_picker_checks_the_code_it_is_left_with_and_shows_the_name) {
@@ -210,17 +210,17 @@ TEST_F(services_test, a_partner_picker_checks_the_code_it_is_left_with_and_shows
     int modified = 0;
     uo.on_modified = [&] { ++modified; };
     uo.em_komitent->set_text("K1");
-    uo.check_now();
+    uo.run_check();
     EXPECT_EQ(uo.em_komitent->get_text(), "K1");
     EXPECT_EQ(uo.st_naziv->get_text(), "Komitent jedan");
-    user.expect_pick("w_kom_sifh", "K2");
+    user.expect_pick("partner_pick_list", "K2");
     uo.em_komitent->set_text("K9");
-    uo.check_now();
+    uo.run_check();
     EXPECT_EQ(uo.em_komitent->get_text(), "K2");
     EXPECT_EQ(uo.st_naziv->get_text(), "Komitent dva");
-    user.expect_pick_cancel("w_kom_sifh");
+    user.expect_pick_cancel("partner_pick_list");
     uo.em_komitent->set_text("nema");
-    uo.check_now();
+    uo.run_check();
     EXPECT_EQ(uo.em_komitent->get_text(), "K2") << "left without a choice: the code it held";
     EXPECT_EQ(modified, 3);
 }
@@ -230,7 +230,7 @@ TEST_F(services_test, a_check_whose_lookup_fails_reports_it_and_does_not_pass) {
     renamed gone("kom_sif", "kom_sif_x");
     user.expect_message_containing("kom_sif");
     user.expect_message_containing("kom_sif");  // the pick list cannot read its rows either
-    user.expect_pick_cancel("w_kom_sifh");
+    user.expect_pick_cancel("partner_pick_list");
     pick_fallback_scope held("K1");
     EXPECT_EQ(check_kom("K1"), "K1") << "not accepted: the user is asked, and leaving keeps the field";
     EXPECT_NE(user.seen().size(), 0u);
@@ -238,7 +238,7 @@ TEST_F(services_test, a_check_whose_lookup_fails_reports_it_and_does_not_pass) {
 
 TEST_F(services_test, narrowing_with_f_where_matches_values_with_quotes_exactly) {
     auto lines = std::make_unique<dw_control>(nullptr, "dw_grid1");
-    lines->set_data_object("d_t_doc1");
+    lines->set_data_object("sample_document_lines_view");
     lines->set_transaction(sqlca());
     std::string base = lines->dv().select_text();
     struct row {

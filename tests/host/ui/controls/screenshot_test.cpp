@@ -28,10 +28,10 @@ TEST(screenshot, a_sample_form_at_its_layout_unit_size) {
     stru_azur s;
     s.izbor = 1;
     s.naslov = "Šifarnik";
-    QPointer<window> w = open_sheet("w_t_sif1", s);
+    QPointer<window> w = open_sheet("sample_form", s);
     ASSERT_TRUE(w);
     settle();
-    auto* form = dynamic_cast<w_t_sif1*>(w.data());
+    auto* form = dynamic_cast<sample_form*>(w.data());
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(form->title(), " Nova stavka - Šifarnik");
     data_view& dv = form->dw_1->dv();

@@ -278,11 +278,11 @@ TEST_F(dw_edit, focus_and_row_events_reach_the_window) {
 
 TEST_F(dw_edit, drop_down_lists_the_rows_of_its_data_view_and_stores_the_data_column) {
     auto units_def = std::make_shared<data_view_def>();
-    units_def->name = "d_test_units";
+    units_def->name = "test_units_view";
     units_def->columns = {col("rj", col_type::text, 4), col("naziv_rj", col_type::text, 35)};
     register_data_view(units_def);
     auto def = header_form();
-    def->columns[4].dddw = {"d_test_units", "naziv_rj", "rj"};
+    def->columns[4].dddw = {"test_units_view", "naziv_rj", "rj"};
     auto dw = open_form(def);
     data_view* units = dw->dddw_child("rj");
     ASSERT_NE(units, nullptr);
@@ -320,11 +320,11 @@ int text_room(const QComboBox& c) {
 
 TEST_F(dw_edit, drop_down_widens_until_its_value_shows_beside_the_arrow) {
     auto units_def = std::make_shared<data_view_def>();
-    units_def->name = "d_test_unit_codes";
+    units_def->name = "test_unit_codes_view";
     units_def->columns = {col("rj", col_type::text, 4), col("naziv_rj", col_type::text, 35)};
     register_data_view(units_def);
     auto def = header_form();
-    def->columns[4].dddw = {"d_test_unit_codes", "rj", "rj"};
+    def->columns[4].dddw = {"test_unit_codes_view", "rj", "rj"};
     auto dw = open_form(def);
     auto* combo = dw->findChild<QComboBox*>("rj");
     ASSERT_NE(combo, nullptr);

@@ -51,7 +51,7 @@ inline column_def col(std::string name, col_type t, int width = 0, int scale = 0
 // the partner's name display only.
 inline std::shared_ptr<data_view_def> header_form() {
     auto d = std::make_shared<data_view_def>();
-    d->name = "d_test_header";
+    d->name = "test_header_view";
     d->presentation = presentation_kind::freeform;
     d->columns = {col("auto_id", col_type::integer), col("dokument", col_type::text, 10),
                   col("datum", col_type::date),      col("komitent", col_type::text, 6),
@@ -80,7 +80,7 @@ inline std::shared_ptr<data_view_def> header_form() {
 // The purchase line: weights with their decimals, a tariff, a check box, group boxes.
 inline std::shared_ptr<data_view_def> line_form() {
     auto d = std::make_shared<data_view_def>();
-    d->name = "d_test_line";
+    d->name = "test_line_view";
     d->presentation = presentation_kind::freeform;
     d->columns = {col("auto_id", col_type::integer), col("roba", col_type::text, 6), col("naziv", col_type::text, 45),
                   col("bruto", col_type::number, 0, 3), col("ostalo_tara", col_type::number, 0, 3),
@@ -126,7 +126,7 @@ inline std::shared_ptr<data_view_def> line_form() {
 // The crate list of a purchase line: striped rows, totals in the summary band.
 inline std::shared_ptr<data_view_def> crate_list() {
     auto d = std::make_shared<data_view_def>();
-    d->name = "d_test_crates";
+    d->name = "test_crates_view";
     d->columns = {col("sif_amb", col_type::text, 10), col("naz_amb", col_type::text, 35),
                   col("razduzenje", col_type::number, 0, 2), col("zaduzenje", col_type::number, 0, 2),
                   col("saldo", col_type::number, 0, 6), col("auto_id", col_type::integer)};
@@ -175,7 +175,7 @@ inline std::shared_ptr<data_view_def> crate_list() {
 // and a check box that take input in the grid.
 inline std::shared_ptr<data_view_def> document_list() {
     auto d = std::make_shared<data_view_def>();
-    d->name = "d_test_documents";
+    d->name = "test_documents_view";
     d->columns = {col("dokument", col_type::text, 10), col("datum", col_type::date), col("iznos", col_type::number, 0, 2),
                   col("status", col_type::integer), col("stampa", col_type::integer), col("auto_id", col_type::integer)};
     d->columns[0].header = "Dokument";

@@ -228,7 +228,7 @@ TEST(controls, one_click_on_an_always_open_list_chooses_once) {
 
 std::shared_ptr<data_view_def> lines_view() {
     auto d = std::make_shared<data_view_def>();
-    d->name = "d_t_lines";
+    d->name = "sample_lines_view";
     column_def roba;
     roba.name = "roba_naziv";
     roba.type = col_type::text;

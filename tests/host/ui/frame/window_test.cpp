@@ -32,9 +32,9 @@ std::vector<std::string>& events() {
 }
 
 // Records its events; closequery keeps it open while `refuse` is set.
-class w_rec : public window {
+class record_window : public window {
 public:
-    w_rec() : window("w_rec") {}
+    record_window() : window("record_window") {}
     void create() override {
         window::create();
         events().push_back("create");
@@ -63,17 +63,17 @@ public:
 };
 
 // Moves itself in its open, as list windows do.
-class w_placed : public window {
+class placed_window : public window {
 public:
-    w_placed() : window("w_placed") {}
+    placed_window() : window("placed_window") {}
     void create() override { resize_to(1000, 600); }
     void open() override { move_to(20, 20); }
 };
 
 // A response window that answers what the test tells it.
-class w_answer : public window {
+class answer_window : public window {
 public:
-    w_answer() : window("w_answer") {}
+    answer_window() : window("answer_window") {}
     void open() override { received = message.object_parm; }
     static inline std::any received;
 };
@@ -83,9 +83,9 @@ protected:
     static void SetUpTestSuite() {
         qt_app();
         static bool once = [] {
-            register_window("w_rec", [] { return new w_rec; });
-            register_window("w_placed", [] { return new w_placed; });
-            register_window("w_answer", [] { return new w_answer; });
+            register_window("record_window", [] { return new record_window; });
+            register_window("placed_window", [] { return new placed_window; });
+            register_window("answer_window", [] { return new answer_window; });
             return true;
         }();
         (void)once;
@@ -105,10 +105,10 @@ protected:
 
 TEST_F(window_test, a_class_not_registered_opens_nothing) {
     scripted_user user;
-    EXPECT_EQ(open_sheet("w_not_built"), nullptr);
-    EXPECT_FALSE(open_modal("w_not_built"));
-    EXPECT_FALSE(window_registered("w_not_built"));
-    EXPECT_TRUE(window_registered("w_rec"));
+    EXPECT_EQ(open_sheet("not_built_window"), nullptr);
+    EXPECT_FALSE(open_modal("not_built_window"));
+    EXPECT_FALSE(window_registered("not_built_window"));
+    EXPECT_TRUE(window_registered("record_window"));
 }
 
 TEST_F(window_test, a_class_with_its_own_opener_opens_modally_through_it_without_a_window) {
@@ -130,14 +130,14 @@ TEST_F(window_test, a_class_with_its_own_opener_opens_modally_through_it_without
 }
 
 TEST_F(window_test, events_run_in_order_and_closequery_can_keep_the_window_open) {
-    QPointer<window> w = open_sheet("w_rec");
+    QPointer<window> w = open_sheet("record_window");
     ASSERT_TRUE(w);
     settle();
     EXPECT_EQ(events(), (std::vector<std::string>{"create", "open", "activate", "ue_postopen"}));
-    EXPECT_EQ(window_variable("w_rec"), w);
+    EXPECT_EQ(window_variable("record_window"), w);
 
     events().clear();
-    static_cast<w_rec*>(w.data())->refuse = true;
+    static_cast<record_window*>(w.data())->refuse = true;
     EXPECT_FALSE(w->close_window());
     EXPECT_FALSE(w->container()->close());  // the title bar's close asks the same
     settle();
@@ -146,7 +146,7 @@ TEST_F(window_test, events_run_in_order_and_closequery_can_keep_the_window_open)
     EXPECT_EQ(events(), (std::vector<std::string>{"closequery", "closequery"}));
 
     events().clear();
-    static_cast<w_rec*>(w.data())->refuse = false;
+    static_cast<record_window*>(w.data())->refuse = false;
     w->get<button>("cb_2")->press();
     EXPECT_EQ(events(), (std::vector<std::string>{"closequery", "close", "destroy", "cb_1 destructor"}));
     settle();
@@ -154,7 +154,7 @@ TEST_F(window_test, events_run_in_order_and_closequery_can_keep_the_window_open)
 }
 
 TEST_F(window_test, a_queued_event_runs_after_the_handler_and_is_dropped_once_its_window_closed) {
-    QPointer<window> w = open_sheet("w_rec");
+    QPointer<window> w = open_sheet("record_window");
     ASSERT_TRUE(w);
     settle();
     int ran = 0;
@@ -174,25 +174,25 @@ TEST_F(window_test, a_queued_event_runs_after_the_handler_and_is_dropped_once_it
 
 TEST_F(window_test, a_modal_window_waits_and_answers_in_the_message_object) {
     scripted_user user;
-    user.expect_window("w_answer", [](window& w) { w.close_with_return(value("A1")); });
+    user.expect_window("answer_window", [](window& w) { w.close_with_return(value("A1")); });
     message.string_parm = "stale";
-    ASSERT_TRUE(open_modal("w_answer", std::string("parm")));
+    ASSERT_TRUE(open_modal("answer_window", std::string("parm")));
     EXPECT_EQ(message.string_parm, "A1");
-    EXPECT_EQ(std::any_cast<std::string>(w_answer::received), "parm");
+    EXPECT_EQ(std::any_cast<std::string>(answer_window::received), "parm");
 
-    user.expect_window("w_answer", [](window& w) { w.close_with_return(value(decimal::parse("12.50").value())); });
-    ASSERT_TRUE(open_modal("w_answer"));
+    user.expect_window("answer_window", [](window& w) { w.close_with_return(value(decimal::parse("12.50").value())); });
+    ASSERT_TRUE(open_modal("answer_window"));
     EXPECT_EQ(message.double_parm, decimal::parse("12.5").value());
-    EXPECT_FALSE(w_answer::received.has_value()) << "opened without a parameter";
+    EXPECT_FALSE(answer_window::received.has_value()) << "opened without a parameter";
 
     // a window that is closed without an answer leaves the string parameter cleared
-    user.expect_window("w_answer", [](window& w) { w.close_window(); });
-    ASSERT_TRUE(open_modal("w_answer"));
+    user.expect_window("answer_window", [](window& w) { w.close_window(); });
+    ASSERT_TRUE(open_modal("answer_window"));
     EXPECT_EQ(message.string_parm, "");
     {
         pick_fallback_scope held("B2");
-        user.expect_window("w_answer", [](window& w) { w.close_window(); });
-        ASSERT_TRUE(open_modal("w_answer"));
+        user.expect_window("answer_window", [](window& w) { w.close_window(); });
+        ASSERT_TRUE(open_modal("answer_window"));
         EXPECT_EQ(message.string_parm, "B2") << "inside an item change: what the field held";
     }
     EXPECT_EQ(pick_fallback(), "");
@@ -203,9 +203,9 @@ TEST_F(window_test, sheets_open_in_the_frame_cascaded_unless_they_place_themselv
     w_proba_frame() = &frame;
     frame.resize(1200, 800);
     frame.show();
-    QPointer<window> a = open_sheet("w_rec");
-    QPointer<window> b = open_sheet("w_rec");
-    QPointer<window> c = open_sheet("w_placed");
+    QPointer<window> a = open_sheet("record_window");
+    QPointer<window> b = open_sheet("record_window");
+    QPointer<window> c = open_sheet("placed_window");
     settle();
     ASSERT_TRUE(a && b && c);
     EXPECT_TRUE(a->is_sheet());
@@ -218,14 +218,14 @@ TEST_F(window_test, sheets_open_in_the_frame_cascaded_unless_they_place_themselv
     EXPECT_GT(sb->pos().y(), sa->pos().y());
     EXPECT_EQ(sc->pos(), QPoint(units::x_px(20), units::y_px(20)));
     EXPECT_EQ(a->widget()->size(), QSize(units::x_px(2000), units::y_px(1000)));
-    EXPECT_EQ(window_variable("w_rec"), b) << "the class's window reference is the one opened last";
+    EXPECT_EQ(window_variable("record_window"), b) << "the class's window reference is the one opened last";
 
-    static_cast<w_rec*>(b.data())->refuse = true;
+    static_cast<record_window*>(b.data())->refuse = true;
     EXPECT_FALSE(frame.close()) << "a sheet that refuses keeps the frame open";
     settle();
     EXPECT_FALSE(a);
     EXPECT_TRUE(b);
-    static_cast<w_rec*>(b.data())->refuse = false;
+    static_cast<record_window*>(b.data())->refuse = false;
     EXPECT_TRUE(frame.close());
     settle();
     EXPECT_FALSE(b);
@@ -234,7 +234,7 @@ TEST_F(window_test, sheets_open_in_the_frame_cascaded_unless_they_place_themselv
 }
 
 TEST_F(window_test, controls_take_their_place_caption_and_tab_order_from_the_table) {
-    window w("w_table");
+    window w("table_window");
     build_controls(w, {
         {.kind = control_kind::button, .name = "cb_1", .text = "&Otkup", .x = 37, .y = 28, .width = 2629, .height = 488,
          .font = {"Arial", 20}, .tab_order = 20},
@@ -270,7 +270,7 @@ TEST_F(window_test, controls_take_their_place_caption_and_tab_order_from_the_tab
 }
 
 TEST_F(window_test, an_always_open_unsorted_list_keeps_its_order_and_reports_the_chosen_item) {
-    window w("w_list");
+    window w("list_window");
     std::vector<std::string> items = {"Roba po komitentima - zbirno", "Ambalaža po komitentima - zbirno",
                                       "Palette- zartvorene - koriscene"};
     build_controls(w, {{.kind = control_kind::drop_down_list_box, .name = "ddlb_1", .x = 2775, .y = 136,
@@ -297,7 +297,7 @@ TEST_F(window_test, an_always_open_unsorted_list_keeps_its_order_and_reports_the
 }
 
 TEST_F(window_test, tab_pages_are_counted_from_one_and_only_selection_is_reported) {
-    window w("w_tabs");
+    window w("tabs_window");
     build_controls(w, {
         {.kind = control_kind::tab_control, .name = "tab_1", .x = 18, .y = 860, .width = 3250, .height = 1248},
         {.kind = control_kind::tab_page, .name = "tp_1", .text = "Artikli", .parent = "tab_1"},
@@ -338,7 +338,7 @@ TEST_F(window_test, dates_travel_without_separators_in_the_workstations_order) {
     struct row {
         const char* format;
         int y, m, d;
-        const char* bez_sep;
+        const char* without_separators;
     } rows[] = {
         {"dd.MM.yyyy", 2026, 12, 27, "27122026"},
         {"d.M.yy", 2026, 1, 5, "05012026"},
@@ -348,14 +348,14 @@ TEST_F(window_test, dates_travel_without_separators_in_the_workstations_order) {
     for (const row& r : rows) {
         set_program_setting(setting_short_date, std::string(r.format));
         date d = *date::from_ymd(r.y, r.m, r.d);
-        EXPECT_EQ(f_dat_bez_sep(d), r.bez_sep) << r.format;
-        EXPECT_EQ(date_bez_sep(r.bez_sep), d) << r.format;
+        EXPECT_EQ(f_dat_bez_sep(d), r.without_separators) << r.format;
+        EXPECT_EQ(date_without_separators(r.without_separators), d) << r.format;
     }
     set_program_setting(setting_short_date, "dd.MM.yyyy");
-    EXPECT_EQ(date_bez_sep("311326"), std::nullopt) << "no 13th month";
-    EXPECT_EQ(date_bez_sep("270126"), date::from_ymd(2026, 1, 27)) << "two-digit year";
-    EXPECT_EQ(date_bez_sep("27.1.26"), std::nullopt);
-    EXPECT_EQ(date_bez_sep(""), std::nullopt);
+    EXPECT_EQ(date_without_separators("311326"), std::nullopt) << "no 13th month";
+    EXPECT_EQ(date_without_separators("270126"), date::from_ymd(2026, 1, 27)) << "two-digit year";
+    EXPECT_EQ(date_without_separators("27.1.26"), std::nullopt);
+    EXPECT_EQ(date_without_separators(""), std::nullopt);
     EXPECT_EQ(f_dat_bez_sep(std::optional<date>()), "");
     EXPECT_EQ(db_date(*date::from_ymd(2026, 2, 3)), "2026-02-03");
     EXPECT_EQ(db_date(std::optional<date>()), "");
@@ -378,10 +378,10 @@ TEST_F(window_test, period_fields_take_the_date_written_into_em_3) {
 
     dat1 = date::from_ymd(2025, 6, 1);
     dat2 = date::from_ymd(2025, 6, 30);
-    u_od od2(nullptr, "uo_od");
-    u_do do2(nullptr, "uo_do");
-    EXPECT_EQ(od2.date_value(), dat1) << "a new field starts at the report period";
-    EXPECT_EQ(do2.date_value(), dat2);
+    u_od from_field(nullptr, "uo_od");
+    u_do to_field(nullptr, "uo_do");
+    EXPECT_EQ(from_field.date_value(), dat1) << "a new field starts at the report period";
+    EXPECT_EQ(to_field.date_value(), dat2);
     dat1.reset();
     dat2.reset();
 }
