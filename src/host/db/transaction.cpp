@@ -374,246 +374,308 @@ bool transaction::send_statement(const std::string& sql, const std::vector<value
     return PQsendQueryPrepared(conn_, it->second.c_str(), int(ptrs.size()), ptrs.data(), nullptr, nullptr, 0) == 1;
 }
 
-bool transaction::exec_batch(const std::vector<statement>& stmts, std::vector<result>* results, int* failed_index,
-                             const batch_options& options) {
-    batch_timer timed(trace, stmts);
-    if (!prefetching_) held_.clear();
-    if (failed_index) *failed_index = -1;
-    if (results) results->clear();
-    const std::vector<statement>& then = options.then;
-    // reads after a commit only: without one they would share the batch's transaction
-    const bool with_then = options.commit && !then.empty();
-    // parameters go as C strings: a NUL would cut the text short without a word
-    for (size_t i = 0; i < stmts.size(); ++i)
-        for (const auto& p : stmts[i].params) {
+// One batch on its way through the pipeline: what the phases of sending and reading it share.
+class transaction::batch_run {
+public:
+    batch_run(transaction& t, const std::vector<statement>& stmts, std::vector<result>* results,
+              const batch_options& options)
+        : t_(t), stmts_(stmts), results_(results), then_(options.then), commit_(options.commit),
+          // reads after a commit only: without one they would share the batch's transaction
+          with_then_(options.commit && !options.then.empty()) {}
+
+    bool texts_can_be_sent(int* failed_index);
+    void bound_prepared();
+    void open();
+    void send_statements();
+    void send_end();
+    void send_then();
+    void read_rest();
+    bool finish(int* failed_index);
+
+private:
+    bool send_control(const char* sql);
+    bool send_one(const std::vector<statement>& list, size_t i);
+    bool read_group(const std::vector<statement>& list, std::vector<result>* out, bool& failed_flag, db_error& e,
+                    int* bad_index, bool same_flight = false);
+    bool read_results() { return read_group(stmts_, results_, failed_, err_, &bad_); }
+    bool going() const { return sent_ok_ && io_ok_ && !stopped_; }
+    bool give_up(int* failed_index);
+    void keep_then();
+    bool undo(int* failed_index);
+    void report_done();
+
+    transaction& t_;
+    const std::vector<statement>& stmts_;
+    std::vector<result>* results_;
+    const std::vector<statement>& then_;
+    const bool commit_;
+    const bool with_then_;
+    // What each result we will read belongs to: -1 control, -2 - i prepare of i, i statement i.
+    std::vector<long> kinds_;
+    std::unordered_set<std::string> preparing_;
+    // A batch that opens the transaction has nothing before it to keep: on failure the whole
+    // transaction is rolled back, so it needs no savepoint.
+    bool guarded_ = false;
+    bool sent_ok_ = false, io_ok_ = true, stopped_ = false;
+    bool failed_ = false;
+    db_error err_;
+    int bad_ = -1;
+    bool sending_then_ = false;
+    std::vector<long> then_kinds_;
+    std::vector<result> then_results_;
+    bool then_failed_ = false;
+};
+
+// parameters go as C strings: a NUL would cut the text short without a word
+bool transaction::batch_run::texts_can_be_sent(int* failed_index) {
+    for (size_t i = 0; i < stmts_.size(); ++i)
+        for (const auto& p : stmts_[i].params) {
             const auto* t = std::get_if<std::string>(&p.raw());
             if (!t) continue;
             const char* why = t->find('\0') != std::string::npos ? k_nul_text
                               : !valid_utf8(*t)                  ? k_utf8_text
                                                                  : nullptr;
             if (why) {
-                set_error({"22021", why, {}});
+                t_.set_error({"22021", why, {}});
                 if (failed_index) *failed_index = int(i);
                 return false;
             }
         }
-    settle(true);
-    drain_streams();
-    if (!ensure_connection()) return false;
-    // bound the server's prepared statements: start afresh when the new texts would overflow
+    return true;
+}
+
+// bound the server's prepared statements: start afresh when the new texts would overflow
+void transaction::batch_run::bound_prepared() {
+    auto& prepared = t_.prepared_;
     size_t fresh = 0;
     {
         std::unordered_set<std::string_view> seen;
-        for (const auto& st : stmts)
-            if (!prepared_.count(st.sql) && seen.insert(st.sql).second) ++fresh;
-        if (with_then)
-            for (const auto& st : then)
-                if (!prepared_.count(st.sql) && seen.insert(st.sql).second) ++fresh;
+        for (const auto& st : stmts_)
+            if (!prepared.count(st.sql) && seen.insert(st.sql).second) ++fresh;
+        if (with_then_)
+            for (const auto& st : then_)
+                if (!prepared.count(st.sql) && seen.insert(st.sql).second) ++fresh;
         for (const std::string* c : {&savepoint_key(), &release_key()})
-            if (!prepared_.count(*c)) ++fresh;
+            if (!prepared.count(*c)) ++fresh;
     }
-    if (fresh && prepared_.size() + fresh > k_max_prepared) {
-        PGresult* r = PQexec(conn_, "DEALLOCATE ALL");
-        ++tally_->round_trips;
+    if (fresh && prepared.size() + fresh > k_max_prepared) {
+        PGresult* r = PQexec(t_.conn_, "DEALLOCATE ALL");
+        ++t_.tally_->round_trips;
         PQclear(r);
-        prepared_.clear();
+        prepared.clear();
     }
+}
 
-    // What each result we will read belongs to: -1 control, -2 - i prepare of i, i statement i.
-    std::vector<long> kinds;
-    kinds.reserve(std::min(stmts.size(), k_chunk) * 2 + 4);
-    std::vector<std::string> new_names;  // statements prepared in this batch, by index
-    std::unordered_set<std::string> preparing;
-    bool failed = false;
-    bool sent_ok = PQenterPipelineMode(conn_) == 1;
-    bool began = PQtransactionStatus(conn_) == PQTRANS_IDLE;
-    // A batch that opens the transaction has nothing before it to keep: on failure the whole
-    // transaction is rolled back, so it needs no savepoint.
-    const bool guarded = !began;
-    auto send_control = [&](const char* sql) {
-        if (sql == k_savepoint || sql == k_release) {
-            // sent with every statement: prepared once like one, so the server parses it once
-            const std::string& key = sql == k_savepoint ? savepoint_key() : release_key();
-            auto it = prepared_.find(key);
-            if (it == prepared_.end()) {
-                std::string name = "otkup_" + std::to_string(++next_name_);
-                kinds.push_back(-1);
-                if (PQsendPrepare(conn_, name.c_str(), sql, 0, nullptr) != 1) return false;
-                it = prepared_.emplace(key, name).first;
-                preparing.insert(key);
-            }
-            kinds.push_back(-1);
-            return PQsendQueryPrepared(conn_, it->second.c_str(), 0, nullptr, nullptr, nullptr, 0) == 1;
-        }
-        kinds.push_back(-1);
-        return PQsendQueryParams(conn_, sql, 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
-    };
+void transaction::batch_run::open() {
+    kinds_.reserve(std::min(stmts_.size(), k_chunk) * 2 + 4);
+    sent_ok_ = PQenterPipelineMode(t_.conn_) == 1;
+    const bool began = PQtransactionStatus(t_.conn_) == PQTRANS_IDLE;
+    guarded_ = !began;
     // a list connection only ever reads
-    if (sent_ok && began) sent_ok = send_control(for_lists_ ? "BEGIN READ ONLY" : "BEGIN");
-    if (sent_ok && guarded) sent_ok = send_control(k_savepoint);
+    if (sent_ok_ && began) sent_ok_ = send_control(t_.for_lists_ ? "BEGIN READ ONLY" : "BEGIN");
+    if (sent_ok_ && guarded_) sent_ok_ = send_control(k_savepoint);
+}
 
-    db_error err;
-    int bad = -1;
-    size_t syncs = 0;
-    // Reads everything up to and including the next sync: the answers to `kinds`, whose
-    // statements are `list`; the first failure goes to `failed_flag` and `e`.
-    auto read_group = [&](const std::vector<statement>& list, std::vector<result>* out, bool& failed_flag,
-                          db_error& e, int* bad_index, bool same_flight = false) -> bool {
-        size_t i = 0;
-        while (i < kinds.size()) {
-            PGresult* r = PQgetResult(conn_);
-            if (!r) {
-                if (PQstatus(conn_) != CONNECTION_OK) return false;
-                continue;  // end of one command's results
-            }
-            auto st = PQresultStatus(r);
-            long k = kinds[i++];
-            if (st == PGRES_FATAL_ERROR) {
-                if (!failed_flag) {
-                    failed_flag = true;
-                    e = error_of(r, conn_);
-                    if (bad_index) *bad_index = k >= 0 ? int(k) : (k <= -2 && k != k_commit_kind ? int(-2 - k) : -1);
-                }
-                if (k >= 0 && out) out->emplace_back();
-                if (k >= 0) {
-                    // a statement that fails may be stale in the cache; it is prepared afresh
-                    // next time (the provisional entry of one prepared in this batch goes too)
-                    const auto& sql = list[size_t(k)].sql;
-                    prepared_.erase(sql);
-                    preparing.erase(sql);
-                }
-                PQclear(r);
-            } else if (st == PGRES_PIPELINE_ABORTED) {
-                if (k >= 0 && out) out->emplace_back();
-                PQclear(r);
-            } else if (k >= 0) {
-                if (out) out->emplace_back(r);
-                else PQclear(r);
-            } else {
-                // a commit that ended in a rollback committed nothing
-                if (k == k_commit_kind && std::strcmp(PQcmdStatus(r), "COMMIT") != 0 && !failed_flag) {
-                    failed_flag = true;
-                    e = db_error{};
-                    e.message = "Transakcija nije potvrđena.";
-                }
-                PQclear(r);
-            }
+bool transaction::batch_run::send_control(const char* sql) {
+    PGconn* conn = t_.conn_;
+    if (sql == k_savepoint || sql == k_release) {
+        // sent with every statement: prepared once like one, so the server parses it once
+        const std::string& key = sql == k_savepoint ? savepoint_key() : release_key();
+        auto it = t_.prepared_.find(key);
+        if (it == t_.prepared_.end()) {
+            std::string name = "otkup_" + std::to_string(++t_.next_name_);
+            kinds_.push_back(-1);
+            if (PQsendPrepare(conn, name.c_str(), sql, 0, nullptr) != 1) return false;
+            it = t_.prepared_.emplace(key, name).first;
+            preparing_.insert(key);
         }
-        kinds.clear();
-        // the last command's end marker comes before the sync
-        PGresult* s = PQgetResult(conn_);
-        if (!s) s = PQgetResult(conn_);
-        if (!s) return false;
-        bool sync = PQresultStatus(s) == PGRES_PIPELINE_SYNC;
-        PQclear(s);
-        // a group sent behind another before anything was read comes back in the same trip
-        if (!same_flight) ++tally_->round_trips;
-        return sync;
-    };
-    auto read_results = [&]() -> bool { return read_group(stmts, results, failed, err, &bad); };
-    // sends statement i of `list`, preparing it first when the cache does not hold it
-    auto send_one = [&](const std::vector<statement>& list, size_t i) -> bool {
-        const auto& st = list[i];
-        if (!prepared_.count(st.sql) && !preparing.count(st.sql)) {
-            std::string name = "otkup_" + std::to_string(++next_name_);
-            kinds.push_back(-2 - long(i));
-            prepared_[st.sql] = name;  // provisional; removed again if the prepare fails
-            preparing.insert(st.sql);
-            if (PQsendPrepare(conn_, name.c_str(), st.sql.c_str(), int(st.params.size()), nullptr) != 1) return false;
-        }
-        kinds.push_back(long(i));
-        ++tally_->statements;
-        return send_statement(st.sql, st.params);
-    };
+        kinds_.push_back(-1);
+        return PQsendQueryPrepared(conn, it->second.c_str(), 0, nullptr, nullptr, nullptr, 0) == 1;
+    }
+    kinds_.push_back(-1);
+    return PQsendQueryParams(conn, sql, 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
+}
 
-    bool io_ok = true;
-    for (size_t i = 0; sent_ok && i < stmts.size(); ++i) {
-        sent_ok = send_one(stmts, i);
-        if (sent_ok && kinds.size() >= k_chunk && i + 1 < stmts.size()) {
-            sent_ok = PQpipelineSync(conn_) == 1;
-            ++syncs;
-            if (sent_ok) io_ok = read_results();
+// sends statement i of `list`, preparing it first when the cache does not hold it
+bool transaction::batch_run::send_one(const std::vector<statement>& list, size_t i) {
+    const auto& st = list[i];
+    if (!t_.prepared_.count(st.sql) && !preparing_.count(st.sql)) {
+        std::string name = "otkup_" + std::to_string(++t_.next_name_);
+        kinds_.push_back(-2 - long(i));
+        t_.prepared_[st.sql] = name;  // provisional; removed again if the prepare fails
+        preparing_.insert(st.sql);
+        if (PQsendPrepare(t_.conn_, name.c_str(), st.sql.c_str(), int(st.params.size()), nullptr) != 1) return false;
+    }
+    kinds_.push_back(long(i));
+    ++t_.tally_->statements;
+    return t_.send_statement(st.sql, st.params);
+}
+
+void transaction::batch_run::send_statements() {
+    for (size_t i = 0; sent_ok_ && i < stmts_.size(); ++i) {
+        sent_ok_ = send_one(stmts_, i);
+        if (sent_ok_ && kinds_.size() >= k_chunk && i + 1 < stmts_.size()) {
+            sent_ok_ = PQpipelineSync(t_.conn_) == 1;
+            if (sent_ok_) io_ok_ = read_results();
             // the transaction is aborted: the rest would only be refused
-            if (!io_ok || failed) break;
+            if (!io_ok_ || failed_) break;
         }
     }
-    bool stopped = failed && kinds.empty();
-    if (sent_ok && io_ok && !stopped && guarded) sent_ok = send_control(k_release);
-    if (sent_ok && io_ok && !stopped && options.commit) {
-        kinds.push_back(k_commit_kind);
-        ++tally_->statements;
-        sent_ok = PQsendQueryParams(conn_, "COMMIT", 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
+    stopped_ = failed_ && kinds_.empty();
+}
+
+// The savepoint's release, the commit when asked for, and the sync that ends the batch.
+void transaction::batch_run::send_end() {
+    if (going() && guarded_) sent_ok_ = send_control(k_release);
+    if (going() && commit_) {
+        kinds_.push_back(k_commit_kind);
+        ++t_.tally_->statements;
+        sent_ok_ = PQsendQueryParams(t_.conn_, "COMMIT", 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
     }
-    if (sent_ok && io_ok && !stopped) sent_ok = PQpipelineSync(conn_) == 1;
-    // the reads after the commit, behind a sync of their own so that a failure of the batch does
-    // not stop them from being read; they take no transaction (none is left open by reading)
+    if (going()) sent_ok_ = PQpipelineSync(t_.conn_) == 1;
+}
+
+// the reads after the commit, behind a sync of their own so that a failure of the batch does
+// not stop them from being read; they take no transaction (none is left open by reading)
+void transaction::batch_run::send_then() {
+    sending_then_ = with_then_ && going();
+    if (!sending_then_) return;
     std::vector<long> batch_kinds;
-    std::vector<long> then_kinds;
-    const bool send_then = with_then && sent_ok && io_ok && !stopped;
-    if (send_then) {
-        batch_kinds.swap(kinds);
-        for (size_t i = 0; sent_ok && i < then.size(); ++i) sent_ok = send_one(then, i);
-        if (sent_ok) sent_ok = PQpipelineSync(conn_) == 1;
-        then_kinds.swap(kinds);
-        kinds.swap(batch_kinds);
-    }
-    if (sent_ok && io_ok && !stopped) io_ok = read_results();
-    std::vector<result> then_results;
-    bool then_failed = false;
-    if (send_then && sent_ok && io_ok) {
-        kinds.swap(then_kinds);
+    batch_kinds.swap(kinds_);
+    for (size_t i = 0; sent_ok_ && i < then_.size(); ++i) sent_ok_ = send_one(then_, i);
+    if (sent_ok_) sent_ok_ = PQpipelineSync(t_.conn_) == 1;
+    then_kinds_.swap(kinds_);
+    kinds_.swap(batch_kinds);
+}
+
+// The answers not read yet: the batch's last group, then the reads after it.
+void transaction::batch_run::read_rest() {
+    if (going()) io_ok_ = read_results();
+    if (sending_then_ && sent_ok_ && io_ok_) {
+        kinds_.swap(then_kinds_);
         db_error then_err;
-        io_ok = read_group(then, &then_results, then_failed, then_err, nullptr, true);
+        io_ok_ = read_group(then_, &then_results_, then_failed_, then_err, nullptr, true);
     }
-    (void)syncs;
+}
 
-    if (!sent_ok || !io_ok || PQstatus(conn_) != CONNECTION_OK) {
-        for (auto& s : preparing) prepared_.erase(s);
-        if (PQstatus(conn_) != CONNECTION_OK) {
-            lost_connection();
-        } else {
-            PQexitPipelineMode(conn_);
-            set_error(err.message.empty() ? error_of(nullptr, conn_) : err);
+// Reads everything up to and including the next sync: the answers to `kinds_`, whose
+// statements are `list`; the first failure goes to `failed_flag` and `e`.
+bool transaction::batch_run::read_group(const std::vector<statement>& list, std::vector<result>* out,
+                                        bool& failed_flag, db_error& e, int* bad_index, bool same_flight) {
+    PGconn* conn = t_.conn_;
+    size_t i = 0;
+    while (i < kinds_.size()) {
+        PGresult* r = PQgetResult(conn);
+        if (!r) {
+            if (PQstatus(conn) != CONNECTION_OK) return false;
+            continue;  // end of one command's results
         }
-        if (failed_index) *failed_index = bad;
-        return false;
-    }
-    PQexitPipelineMode(conn_);
-
-    // a failed read holds nothing: they run again, one by one, when they are asked for (and a
-    // prepare among them that may not have happened is forgotten)
-    if (send_then && !failed && !then_failed)
-        for (size_t i = 0; i < then.size() && i < then_results.size(); ++i)
-            held_.push_back({then[i], std::move(then_results[i])});
-    if (send_then && !failed && then_failed)
-        for (const statement& st : then)
-            if (preparing.count(st.sql)) prepared_.erase(st.sql);
-
-    if (failed) {
-        // prepares that did not happen must not stay in the cache
-        for (auto& s : preparing) prepared_.erase(s);
-        PGresult* r = PQexec(conn_, guarded && !concurrent_failure(err.sqlstate) ? k_undo : "ROLLBACK");
-        ++tally_->round_trips;
-        bool undone = r && PQresultStatus(r) == PGRES_COMMAND_OK;
-        PQclear(r);
-        if (!undone) {
-            r = PQexec(conn_, "ROLLBACK");
-            ++tally_->round_trips;
+        auto st = PQresultStatus(r);
+        long k = kinds_[i++];
+        if (st == PGRES_FATAL_ERROR) {
+            if (!failed_flag) {
+                failed_flag = true;
+                e = error_of(r, conn);
+                if (bad_index) *bad_index = k >= 0 ? int(k) : (k <= -2 && k != k_commit_kind ? int(-2 - k) : -1);
+            }
+            if (k >= 0 && out) out->emplace_back();
+            if (k >= 0) {
+                // a statement that fails may be stale in the cache; it is prepared afresh
+                // next time (the provisional entry of one prepared in this batch goes too)
+                const auto& sql = list[size_t(k)].sql;
+                t_.prepared_.erase(sql);
+                preparing_.erase(sql);
+            }
+            PQclear(r);
+        } else if (st == PGRES_PIPELINE_ABORTED) {
+            if (k >= 0 && out) out->emplace_back();
+            PQclear(r);
+        } else if (k >= 0) {
+            if (out) out->emplace_back(r);
+            else PQclear(r);
+        } else {
+            // a commit that ended in a rollback committed nothing
+            if (k == k_commit_kind && std::strcmp(PQcmdStatus(r), "COMMIT") != 0 && !failed_flag) {
+                failed_flag = true;
+                e = db_error{};
+                e.message = "Transakcija nije potvrđena.";
+            }
             PQclear(r);
         }
-        if (PQstatus(conn_) != CONNECTION_OK) {
-            lost_connection();
-        } else {
-            set_error(err);
-        }
-        if (failed_index) *failed_index = bad;
-        if (results) results->clear();
-        return false;
     }
+    kinds_.clear();
+    // the last command's end marker comes before the sync
+    PGresult* s = PQgetResult(conn);
+    if (!s) s = PQgetResult(conn);
+    if (!s) return false;
+    bool sync = PQresultStatus(s) == PGRES_PIPELINE_SYNC;
+    PQclear(s);
+    // a group sent behind another before anything was read comes back in the same trip
+    if (!same_flight) ++t_.tally_->round_trips;
+    return sync;
+}
+
+bool transaction::batch_run::finish(int* failed_index) {
+    if (!sent_ok_ || !io_ok_ || PQstatus(t_.conn_) != CONNECTION_OK) return give_up(failed_index);
+    PQexitPipelineMode(t_.conn_);
+    keep_then();
+    if (failed_) return undo(failed_index);
+    report_done();
+    return true;
+}
+
+// A send or a read that did not go through: the connection is lost, or the pipeline broke.
+bool transaction::batch_run::give_up(int* failed_index) {
+    for (auto& s : preparing_) t_.prepared_.erase(s);
+    if (PQstatus(t_.conn_) != CONNECTION_OK) {
+        t_.lost_connection();
+    } else {
+        PQexitPipelineMode(t_.conn_);
+        t_.set_error(err_.message.empty() ? error_of(nullptr, t_.conn_) : err_);
+    }
+    if (failed_index) *failed_index = bad_;
+    return false;
+}
+
+// a failed read holds nothing: they run again, one by one, when they are asked for (and a
+// prepare among them that may not have happened is forgotten)
+void transaction::batch_run::keep_then() {
+    if (sending_then_ && !failed_ && !then_failed_)
+        for (size_t i = 0; i < then_.size() && i < then_results_.size(); ++i)
+            t_.held_.push_back({then_[i], std::move(then_results_[i])});
+    if (sending_then_ && !failed_ && then_failed_)
+        for (const statement& st : then_)
+            if (preparing_.count(st.sql)) t_.prepared_.erase(st.sql);
+}
+
+bool transaction::batch_run::undo(int* failed_index) {
+    // prepares that did not happen must not stay in the cache
+    for (auto& s : preparing_) t_.prepared_.erase(s);
+    PGresult* r = PQexec(t_.conn_, guarded_ && !concurrent_failure(err_.sqlstate) ? k_undo : "ROLLBACK");
+    ++t_.tally_->round_trips;
+    bool undone = r && PQresultStatus(r) == PGRES_COMMAND_OK;
+    PQclear(r);
+    if (!undone) {
+        r = PQexec(t_.conn_, "ROLLBACK");
+        ++t_.tally_->round_trips;
+        PQclear(r);
+    }
+    if (PQstatus(t_.conn_) != CONNECTION_OK) {
+        t_.lost_connection();
+    } else {
+        t_.set_error(err_);
+    }
+    if (failed_index) *failed_index = bad_;
+    if (results_) results_->clear();
+    return false;
+}
+
+// sqlnrows and the select flag follow the batch's last statement
+void transaction::batch_run::report_done() {
     int64_t rows = 0;
     bool select = false;
-    if (results && !results->empty()) {
-        auto& last = results->back();
+    if (results_ && !results_->empty()) {
+        auto& last = results_->back();
         rows = last.affected();
         select = last.handle() && is_select_tag(PQcmdStatus(last.handle()));
         if (!select && last.handle()) {
@@ -621,8 +683,27 @@ bool transaction::exec_batch(const std::vector<statement>& stmts, std::vector<re
             select = std::strncmp(tag, "UPDATE", 6) == 0 || std::strncmp(tag, "DELETE", 6) == 0;
         }
     }
-    set_ok(rows, select);
-    return true;
+    t_.set_ok(rows, select);
+}
+
+bool transaction::exec_batch(const std::vector<statement>& stmts, std::vector<result>* results, int* failed_index,
+                             const batch_options& options) {
+    batch_timer timed(trace, stmts);
+    if (!prefetching_) held_.clear();
+    if (failed_index) *failed_index = -1;
+    if (results) results->clear();
+    batch_run run(*this, stmts, results, options);
+    if (!run.texts_can_be_sent(failed_index)) return false;
+    settle(true);
+    drain_streams();
+    if (!ensure_connection()) return false;
+    run.bound_prepared();
+    run.open();
+    run.send_statements();
+    run.send_end();
+    run.send_then();
+    run.read_rest();
+    return run.finish(failed_index);
 }
 
 bool transaction::describe(std::string_view sql, std::vector<column_info>& out) {

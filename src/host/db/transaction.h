@@ -186,6 +186,8 @@ private:
     void set_error(const db_error& e, bool reported = false);
     // sends one statement, preparing it on first use; returns false if the send failed
     bool send_statement(const std::string& sql, const std::vector<value>& params);
+    // exec_batch's phases, over one batch's state
+    class batch_run;
     void report(const std::string& msg);
     // The transaction wrote or locked something not yet committed (asks the server once per
     // statement sent).

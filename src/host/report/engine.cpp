@@ -486,6 +486,17 @@ public:
     std::optional<block> evaluate(const band_plan& plan, long row, const page_info* pg, int x0, int width);
 
 private:
+    // the phases of evaluate, in their order
+    struct instance_work;
+    void reset_states(instance_work& w);
+    void place_items(instance_work& w, const page_info* pg);
+    void place_item(instance_work& w, int i, item_state& x, const page_info* pg);
+    void place_text(instance_work& w, int i, item_state& x, primitive& p, int declared);
+    int shift_items(instance_work& w);
+    void move_items(instance_work& w, int height);
+    void add_row_background(instance_work& w);
+    void stretch_spanning(instance_work& w);
+
     block nested_block(const item& it, const report_ctx& ctx, const page_info* pg);
 
     source& s_;
@@ -697,13 +708,28 @@ block check_box_block(const item& it, bool on) {
     return b;
 }
 
+// A band instance as its phases make it: the band's items placed, moved down past those that
+// grow, and stretched to the instance's height.
+struct layouter::instance_work {
+    const band_plan& plan;
+    const band& b;
+    const report_ctx& ctx;
+    std::vector<item_state>& st;
+    long row;
+    int x0, width;
+    // a grid's rows print in the grid's row colours
+    bool grid_row;
+    block out;
+    bool any_nested = false;
+    std::vector<size_t> spanning;  // primitives that take the instance's whole height
+};
+
 std::optional<block> layouter::evaluate(const band_plan& plan, long row, const page_info* pg, int x0, int width) {
     const band& b = plan.b;
     if (b.height <= 0) return std::nullopt;
     report_ctx ctx(s_, row, pg);
     if (b.visible && !b.visible(ctx)) return std::nullopt;
 
-    const size_t n = b.items.size();
     // the states are kept from one instance to the next: a report evaluates bands by the million
     if (depth_ >= pool_.size()) pool_.push_back(std::make_unique<std::vector<item_state>>());
     std::vector<item_state>& st = *pool_[depth_];
@@ -711,184 +737,212 @@ std::optional<block> layouter::evaluate(const band_plan& plan, long row, const p
         size_t& d;
         ~depth_guard() { --d; }
     } guard{++depth_};
-    if (st.size() < n) st.resize(n);
-    for (int i : plan.order) {
-        item_state& x = st[size_t(i)];
+    instance_work w{plan, b, ctx, st, row, x0, width,
+                    b.kind == band_kind::detail && s_.def.presentation == presentation_kind::grid, {}};
+    reset_states(w);
+    place_items(w, pg);
+    const int height = shift_items(w);
+    move_items(w, height);
+    add_row_background(w);
+    stretch_spanning(w);
+    return std::move(w.out);
+}
+
+void layouter::reset_states(instance_work& w) {
+    if (w.st.size() < w.b.items.size()) w.st.resize(w.b.items.size());
+    for (int i : w.plan.order) {
+        item_state& x = w.st[size_t(i)];
         x.vis = x.compound = x.grows = false;
         x.growth = x.height = x.shift = 0;
         x.first = x.count = 0;
     }
-    // primitives are made in place, in the items' order, and moved down once the shifts are known
-    block out;
-    out.row = row;
-    out.items.reserve(plan.order.size() + 1);
-    bool any_nested = false;
-    // a grid's rows print in the grid's row colours
-    const bool grid_row = b.kind == band_kind::detail && s_.def.presentation == presentation_kind::grid;
-    for (int i : plan.order) {
-        const item& it = b.items[size_t(i)];
-        item_state& x = st[size_t(i)];
-        x.vis = !it.visible || it.visible(ctx);
-        if (!x.vis) continue;
-        const int declared = std::max(0, item_bottom(it) - item_top(it));
-        x.height = declared;
-        x.first = out.items.size();
-        primitive& p = out.items.emplace_back();
-        // nested lists and check boxes put their own primitives where this one stood
-        auto take_nested = [&] {
-            out.items.pop_back();
-            for (primitive& q : x.nested.items) out.items.push_back(std::move(q));
-            x.nested.items.clear();
-        };
-        p.name = it.name;
-        p.band = b.kind;
-        p.row = row;
-        p.x = x0 + it.x;
-        p.y = item_top(it);
-        p.width = it.width;
-        p.color = it.color;
-        if (it.color_expr) {
-            if (auto c = it.color_expr(ctx)) p.color = *c;
-        } else if (grid_row && s_.def.row_color) {
-            if (auto c = s_.def.row_color(ctx)) p.color = *c;
-        }
-        p.fill = it.background;
-        if (it.background_expr) p.fill = it.background_expr(ctx);
-        p.pen_width = it.pen_width;
-        switch (it.kind) {
-            case item_kind::line:
-                p.kind = prim_kind::line;
-                p.y = it.y;
-                p.x2 = x0 + it.x2;
-                p.y2 = it.y2;
-                p.fill.reset();
-                break;
-            case item_kind::rectangle:
-            case item_kind::round_rectangle:
-                p.kind = it.kind == item_kind::rectangle ? prim_kind::rectangle : prim_kind::round_rectangle;
-                p.height = it.height;
-                p.corner = it.corner > 0 ? it.corner : std::min(it.width, it.height) / 6;
-                break;
-            case item_kind::nested: {
-                x.nested = nested_block(it, ctx, pg);
-                x.height = x.nested.height;
-                x.growth = x.height - declared;
-                x.grows = true;
-                any_nested = true;
-                take_nested();
-                break;
-            }
-            case item_kind::picture:
-                p.kind = prim_kind::picture;
-                p.text = it.text;  // the picture's file
-                p.height = it.height;
-                p.fill.reset();
-                break;
-            default: {
-                if (it.kind == item_kind::column) {
-                    const int ci = plan.column[size_t(i)];
-                    const column_def* cd = ci >= 0 ? &s_.def.columns[size_t(ci)] : nullptr;
-                    if (cd && cd->check_box && cd->codes.size() >= 2) {
-                        x.nested = check_box_block(it, ticked(*cd, ctx.get(it.column)));
-                        for (primitive& q : x.nested.items) {
-                            q.band = b.kind;
-                            q.row = row;
-                        }
-                        x.compound = true;
-                        take_nested();
-                        break;
-                    }
-                }
-                p.kind = prim_kind::text;
-                p.font = it.font;
-                if (it.font_expr)
-                    if (auto f = it.font_expr(ctx)) p.font = *f;
-                p.alignment = it.alignment;
-                p.border = it.border;
-                p.height = it.height;
-                if (it.kind == item_kind::text) {
-                    p.text = s_.def.presentation == presentation_kind::freeform ? without_accelerator(it.text) : it.text;
-                } else if (it.kind == item_kind::column) {
-                    p.text = column_text(s_, it, ctx, plan.column[size_t(i)], plan.computed[size_t(i)],
-                                         plan.last[size_t(i)]);
-                } else {
-                    value v = it.expr ? it.expr(ctx) : value();
-                    std::string fmt = it.format_expr ? it.format_expr(ctx) : it.format;
-                    p.text = format_item(v, type_of(v), fmt);
-                }
-                if (it.wrap) {
-                    p.lines = wrap_text(p.font, p.text, it.width);
-                    p.line_height = line_height(p.font);
-                    // One line keeps the designed height, even when it is a little less than the font's line.
-                    int need = int(p.lines.size()) * p.line_height;
-                    if (p.lines.size() > 1 && need > declared) {
-                        x.growth = need - declared;
-                        x.height = need;
-                        p.height = need;
-                        x.grows = true;
-                    }
-                    if (p.lines.size() <= 1) p.lines.clear();
-                } else if (p.text.find('\n') != std::string::npos) {
-                    p.line_height = line_height(p.font);
-                    size_t a = 0;
-                    for (;;) {
-                        size_t e = p.text.find('\n', a);
-                        std::string ln = p.text.substr(a, e == std::string::npos ? std::string::npos : e - a);
-                        if (!ln.empty() && ln.back() == '\r') ln.pop_back();
-                        p.lines.push_back(std::move(ln));
-                        if (e == std::string::npos) break;
-                        a = e + 1;
-                    }
-                }
-                break;
-            }
-        }
-        x.count = out.items.size() - x.first;
-    }
+}
 
-    // How each item moves: it keeps its distance to the items directly above it as they move,
-    // grow or shrink, and takes the place of a hidden one only when it slides up.
-    auto shift_for = [&](int top, bool slide, const std::vector<int>& above) {
-        if (above.empty()) return 0;
-        int best = INT_MIN;
-        for (int g : above) {
-            const item_state& G = st[size_t(g)];
-            int c;
-            if (G.vis) c = G.shift + G.growth;
-            else if (slide) c = G.shift - (top - item_top(b.items[size_t(g)]));
-            else c = G.shift;
-            best = std::max(best, c);
-        }
-        return best;
+// Primitives are made in place, in the items' order, and moved down once the shifts are known.
+void layouter::place_items(instance_work& w, const page_info* pg) {
+    w.out.row = w.row;
+    w.out.items.reserve(w.plan.order.size() + 1);
+    for (int i : w.plan.order) {
+        const item& it = w.b.items[size_t(i)];
+        item_state& x = w.st[size_t(i)];
+        x.vis = !it.visible || it.visible(w.ctx);
+        if (!x.vis) continue;
+        x.first = w.out.items.size();
+        place_item(w, i, x, pg);
+        x.count = w.out.items.size() - x.first;
+    }
+    w.out.splittable = w.any_nested;
+}
+
+void layouter::place_item(instance_work& w, int i, item_state& x, const page_info* pg) {
+    const item& it = w.b.items[size_t(i)];
+    const report_ctx& ctx = w.ctx;
+    block& out = w.out;
+    const int declared = std::max(0, item_bottom(it) - item_top(it));
+    x.height = declared;
+    primitive& p = out.items.emplace_back();
+    // nested lists and check boxes put their own primitives where this one stood
+    auto take_nested = [&] {
+        out.items.pop_back();
+        for (primitive& q : x.nested.items) out.items.push_back(std::move(q));
+        x.nested.items.clear();
     };
-    for (int i : plan.order) {
-        const item& it = b.items[size_t(i)];
-        st[size_t(i)].shift = shift_for(item_top(it), it.slide_up, plan.above[size_t(i)]);
+    p.name = it.name;
+    p.band = w.b.kind;
+    p.row = w.row;
+    p.x = w.x0 + it.x;
+    p.y = item_top(it);
+    p.width = it.width;
+    p.color = it.color;
+    if (it.color_expr) {
+        if (auto c = it.color_expr(ctx)) p.color = *c;
+    } else if (w.grid_row && s_.def.row_color) {
+        if (auto c = s_.def.row_color(ctx)) p.color = *c;
     }
-    int height = b.height + shift_for(b.height, plan.collapsible, plan.above_bottom);
+    p.fill = it.background;
+    if (it.background_expr) p.fill = it.background_expr(ctx);
+    p.pen_width = it.pen_width;
+    switch (it.kind) {
+        case item_kind::line:
+            p.kind = prim_kind::line;
+            p.y = it.y;
+            p.x2 = w.x0 + it.x2;
+            p.y2 = it.y2;
+            p.fill.reset();
+            break;
+        case item_kind::rectangle:
+        case item_kind::round_rectangle:
+            p.kind = it.kind == item_kind::rectangle ? prim_kind::rectangle : prim_kind::round_rectangle;
+            p.height = it.height;
+            p.corner = it.corner > 0 ? it.corner : std::min(it.width, it.height) / 6;
+            break;
+        case item_kind::nested: {
+            x.nested = nested_block(it, ctx, pg);
+            x.height = x.nested.height;
+            x.growth = x.height - declared;
+            x.grows = true;
+            w.any_nested = true;
+            take_nested();
+            break;
+        }
+        case item_kind::picture:
+            p.kind = prim_kind::picture;
+            p.text = it.text;  // the picture's file
+            p.height = it.height;
+            p.fill.reset();
+            break;
+        default: {
+            if (it.kind == item_kind::column) {
+                const int ci = w.plan.column[size_t(i)];
+                const column_def* cd = ci >= 0 ? &s_.def.columns[size_t(ci)] : nullptr;
+                if (cd && cd->check_box && cd->codes.size() >= 2) {
+                    x.nested = check_box_block(it, ticked(*cd, ctx.get(it.column)));
+                    for (primitive& q : x.nested.items) {
+                        q.band = w.b.kind;
+                        q.row = w.row;
+                    }
+                    x.compound = true;
+                    take_nested();
+                    break;
+                }
+            }
+            place_text(w, i, x, p, declared);
+            break;
+        }
+    }
+}
 
-    out.splittable = any_nested;
-    std::vector<size_t> spanning;
-    for (int i : plan.order) {
-        item_state& x = st[size_t(i)];
+void layouter::place_text(instance_work& w, int i, item_state& x, primitive& p, int declared) {
+    const item& it = w.b.items[size_t(i)];
+    const report_ctx& ctx = w.ctx;
+    p.kind = prim_kind::text;
+    p.font = it.font;
+    if (it.font_expr)
+        if (auto f = it.font_expr(ctx)) p.font = *f;
+    p.alignment = it.alignment;
+    p.border = it.border;
+    p.height = it.height;
+    if (it.kind == item_kind::text) {
+        p.text = s_.def.presentation == presentation_kind::freeform ? without_accelerator(it.text) : it.text;
+    } else if (it.kind == item_kind::column) {
+        p.text = column_text(s_, it, ctx, w.plan.column[size_t(i)], w.plan.computed[size_t(i)], w.plan.last[size_t(i)]);
+    } else {
+        value v = it.expr ? it.expr(ctx) : value();
+        std::string fmt = it.format_expr ? it.format_expr(ctx) : it.format;
+        p.text = format_item(v, type_of(v), fmt);
+    }
+    if (it.wrap) {
+        p.lines = wrap_text(p.font, p.text, it.width);
+        p.line_height = line_height(p.font);
+        // One line keeps the designed height, even when it is a little less than the font's line.
+        int need = int(p.lines.size()) * p.line_height;
+        if (p.lines.size() > 1 && need > declared) {
+            x.growth = need - declared;
+            x.height = need;
+            p.height = need;
+            x.grows = true;
+        }
+        if (p.lines.size() <= 1) p.lines.clear();
+    } else if (p.text.find('\n') != std::string::npos) {
+        p.line_height = line_height(p.font);
+        size_t a = 0;
+        for (;;) {
+            size_t e = p.text.find('\n', a);
+            std::string ln = p.text.substr(a, e == std::string::npos ? std::string::npos : e - a);
+            if (!ln.empty() && ln.back() == '\r') ln.pop_back();
+            p.lines.push_back(std::move(ln));
+            if (e == std::string::npos) break;
+            a = e + 1;
+        }
+    }
+}
+
+// How far an item at `top` moves: it keeps its distance to the items directly above it as they
+// move, grow or shrink, and takes the place of a hidden one only when it slides up.
+int shift_below(const band& b, const std::vector<item_state>& st, int top, bool slide, const std::vector<int>& above) {
+    if (above.empty()) return 0;
+    int best = INT_MIN;
+    for (int g : above) {
+        const item_state& G = st[size_t(g)];
+        int c;
+        if (G.vis) c = G.shift + G.growth;
+        else if (slide) c = G.shift - (top - item_top(b.items[size_t(g)]));
+        else c = G.shift;
+        best = std::max(best, c);
+    }
+    return best;
+}
+
+int layouter::shift_items(instance_work& w) {
+    for (int i : w.plan.order) {
+        const item& it = w.b.items[size_t(i)];
+        w.st[size_t(i)].shift = shift_below(w.b, w.st, item_top(it), it.slide_up, w.plan.above[size_t(i)]);
+    }
+    return w.b.height + shift_below(w.b, w.st, w.b.height, w.plan.collapsible, w.plan.above_bottom);
+}
+
+// `height`: the band's own after the shifts; an item that grows past it makes it taller.
+void layouter::move_items(instance_work& w, int height) {
+    for (int i : w.plan.order) {
+        item_state& x = w.st[size_t(i)];
         if (!x.vis) continue;
-        const item& it = b.items[size_t(i)];
+        const item& it = w.b.items[size_t(i)];
         const int top = item_top(it) + x.shift;
-        if (it.full_height && !x.compound && it.kind != item_kind::nested) spanning.push_back(x.first);
+        if (it.full_height && !x.compound && it.kind != item_kind::nested) w.spanning.push_back(x.first);
         if (x.grows) height = std::max(height, top + x.height);
         if (it.kind == item_kind::nested || x.compound) {
             for (size_t k = x.first; k < x.first + x.count; ++k) {
-                primitive& p = out.items[k];
-                p.x += x0 + it.x;
+                primitive& p = w.out.items[k];
+                p.x += w.x0 + it.x;
                 p.y += top;
                 if (p.kind == prim_kind::line) {
-                    p.x2 += x0 + it.x;
+                    p.x2 += w.x0 + it.x;
                     p.y2 += top;
                 }
             }
             continue;
         }
-        primitive& p = out.items[x.first];
+        primitive& p = w.out.items[x.first];
         if (p.kind == prim_kind::line) {
             p.y += x.shift;
             p.y2 += x.shift;
@@ -896,33 +950,37 @@ std::optional<block> layouter::evaluate(const band_plan& plan, long row, const p
             p.y = top;
         }
     }
-    out.height = std::max(0, height);
-    if (grid_row && s_.def.row_background) {
-        if (auto c = s_.def.row_background(ctx)) {
-            primitive bg;  // first, so the cells print over it
-            bg.kind = prim_kind::text;
-            bg.name = "r_row";
-            bg.band = b.kind;
-            bg.row = row;
-            bg.x = x0;
-            bg.width = width;
-            bg.height = out.height;
-            bg.fill = *c;
-            out.items.insert(out.items.begin(), std::move(bg));
-            for (size_t& k : spanning) ++k;
-        }
-    }
-    for (size_t k : spanning) {
-        primitive& p = out.items[k];
+    w.out.height = std::max(0, height);
+}
+
+void layouter::add_row_background(instance_work& w) {
+    if (!w.grid_row || !s_.def.row_background) return;
+    auto c = s_.def.row_background(w.ctx);
+    if (!c) return;
+    primitive bg;  // first, so the cells print over it
+    bg.kind = prim_kind::text;
+    bg.name = "r_row";
+    bg.band = w.b.kind;
+    bg.row = w.row;
+    bg.x = w.x0;
+    bg.width = w.width;
+    bg.height = w.out.height;
+    bg.fill = *c;
+    w.out.items.insert(w.out.items.begin(), std::move(bg));
+    for (size_t& k : w.spanning) ++k;
+}
+
+void layouter::stretch_spanning(instance_work& w) {
+    for (size_t k : w.spanning) {
+        primitive& p = w.out.items[k];
         if (p.kind == prim_kind::line) {
             p.y = 0;
-            p.y2 = out.height;
+            p.y2 = w.out.height;
         } else {
             p.y = 0;
-            p.height = out.height;
+            p.height = w.out.height;
         }
     }
-    return out;
 }
 
 std::string nested_key(std::string_view name, const std::vector<value>& args) {

@@ -187,23 +187,18 @@ long dw_freeform::row() const {
     return dv_.row_count() > 0 ? 1 : 0;
 }
 
-void dw_freeform::build() {
-    def_ = dv_.def_ptr();
-    const data_view_def& d = *def_;
-    std::shared_ptr<report::layout> l = d.layout;
-    if (!l || !l->find(report::band_kind::detail)) {
-        generated_ = generated_layout(d);
-        l = generated_;
-    }
-    // Bands stack down the form in the order the definition gives them.
-    std::vector<std::pair<const report::item*, int>> items;  // item, band top
-    int top = 0, right = 0;
-    for (const report::band& b : l->bands) {
+namespace {
+// The items of every band, each with its band's top (bands stack down the form in the order the
+// definition gives them), frames first so that they lie under the fields and texts; `height`:
+// the bands' total.
+std::vector<std::pair<const report::item*, int>> items_in_paint_order(const report::layout& l, int& height) {
+    std::vector<std::pair<const report::item*, int>> items;
+    int top = 0;
+    for (const report::band& b : l.bands) {
         for (const report::item& it : b.items)
             if (it.y < b.height || b.height == 0) items.push_back({&it, top});
         top += b.height;
     }
-    // Frames first so that they lie under the fields and texts.
     auto order = [](const report::item* it) {
         switch (it->kind) {
         case report::item_kind::rectangle:
@@ -214,161 +209,209 @@ void dw_freeform::build() {
         }
     };
     std::stable_sort(items.begin(), items.end(), [&](auto& a, auto& b) { return order(a.first) < order(b.first); });
+    height = top;
+    return items;
+}
+}  // namespace
 
-    for (auto [it, band_top] : items) {
+void dw_freeform::build() {
+    const report::layout& l = choose_layout();
+    int height = 0, right = 0;
+    for (auto [it, band_top] : items_in_paint_order(l, height)) {
         QRect r = units::rect_px(it->x, band_top + it->y, it->width, it->height);
         right = std::max(right, r.right() + 1);
         switch (it->kind) {
         case report::item_kind::rectangle:
-        case report::item_kind::round_rectangle: {
-            QWidget* w;
-            if (!it->text.empty()) {
-                auto* g = new QGroupBox(without_accelerator(it->text), this);
-                w = g;
-            } else {
-                auto* f = new QFrame(this);
-                f->setFrameShape(QFrame::Box);
-                w = f;
-            }
-            w->setFont(units::font(it->font));
-            w->setGeometry(r);
-            w->setAttribute(Qt::WA_TransparentForMouseEvents);
-            w->lower();
-            break;
-        }
-        case report::item_kind::line: {
-            auto* f = new QFrame(this);
-            QRect lr = units::rect_px(std::min(it->x, it->x2), band_top + std::min(it->y, it->y2),
-                                      std::abs(it->x2 - it->x), std::abs(it->y2 - it->y));
-            bool across = lr.width() >= lr.height();
-            f->setFrameShape(across ? QFrame::HLine : QFrame::VLine);
-            f->setFrameShadow(QFrame::Plain);
-            f->setGeometry(across ? QRect(lr.left(), lr.top(), lr.width(), 2) : QRect(lr.left(), lr.top(), 2, lr.height()));
-            f->setAttribute(Qt::WA_TransparentForMouseEvents);
-            break;
-        }
+        case report::item_kind::round_rectangle: add_frame(*it, r); break;
+        case report::item_kind::line: add_line(*it, band_top); break;
         case report::item_kind::text:
-        case report::item_kind::computed: {
-            auto* lab = new QLabel(this);
-            lab->setGeometry(r);
-            lab->setFont(units::font(it->font));
-            lab->setAlignment(qalign(it->alignment));
-            lab->setWordWrap(it->wrap);
-            if (it->border) lab->setFrameShape(QFrame::Panel), lab->setFrameShadow(QFrame::Sunken);
-            if (own_color(*it) || it->background) paint_item(lab, *it, nullptr);
-            if (it->kind == report::item_kind::text) lab->setText(without_accelerator(it->text));
-            lab->setProperty("otkup_box", r);
-            if (!it->tooltip.empty()) lab->setToolTip(qs(it->tooltip));
-            fit_label(lab, *it);
-            lab->installEventFilter(this);
-            if (it->kind == report::item_kind::computed || it->visible || it->color_expr || it->background_expr)
-                texts_.push_back({lab, it});
-            break;
-        }
-        case report::item_kind::column: {
-            int ci = d.column_index(it->column.empty() ? it->name : it->column);
-            if (ci < 0) break;
-            const column_def& c = d.columns[size_t(ci)];
-            field f;
-            f.column = ci;
-            f.item = it;
-            const bool can_enter = it->tab_order > 0 && !it->protect;
-            if (c.check_box && c.codes.size() >= 2) {
-                f.k = field::kind::check;
-                f.check = new QCheckBox(without_accelerator(it->text.empty() ? c.header : it->text), this);
-                f.w = f.check;
-                connect(f.check, &QCheckBox::clicked, this, [this, ci](bool on) {
-                    for (field& g : fields_)
-                        if (g.column == ci) {
-                            const column_def& cc = def_->columns[size_t(ci)];
-                            g.pending = true;
-                            g.pending_text = code_text(cc.codes[on ? 0 : 1].data);
-                            commit_field(g);
-                            break;
-                        }
-                });
-            } else if (!c.codes.empty() && can_enter) {
-                f.k = field::kind::codes;
-                f.combo = new QComboBox(this);
-                for (const code_item& k : c.codes) f.combo->addItem(qs(k.display));
-                f.w = f.combo;
-                connect(f.combo, &QComboBox::activated, this, [this, ci](int i) {
-                    for (field& g : fields_)
-                        if (g.column == ci && i >= 0 && i < int(def_->columns[size_t(ci)].codes.size())) {
-                            g.pending = true;
-                            g.pending_text = def_->columns[size_t(ci)].codes[size_t(i)].display;
-                            commit_field(g);
-                            break;
-                        }
-                });
-            } else if (!c.dddw.data_view.empty() && can_enter) {
-                f.k = field::kind::dddw;
-                auto* combo = new dddw_combo(this);
-                combo->setEditable(true);
-                combo->setInsertPolicy(QComboBox::NoInsert);
-                combo->setCompleter(nullptr);
-                combo->before_popup = [this, ci] {
-                    for (field& g : fields_)
-                        if (g.column == ci) load_dddw(g);
-                };
-                f.combo = combo;
-                f.edit = combo->lineEdit();
-                f.w = combo;
-                connect(combo, &QComboBox::activated, this, [this, ci](int i) {
-                    data_view* rows = host_.dddw_rows(ci);
-                    const column_def& cc = def_->columns[size_t(ci)];
-                    if (!rows || i < 0 || i >= rows->row_count()) return;
-                    for (field& g : fields_)
-                        if (g.column == ci) {
-                            g.edit->setText(qs(code_text(rows->get_item(i + 1, cc.dddw.data_column))));
-                            g.editing = true;
-                            commit_field(g);
-                            break;
-                        }
-                });
-            } else if (it->wrap && c.type == col_type::text && c.codes.empty()) {
-                f.k = field::kind::line;
-                f.edit = new QLineEdit(this);
-                f.edit->hide();
-                f.multi = new QPlainTextEdit(this);
-                f.multi->setTabChangesFocus(true);
-                if (!(it->border || can_enter)) f.multi->setFrameShape(QFrame::NoFrame);
-                QLineEdit* line = f.edit;
-                QPlainTextEdit* multi = f.multi;
-                connect(multi, &QPlainTextEdit::textChanged, line, [line, multi] {
-                    if (line->text() == multi->toPlainText()) return;
-                    line->setText(multi->toPlainText());
-                    line->setModified(true);
-                });
-                connect(line, &QLineEdit::textChanged, multi, [multi](const QString& t) {
-                    if (multi->toPlainText() != t) multi->setPlainText(t);
-                });
-                f.w = f.multi;
-            } else {
-                f.k = c.codes.empty() ? field::kind::line : field::kind::shown_codes;
-                f.edit = new QLineEdit(this);
-                f.edit->setFrame(it->border || can_enter);
-                f.w = f.edit;
-            }
-            if (f.edit && !f.multi) f.edit->setAlignment(qalign(it->alignment));
-            f.w->setObjectName(qs(c.name));
-            f.w->setGeometry(r);
-            f.w->setFont(units::font(it->font));
-            if (QComboBox* combo = f.combo) {
-                fit_combo(combo);
-                connect(combo, &QComboBox::currentTextChanged, combo, [combo] { fit_combo(combo); });
-                if (f.edit) connect(f.edit, &QLineEdit::textChanged, combo, [combo] { fit_combo(combo); });
-            }
-            if (own_color(*it) || it->background) paint_item(f.w, *it, nullptr);
-            f.w->installEventFilter(this);
-            fields_.push_back(std::move(f));
-            break;
-        }
+        case report::item_kind::computed: add_text(*it, r); break;
+        case report::item_kind::column: add_field(*it, r); break;
         default:
             break;  // pictures and nested reports have no place on a screen form
         }
     }
-    // Tab order as the definition numbers it.
+    chain_tab_order();
+    canvas_size_ = QSize(right, units::y_px(height));
+    resize(canvas_size_);
+}
+
+const report::layout& dw_freeform::choose_layout() {
+    def_ = dv_.def_ptr();
+    const report::layout* l = def_->layout.get();
+    if (!l || !l->find(report::band_kind::detail)) {
+        generated_ = generated_layout(*def_);
+        l = generated_.get();
+    }
+    return *l;
+}
+
+void dw_freeform::add_frame(const report::item& it, const QRect& r) {
+    QWidget* w;
+    if (!it.text.empty()) {
+        auto* g = new QGroupBox(without_accelerator(it.text), this);
+        w = g;
+    } else {
+        auto* f = new QFrame(this);
+        f->setFrameShape(QFrame::Box);
+        w = f;
+    }
+    w->setFont(units::font(it.font));
+    w->setGeometry(r);
+    w->setAttribute(Qt::WA_TransparentForMouseEvents);
+    w->lower();
+}
+
+void dw_freeform::add_line(const report::item& it, int band_top) {
+    auto* f = new QFrame(this);
+    QRect lr = units::rect_px(std::min(it.x, it.x2), band_top + std::min(it.y, it.y2), std::abs(it.x2 - it.x),
+                              std::abs(it.y2 - it.y));
+    bool across = lr.width() >= lr.height();
+    f->setFrameShape(across ? QFrame::HLine : QFrame::VLine);
+    f->setFrameShadow(QFrame::Plain);
+    f->setGeometry(across ? QRect(lr.left(), lr.top(), lr.width(), 2) : QRect(lr.left(), lr.top(), 2, lr.height()));
+    f->setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void dw_freeform::add_text(const report::item& it, const QRect& r) {
+    auto* lab = new QLabel(this);
+    lab->setGeometry(r);
+    lab->setFont(units::font(it.font));
+    lab->setAlignment(qalign(it.alignment));
+    lab->setWordWrap(it.wrap);
+    if (it.border) lab->setFrameShape(QFrame::Panel), lab->setFrameShadow(QFrame::Sunken);
+    if (own_color(it) || it.background) paint_item(lab, it, nullptr);
+    if (it.kind == report::item_kind::text) lab->setText(without_accelerator(it.text));
+    lab->setProperty("otkup_box", r);
+    if (!it.tooltip.empty()) lab->setToolTip(qs(it.tooltip));
+    fit_label(lab, it);
+    lab->installEventFilter(this);
+    if (it.kind == report::item_kind::computed || it.visible || it.color_expr || it.background_expr)
+        texts_.push_back({lab, &it});
+}
+
+void dw_freeform::add_field(const report::item& it, const QRect& r) {
+    int ci = def_->column_index(it.column.empty() ? it.name : it.column);
+    if (ci < 0) return;
+    const column_def& c = def_->columns[size_t(ci)];
+    field f;
+    f.column = ci;
+    f.item = &it;
+    make_editor(f, c, it);
+    if (f.edit && !f.multi) f.edit->setAlignment(qalign(it.alignment));
+    f.w->setObjectName(qs(c.name));
+    f.w->setGeometry(r);
+    f.w->setFont(units::font(it.font));
+    if (QComboBox* combo = f.combo) {
+        fit_combo(combo);
+        connect(combo, &QComboBox::currentTextChanged, combo, [combo] { fit_combo(combo); });
+        if (f.edit) connect(f.edit, &QLineEdit::textChanged, combo, [combo] { fit_combo(combo); });
+    }
+    if (own_color(it) || it.background) paint_item(f.w, it, nullptr);
+    f.w->installEventFilter(this);
+    fields_.push_back(std::move(f));
+}
+
+// The editor a column's field takes: a check box, a list of codes, a drop-down over another
+// data view, a text on several lines, or a line.
+void dw_freeform::make_editor(field& f, const column_def& c, const report::item& it) {
+    const bool can_enter = it.tab_order > 0 && !it.protect;
+    if (c.check_box && c.codes.size() >= 2) make_check_box(f, c, it);
+    else if (!c.codes.empty() && can_enter) make_code_list(f, c);
+    else if (!c.dddw.data_view.empty() && can_enter) make_drop_down(f);
+    else if (it.wrap && c.type == col_type::text && c.codes.empty()) make_text_box(f, it, can_enter);
+    else {
+        f.k = c.codes.empty() ? field::kind::line : field::kind::shown_codes;
+        f.edit = new QLineEdit(this);
+        f.edit->setFrame(it.border || can_enter);
+        f.w = f.edit;
+    }
+}
+
+void dw_freeform::make_check_box(field& f, const column_def& c, const report::item& it) {
+    const int ci = f.column;
+    f.k = field::kind::check;
+    f.check = new QCheckBox(without_accelerator(it.text.empty() ? c.header : it.text), this);
+    f.w = f.check;
+    connect(f.check, &QCheckBox::clicked, this, [this, ci](bool on) {
+        for (field& g : fields_)
+            if (g.column == ci) {
+                const column_def& cc = def_->columns[size_t(ci)];
+                g.pending = true;
+                g.pending_text = code_text(cc.codes[on ? 0 : 1].data);
+                commit_field(g);
+                break;
+            }
+    });
+}
+
+void dw_freeform::make_code_list(field& f, const column_def& c) {
+    const int ci = f.column;
+    f.k = field::kind::codes;
+    f.combo = new QComboBox(this);
+    for (const code_item& k : c.codes) f.combo->addItem(qs(k.display));
+    f.w = f.combo;
+    connect(f.combo, &QComboBox::activated, this, [this, ci](int i) {
+        for (field& g : fields_)
+            if (g.column == ci && i >= 0 && i < int(def_->columns[size_t(ci)].codes.size())) {
+                g.pending = true;
+                g.pending_text = def_->columns[size_t(ci)].codes[size_t(i)].display;
+                commit_field(g);
+                break;
+            }
+    });
+}
+
+void dw_freeform::make_drop_down(field& f) {
+    const int ci = f.column;
+    f.k = field::kind::dddw;
+    auto* combo = new dddw_combo(this);
+    combo->setEditable(true);
+    combo->setInsertPolicy(QComboBox::NoInsert);
+    combo->setCompleter(nullptr);
+    combo->before_popup = [this, ci] {
+        for (field& g : fields_)
+            if (g.column == ci) load_dddw(g);
+    };
+    f.combo = combo;
+    f.edit = combo->lineEdit();
+    f.w = combo;
+    connect(combo, &QComboBox::activated, this, [this, ci](int i) {
+        data_view* rows = host_.dddw_rows(ci);
+        const column_def& cc = def_->columns[size_t(ci)];
+        if (!rows || i < 0 || i >= rows->row_count()) return;
+        for (field& g : fields_)
+            if (g.column == ci) {
+                g.edit->setText(qs(code_text(rows->get_item(i + 1, cc.dddw.data_column))));
+                g.editing = true;
+                commit_field(g);
+                break;
+            }
+    });
+}
+
+void dw_freeform::make_text_box(field& f, const report::item& it, bool can_enter) {
+    f.k = field::kind::line;
+    f.edit = new QLineEdit(this);
+    f.edit->hide();
+    f.multi = new QPlainTextEdit(this);
+    f.multi->setTabChangesFocus(true);
+    if (!(it.border || can_enter)) f.multi->setFrameShape(QFrame::NoFrame);
+    QLineEdit* line = f.edit;
+    QPlainTextEdit* multi = f.multi;
+    connect(multi, &QPlainTextEdit::textChanged, line, [line, multi] {
+        if (line->text() == multi->toPlainText()) return;
+        line->setText(multi->toPlainText());
+        line->setModified(true);
+    });
+    connect(line, &QLineEdit::textChanged, multi, [multi](const QString& t) {
+        if (multi->toPlainText() != t) multi->setPlainText(t);
+    });
+    f.w = f.multi;
+}
+
+// Tab order as the definition numbers it.
+void dw_freeform::chain_tab_order() {
     std::vector<field*> tabbed;
     for (field& f : fields_)
         if (f.item->tab_order > 0) tabbed.push_back(&f);
@@ -376,8 +419,6 @@ void dw_freeform::build() {
     for (size_t i = 1; i < tabbed.size(); ++i) setTabOrder(tabbed[i - 1]->w, tabbed[i]->w);
     for (field* f : tabbed) tab_chain_.push_back(f->column);
     if (!tab_chain_.empty()) current_ = tab_chain_.front();
-    canvas_size_ = QSize(right, units::y_px(top));
-    resize(canvas_size_);
 }
 
 dw_freeform::field* dw_freeform::field_of(QObject* o) {

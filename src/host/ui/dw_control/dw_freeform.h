@@ -62,6 +62,18 @@ protected:
 private:
     struct field;
     void build();
+    // the phases of build, in their order
+    const report::layout& choose_layout();
+    void add_frame(const report::item& it, const QRect& r);
+    void add_line(const report::item& it, int band_top);
+    void add_text(const report::item& it, const QRect& r);
+    void add_field(const report::item& it, const QRect& r);
+    void make_editor(field& f, const column_def& c, const report::item& it);
+    void make_check_box(field& f, const column_def& c, const report::item& it);
+    void make_code_list(field& f, const column_def& c);
+    void make_drop_down(field& f);
+    void make_text_box(field& f, const report::item& it, bool can_enter);
+    void chain_tab_order();
     void refresh_field(field& f);
     void refresh_texts();
     void show_edit_text(field& f);
