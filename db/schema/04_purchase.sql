@@ -30,13 +30,6 @@ ALTER SEQUENCE public.otkupm_auto_id_seq OWNED BY public.otkupm.auto_id;
 CREATE INDEX otkupm_nalog_idx ON public.otkupm (nalog, vrsta, datum);
 CREATE INDEX otkupm_datum_idx ON public.otkupm (datum);
 CREATE INDEX otkupm_komitent_idx ON public.otkupm (komitent, datum);
--- A purchaser's (or the company's own, 0) headers of a period from the index alone, with what a
--- report joins and groups them by.
-CREATE INDEX otkupm_otkupljivac_datum_idx ON public.otkupm (otkupljivac, datum)
-    INCLUDE (rj, komitent, dokument, vrsta, godina);
--- A partner delivers at one unit or few: without this the planner takes a grouping by unit and
--- partner for one group per header, and sorts a period's lines instead of summing them in a hash.
-CREATE STATISTICS otkupm_rj_komitent_st (ndistinct) ON rj, komitent FROM public.otkupm;
 
 CREATE TABLE public.otkupm1 (
     auto_id          bigint PRIMARY KEY DEFAULT nextval('public.otkupm1_auto_id_seq'),
