@@ -779,7 +779,7 @@ TEST_F(data_view_test, a_looked_up_column_takes_the_value_of_its_code) {
     EXPECT_EQ(sqlca().counters.round_trips - trips, 1);
     // A1 and B2 have names, C3 a null one; ZZ is not there, a null code finds nothing; the first
     // row of a code counts, and a number too big for the buffer's integers comes whole
-    const std::vector<value> names{value(), value("Jabuka"), value("Kruška"), value(), value()};
+    const std::vector<value> names{value("Jabuka"), value("Kruška"), value(), value(), value()};
     const std::vector<value> prices{value(), num("1.5"), value(decimal::of("123456789012345678901234.56")), value()};
     for (long r : {1L, 2L, 3L, 4L, 5L, 9999L, 20000L}) {
         SCOPED_TRACE(r);
