@@ -137,31 +137,38 @@ bool fill_lookup(const data_view_def& def, size_t c, const PGresult* answer, std
         }
         if (code_text(codes, uint32_t(j), code)) at.emplace(code, uint32_t(j));
     }
+    size_for(out, nrows);
+    // Rows share the text of their value: each value lies once at the front of the column's text,
+    // with a byte after the last one, so that no shared text ends the column's text (an edit
+    // rewrites only a text that does; the others get new text of their own).
+    std::vector<text_span> placed;
+    if (out.type == col_type::text) {
+        placed.resize(n);
+        for (size_t j = 0; j < n; ++j) {
+            if (values.null[j]) continue;
+            const std::string_view v = values.text(uint32_t(j));
+            placed[j] = {uint32_t(out.chars.size()), uint32_t(v.size())};
+            out.chars.insert(out.chars.end(), v.begin(), v.end());
+        }
+        out.chars.push_back(0);
+    }
     // rows of one code mostly follow each other: the code is looked up once per run
     constexpr uint32_t none = UINT32_MAX;
-    std::vector<uint32_t> from(nrows, none);
-    size_t bytes = 0;
+    uint32_t j = none;
     for (size_t i = 0; i < nrows; ++i) {
-        if (i > 0 && !keys.null[i] && !keys.null[i - 1] && compare_cells(keys, uint32_t(i), uint32_t(i - 1)) == 0) {
-            from[i] = from[i - 1];
-        } else if (code_text(keys, uint32_t(i), code)) {
-            auto it = at.find(code);
-            if (it != at.end() && !values.null[it->second]) from[i] = it->second;
+        const bool same = i > 0 && !keys.null[i] && !keys.null[i - 1] &&
+                          compare_cells(keys, uint32_t(i), uint32_t(i - 1)) == 0;
+        if (!same) {
+            j = none;
+            if (code_text(keys, uint32_t(i), code)) {
+                auto it = at.find(code);
+                if (it != at.end() && !values.null[it->second]) j = it->second;
+            }
         }
-        if (from[i] != none && out.type == col_type::text) bytes += values.t[from[i]].len;
-    }
-    size_for(out, nrows);
-    if (out.type == col_type::text) out.chars.reserve(bytes);
-    for (size_t i = 0; i < nrows; ++i) {
-        const uint32_t j = from[i];
         if (j == none) {
             out.null[i] = 1;
-            continue;
-        }
-        if (out.type == col_type::text) {
-            const std::string_view v = values.text(j);
-            out.t[i] = {uint32_t(out.chars.size()), uint32_t(v.size())};
-            out.chars.insert(out.chars.end(), v.begin(), v.end());
+        } else if (out.type == col_type::text) {
+            out.t[i] = placed[j];
         } else {
             out.n[i] = values.n[j];
             if (values.n[j] == k_big_number) out.big[uint32_t(i)] = values.big.at(j);
