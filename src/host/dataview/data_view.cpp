@@ -114,6 +114,10 @@ bool fill_lookup(const data_view_def& def, size_t c, const PGresult* answer, std
         return false;
     }
     const column_store& keys = cols[size_t(key)];
+    if (keys.null.size() != nrows) {  // the key is not one the select sent
+        why = "Kolona " + cd.lookup.key + " nije u rezultatu upita " + def.name + ".";
+        return false;
+    }
     column_store& out = cols[c];
     // the answer's codes as the key column holds them, its values as this column does
     const size_t n = size_t(PQntuples(answer));

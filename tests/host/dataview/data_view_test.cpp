@@ -816,11 +816,20 @@ TEST_F(data_view_test, a_looked_up_column_takes_the_value_of_its_code) {
         d->columns[1].lookup = {select, key};
         data_view bad(d);
         EXPECT_EQ(bad.retrieve(), -1);
+        EXPECT_EQ(bad.retrieve_in_pieces(), -1);
         EXPECT_EQ(sqlca().sqlcode, -1);
         EXPECT_NE(sqlca().sqlerrtext.find(what), std::string::npos) << sqlca().sqlerrtext;
         EXPECT_EQ(bad.row_count(), 0);
         sqlca().rollback();
     }
+    // a key the select does not send (itself looked up) finds nothing to key on
+    d->select = "SELECT 1 AS broj";
+    d->columns = {col("sifra", col_type::text, 6), naziv};
+    d->columns[0].lookup = {"SELECT naziv, sifra FROM dv_probe", "naziv"};
+    data_view keyless(d);
+    EXPECT_EQ(keyless.retrieve(), -1);
+    EXPECT_NE(sqlca().sqlerrtext.find("Kolona "), std::string::npos) << sqlca().sqlerrtext;
+    sqlca().rollback();
     EXPECT_TRUE(reported.empty());
 }
 
