@@ -12,19 +12,20 @@ data_view_def make_d_otkup_kartice_ambalaze() {
     d.name = "d_otkup_kartice_ambalaze";
     d.presentation = presentation_kind::report;
     d.arguments = {{"d1", col_type::date}, {"d2", col_type::date}};
+    // The crate's name is not sent with each movement: a month holds a quarter of a million
+    // movements of a few kinds, and the names come once per kind with the same round trip. The
+    // condition on the kinds is the inner join's (a movement of a kind not in the register is
+    // left out), and it lets the server read the movements kind by kind in the printed order
+    // from the index alone, with no sort of a month's movements by their texts.
     d.select =
-        "SELECT amb_promet.sif_amb, ambalaza.naz_amb, amb_promet.datum, amb_promet.nalog, amb_promet.komitent,"
+        "SELECT amb_promet.sif_amb, amb_promet.datum, amb_promet.nalog, amb_promet.komitent,"
         " amb_promet.razduzenje, amb_promet.zaduzenje"
         " FROM public.amb_promet"
-        " JOIN public.ambalaza ON ambalaza.sif_amb = amb_promet.sif_amb"
         " WHERE amb_promet.datum BETWEEN :d1 AND :d2"
-        // The same rows as the join alone: it lets the server read the movements kind by kind
-        // in the order printed, from the index alone, and join the kinds as they come, with no
-        // sort of a month's movements by their texts.
         " AND amb_promet.sif_amb = ANY (ARRAY(SELECT ambalaza.sif_amb FROM public.ambalaza))"
         " ORDER BY amb_promet.sif_amb, amb_promet.datum, amb_promet.nalog";
     d.columns = {text_col("sif_amb", 10),
-                 text_col("naz_amb", 35),
+                 looked_up(text_col("naz_amb", 35), "SELECT sif_amb, naz_amb FROM public.ambalaza", "sif_amb"),
                  with_format(date_col("datum"), "[general]"),
                  text_col("nalog", 20),
                  text_col("komitent", 6),

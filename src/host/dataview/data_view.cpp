@@ -10,6 +10,7 @@
 #include <map>
 #include <exception>
 #include <thread>
+#include <unordered_map>
 
 #include "host/dataview/column_storage.h"
 #include "host/dataview/conversion.h"
@@ -69,7 +70,9 @@ void parse_result(const PGresult* res, const std::vector<int>& src, std::vector<
     const size_t cells = size_t(PQntuples(res)) * ncols;
     size_t threads = std::min<size_t>({std::max(1u, std::thread::hardware_concurrency()), 4, ncols, cells / 100000 + 1});
     std::vector<std::vector<size_t>> parts(std::max<size_t>(threads, 1));
-    for (size_t c = 0; c < ncols; ++c) parts[c % parts.size()].push_back(c);
+    // a column the select left out is filled from its lookup afterwards
+    for (size_t c = 0, k = 0; c < ncols; ++c)
+        if (src[c] >= 0) parts[k++ % parts.size()].push_back(c);
     if (parts.size() == 1) return parse_columns(res, src, out, parts[0]);
     std::vector<std::exception_ptr> thrown(parts.size());
     auto work = [&](size_t p) {
@@ -85,6 +88,97 @@ void parse_result(const PGresult* res, const std::vector<int>& src, std::vector<
     for (auto& th : pool) th.join();
     for (auto& e : thrown)
         if (e) std::rethrow_exception(e);
+}
+
+// The text a code is found by in a lookup: a column's cell as its store holds it. False for a
+// null and for a number too big for the store's integers (such a code finds nothing).
+bool code_text(const column_store& cs, uint32_t i, std::string& out) {
+    if (cs.null[i]) return false;
+    if (cs.type == col_type::text) {
+        out.assign(cs.text(i));
+        return true;
+    }
+    if (cs.n[i] == k_big_number) return false;
+    out = std::to_string(cs.n[i]);
+    return true;
+}
+
+// Fills column `c`, which the select left out, from its lookup's answer: each row takes the value
+// of its key's code (the first row of the answer with that code), or null.
+bool fill_lookup(const data_view_def& def, size_t c, const PGresult* answer, std::vector<column_store>& cols,
+                 size_t nrows, std::string& why) {
+    const column_def& cd = def.columns[c];
+    const int key = def.column_index(cd.lookup.key);
+    if (key < 0 || size_t(key) == c || PQnfields(answer) < 2) {
+        why = "Kolona " + cd.name + " nije u rezultatu upita " + def.name + ".";
+        return false;
+    }
+    const column_store& keys = cols[size_t(key)];
+    if (keys.null.size() != nrows) {  // the key is not one the select sent
+        why = "Kolona " + cd.lookup.key + " nije u rezultatu upita " + def.name + ".";
+        return false;
+    }
+    column_store& out = cols[c];
+    // the answer's codes as the key column holds them, its values as this column does
+    const size_t n = size_t(PQntuples(answer));
+    column_store codes, values;
+    codes.type = keys.type;
+    codes.scale = keys.scale;
+    values.type = out.type;
+    values.scale = out.scale;
+    size_for(codes, n);
+    size_for(values, n);
+    const bool bp_code = PQftype(answer, 0) == k_bpchar_oid, bp_value = PQftype(answer, 1) == k_bpchar_oid;
+    std::unordered_map<std::string, uint32_t> at;
+    std::string code;
+    for (size_t j = 0; j < n; ++j) {
+        const int r = int(j);
+        for (int f = 0; f < 2; ++f) {
+            column_store& cs = f == 0 ? codes : values;
+            if (PQgetisnull(answer, r, f) ||
+                !set_db_text(cs, j, PQgetvalue(answer, r, f), size_t(PQgetlength(answer, r, f)), f == 0 ? bp_code : bp_value))
+                cs.null[j] = 1;
+        }
+        if (code_text(codes, uint32_t(j), code)) at.emplace(code, uint32_t(j));
+    }
+    size_for(out, nrows);
+    // Rows share the text of their value: each value lies once at the front of the column's text,
+    // with a byte after the last one, so that no shared text ends the column's text (an edit
+    // rewrites only a text that does; the others get new text of their own).
+    std::vector<text_span> placed;
+    if (out.type == col_type::text) {
+        placed.resize(n);
+        for (size_t j = 0; j < n; ++j) {
+            if (values.null[j]) continue;
+            const std::string_view v = values.text(uint32_t(j));
+            placed[j] = {uint32_t(out.chars.size()), uint32_t(v.size())};
+            out.chars.insert(out.chars.end(), v.begin(), v.end());
+        }
+        out.chars.push_back(0);
+    }
+    // rows of one code mostly follow each other: the code is looked up once per run
+    constexpr uint32_t none = UINT32_MAX;
+    uint32_t j = none;
+    for (size_t i = 0; i < nrows; ++i) {
+        const bool same = i > 0 && !keys.null[i] && !keys.null[i - 1] &&
+                          compare_cells(keys, uint32_t(i), uint32_t(i - 1)) == 0;
+        if (!same) {
+            j = none;
+            if (code_text(keys, uint32_t(i), code)) {
+                auto it = at.find(code);
+                if (it != at.end() && !values.null[it->second]) j = it->second;
+            }
+        }
+        if (j == none) {
+            out.null[i] = 1;
+        } else if (out.type == col_type::text) {
+            out.t[i] = placed[j];
+        } else {
+            out.n[i] = values.n[j];
+            if (values.n[j] == k_big_number) out.big[uint32_t(i)] = values.big.at(j);
+        }
+    }
+    return true;
 }
 
 }  // namespace
@@ -106,6 +200,7 @@ bool result_columns(const data_view_def& def, const PGresult* res, std::vector<i
             if (k-- == 0) { src[i] = f; break; }
         }
         if (src[i] < 0) src[i] = first;
+        if (src[i] < 0 && !cols[i].lookup.select.empty()) continue;
         if (src[i] < 0) {
             missing = "Kolona " + cols[i].name + " nije u rezultatu upita " + def.name + ".";
             return false;
@@ -189,6 +284,15 @@ long data_view::retrieve(const std::vector<value>& args) {
         return -1L;
     };
 
+    // columns filled from a lookup: its select goes in the same round trip
+    std::vector<size_t> looked_up;
+    for (size_t c = 0; c < def_->columns.size(); ++c)
+        if (!def_->columns[c].lookup.select.empty()) looked_up.push_back(c);
+    if (!looked_up.empty()) {
+        std::vector<statement> batch{{sql, params}};
+        for (size_t c : looked_up) batch.push_back({def_->columns[c].lookup.select, {}});
+        t.prefetch(batch);
+    }
     result r = t.exec(sql, params);
     if (!r.ok() || !r.handle()) return fail({});
     PGresult* res = r.handle();
@@ -199,10 +303,16 @@ long data_view::retrieve(const std::vector<value>& args) {
     if (!result_columns(*def_, res, src, missing)) return fail(missing);
 
     std::vector<std::pair<unsigned, int>> types;
-    for (int f : src) types.emplace_back(PQftype(res, f), PQfmod(res, f));
+    for (int f : src) types.emplace_back(f >= 0 ? PQftype(res, f) : 0u, f >= 0 ? PQfmod(res, f) : -1);
     std::vector<column_store> fresh;
     read_rows(*def_, res, src, fresh);
     r = result{};  // the libpq result is no longer needed
+    for (size_t c : looked_up) {
+        result answer = t.exec(def_->columns[c].lookup.select);
+        if (src[c] >= 0) continue;  // the select sent the column itself
+        if (!answer.ok() || !answer.handle()) return fail({});
+        if (!fill_lookup(*def_, c, answer.handle(), fresh, size_t(nrows), missing)) return fail(missing);
+    }
 
     take_rows(std::move(fresh), std::move(types), nrows);
     if (!def_->sort.empty()) {

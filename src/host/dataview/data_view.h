@@ -60,7 +60,8 @@ public:
     // the event loop, each appended where the grid shows it; the rows, their order and values
     // are those retrieve gives. Answers the rows read so far, or -1. Whatever needs the whole
     // set (row_count, find, sort, sum, printing, another statement or a commit on the
-    // transaction) first reads the rest. A definition sorted on the client is read whole.
+    // transaction) first reads the rest. A definition sorted on the client, or with a column
+    // filled from a lookup, is read whole.
     long retrieve_in_pieces(const std::vector<value>& args = {});
     bool fetching() const;
     // Rows in the primary buffer now, without waiting for the rest (the grid shows these).

@@ -30,6 +30,15 @@ struct drop_down {
     int width_percent = 100;
 };
 
+// A column a report's select may leave out: many rows share few values (a name per code), and
+// sending one per row costs more than the rest of the row. The data view then reads `select`
+// (the key first, the value second) in the same round trip and gives each row the value of its
+// `key` column's code, null when the code has none. A select that does send the column wins.
+struct lookup_def {
+    std::string select;
+    std::string key;             // the data view's column holding the code
+};
+
 struct column_def {
     std::string name;            // the data view's column name
     col_type type = col_type::text;
@@ -54,6 +63,7 @@ struct column_def {
     // Grid heading's text colour (none: the system's). Last, so that the designated
     // initialisers of the definitions never skip over it.
     std::optional<report::rgb> header_color;
+    lookup_def lookup;           // empty select: none
 };
 
 struct computed_def {

@@ -89,7 +89,10 @@ bool data_view::finish_fetch() {
 }
 
 long data_view::retrieve_in_pieces(const std::vector<value>& args) {
-    if (!def_->sort.empty()) return retrieve(args);
+    // sorted on the client, or columns filled from a lookup: read whole
+    if (!def_->sort.empty() || std::any_of(def_->columns.begin(), def_->columns.end(),
+                                           [](const column_def& c) { return !c.lookup.select.empty(); }))
+        return retrieve(args);
     auto& t = tx();
     p_->fetch.reset();
     std::string sql;

@@ -64,6 +64,11 @@ inline column_def with_format(column_def c, std::string format, std::string mask
     c.edit_mask = std::move(mask);
     return c;
 }
+// A column the select may leave out, filled from `select` (code, value) by the code in `key`.
+inline column_def looked_up(column_def c, std::string select, std::string key) {
+    c.lookup = {std::move(select), std::move(key)};
+    return c;
+}
 inline column_def hidden(column_def c) {
     c.visible = false;
     return c;

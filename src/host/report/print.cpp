@@ -136,7 +136,8 @@ w_print_dialog::w_print_dialog(data_view& dv, int copies, QWidget* parent, const
     engine_ = std::make_unique<report_engine>(dv, o);
     title_ = title_of(dv);
     {
-        // page 1 at once, then what a moment allows: a short print opens complete
+        // page 1 at once, then, when the rest looks as if a moment will do at page 1's pace,
+        // what that moment allows: a short print opens complete, a long one on page 1 at once
         QElapsedTimer t;
         t.start();
         long rows = 16;
@@ -144,7 +145,10 @@ w_print_dialog::w_print_dialog(data_view& dv, int copies, QWidget* parent, const
             engine_->step(rows);
             rows = std::min(rows * 2, 1024L);
         }
-        while (!engine_->done() && t.elapsed() < first_slice_ms) engine_->step(256);
+        const double ms = std::max<double>(double(t.nsecsElapsed()) / 1e6, 0.01);
+        const double left = double(engine_->row_count() - engine_->rows_done());
+        if (left <= double(engine_->rows_done()) / ms * first_slice_ms)
+            while (!engine_->done() && t.elapsed() < first_slice_ms) engine_->step(256);
     }
     layout_timer_.setInterval(0);
     connect(&layout_timer_, &QTimer::timeout, this, [this] { layout_slice(); });

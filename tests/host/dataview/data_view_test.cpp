@@ -761,6 +761,80 @@ TEST_F(data_view_test, columns_sharing_a_name_take_their_own_result_column) {
     EXPECT_EQ(db("SELECT trim(sifra) FROM dv_probe WHERE auto_id = 1"), "AA");
 }
 
+// A column the select leaves out comes from its lookup in the same round trip: each row takes
+// the value of its code, whatever the kinds of code and value.
+TEST_F(data_view_test, a_looked_up_column_takes_the_value_of_its_code) {
+    auto d = std::make_shared<data_view_def>();
+    d->name = "d_dv_lookup";
+    d->select =
+        "SELECT g AS id, (ARRAY['A1', 'B2', 'C3', 'ZZ', NULL])[1 + g % 5] AS sifra, g % 4 AS kom FROM generate_series(1, :n) g ORDER BY g";
+    d->arguments = {{"n", col_type::integer}};
+    auto naziv = col("naziv", col_type::text, 20);
+    naziv.lookup = {"SELECT sifra, naziv FROM dv_probe", "sifra"};  // sifra is char(6)
+    auto cena = col("cena", col_type::number, 2);
+    cena.lookup = {"SELECT kom, cena FROM (VALUES (1, 1.5), (2, 123456789012345678901234.56), (2, 9)) v (kom, cena)", "kom"};
+    d->columns = {col("id", col_type::integer), col("sifra", col_type::text, 6), naziv, col("kom", col_type::integer), cena};
+    data_view dv(d);
+
+    const auto trips = sqlca().counters.round_trips;
+    ASSERT_EQ(dv.retrieve({value(20000)}), 20000) << sqlca().sqlerrtext;
+    EXPECT_EQ(sqlca().counters.round_trips - trips, 1);
+    // A1 and B2 have names, C3 a null one; ZZ is not there, a null code finds nothing; the first
+    // row of a code counts, and a number too big for the buffer's integers comes whole
+    const std::vector<value> names{value("Jabuka"), value("Kruška"), value(), value(), value()};
+    const std::vector<value> prices{value(), num("1.5"), value(decimal::of("123456789012345678901234.56")), value()};
+    for (long r : {1L, 2L, 3L, 4L, 5L, 9999L, 20000L}) {
+        SCOPED_TRACE(r);
+        EXPECT_EQ(dv.get_item(r, "naziv"), names[size_t(r % 5)]);
+        EXPECT_EQ(dv.get_item(r, "cena"), prices[size_t(r % 4)]);
+    }
+    // rows of one code in a run, and the column edited like any other
+    d->select = "SELECT 'A1' AS sifra FROM generate_series(1, 3)";
+    d->columns = {col("sifra", col_type::text, 6), naziv};
+    data_view runs(d);
+    ASSERT_EQ(runs.retrieve(), 3);
+    ASSERT_TRUE(runs.set_item(3, "naziv", value("Druga")));
+    EXPECT_EQ(runs.get_item(1, "naziv"), value("Jabuka"));
+    EXPECT_EQ(runs.get_item(2, "naziv"), value("Jabuka"));
+    EXPECT_EQ(runs.get_item(3, "naziv"), value("Druga"));
+
+    // a select that sends the column wins; a list of them is read whole
+    d->select = "SELECT sifra, 'iz upita' AS naziv FROM dv_probe ORDER BY sifra";
+    data_view sent(d);
+    ASSERT_EQ(sent.retrieve_in_pieces(), 3) << sqlca().sqlerrtext;
+    EXPECT_FALSE(sent.fetching());
+    EXPECT_EQ(sent.get_item(1, "naziv"), value("iz upita"));
+    d->select = "SELECT sifra FROM dv_probe ORDER BY sifra";
+    data_view whole(d);
+    ASSERT_EQ(whole.retrieve_in_pieces(), 3) << sqlca().sqlerrtext;
+    EXPECT_EQ(whole.get_item(2, "naziv"), value("Kruška"));
+
+    // a lookup that fails, or gives no value, fails the retrieve and says why
+    for (auto [select, key, what] : std::vector<std::tuple<std::string, std::string, std::string>>{
+             {"SELECT sifra, naziv FROM nema_tabele", "sifra", "nema_tabele"},
+             {"SELECT sifra FROM dv_probe", "sifra", "naziv"},
+             {"SELECT sifra, naziv FROM dv_probe", "nema_kolone", "naziv"}}) {
+        SCOPED_TRACE(select + " / " + key);
+        d->columns[1].lookup = {select, key};
+        data_view bad(d);
+        EXPECT_EQ(bad.retrieve(), -1);
+        EXPECT_EQ(bad.retrieve_in_pieces(), -1);
+        EXPECT_EQ(sqlca().sqlcode, -1);
+        EXPECT_NE(sqlca().sqlerrtext.find(what), std::string::npos) << sqlca().sqlerrtext;
+        EXPECT_EQ(bad.row_count(), 0);
+        sqlca().rollback();
+    }
+    // a key the select does not send (itself looked up) finds nothing to key on
+    d->select = "SELECT 1 AS broj";
+    d->columns = {col("sifra", col_type::text, 6), naziv};
+    d->columns[0].lookup = {"SELECT naziv, sifra FROM dv_probe", "naziv"};
+    data_view keyless(d);
+    EXPECT_EQ(keyless.retrieve(), -1);
+    EXPECT_NE(sqlca().sqlerrtext.find("Kolona "), std::string::npos) << sqlca().sqlerrtext;
+    sqlca().rollback();
+    EXPECT_TRUE(reported.empty());
+}
+
 // find_equal scans an integer column's storage; it must find what the generic comparison finds,
 // in either direction, past nulls and the largest numbers, and fall back for the rest.
 TEST(data_view_find_equal, finds_what_a_comparison_of_values_finds) {
