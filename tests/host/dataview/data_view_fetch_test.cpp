@@ -4,6 +4,7 @@
 #include <libpq-fe.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
 
@@ -22,7 +23,7 @@ using otkup::testing::admin_exec;
 
 namespace {
 
-constexpr int k_rows = 3000;  // several pieces after the first
+constexpr int k_rows = 8000;  // several pieces after the first, more than are read ahead of the loop
 
 column_def col(std::string name, col_type t, int width_or_scale = 0) {
     column_def c;
@@ -73,8 +74,14 @@ protected:
         ASSERT_EQ(t.f_commit(), 0);
     }
 
+    // Pieces come from another thread: the loop waits for them, as the program's does.
     static void run_events_until_done(data_view& dv) {
-        for (int i = 0; i < 10000 && dv.fetching(); ++i) QCoreApplication::processEvents();
+        QElapsedTimer waited;
+        waited.start();
+        while (dv.fetching() && waited.elapsed() < 20000) {
+            QTimer::singleShot(5, [] {});
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        }
     }
 
     // Every cell of every row equal, row by row.
