@@ -355,6 +355,19 @@ result row_stream::next(long rows) {
         return r;
     }
     if (!registered_ || !t_) return result{};
+    if (t_->for_lists_ && (t_->lost_ || PQstatus(t_->handle()) != CONNECTION_OK)) {
+        // the cursor went with its session (a reconnect would not find it): the list ends
+        // with what arrived, and the loss is told with what it means for the list
+        if (!t_->lost_) {
+            std::string* before = t_->held_report_;
+            held_.clear();
+            t_->held_report_ = &held_;
+            t_->lost_connection();
+            t_->held_report_ = before;
+        }
+        detach();
+        return result{};
+    }
     std::string what = rows <= 0 ? "FETCH ALL FROM " + name_ : "FETCH FORWARD " + std::to_string(rows) + " FROM " + name_;
     return fetch({{what, {}}}, rows);
 }

@@ -8,9 +8,11 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/dataview/data_view.h"
@@ -276,10 +278,14 @@ TEST_F(data_view_fetch_test, a_connection_lost_while_rows_arrive_is_told_once_an
         const char* which;
         bool pending;  // a write pending on the transaction: the list reads there
         std::function<transaction&()> session;
+        // the loop is busy meanwhile: the list has read ahead all it keeps in hand, and nothing
+        // is on its way when the connection goes
+        int busy_ms;
     };
     const lost cases[] = {
-        {"the list connection", false, [] () -> transaction& { return lists(); }},
-        {"the transaction, with a write pending", true, [] () -> transaction& { return sqlca(); }},
+        {"the list connection", false, [] () -> transaction& { return lists(); }, 0},
+        {"the list connection, with nothing on its way", false, [] () -> transaction& { return lists(); }, 300},
+        {"the transaction, with a write pending", true, [] () -> transaction& { return sqlca(); }, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.which);
@@ -289,6 +295,7 @@ TEST_F(data_view_fetch_test, a_connection_lost_while_rows_arrive_is_told_once_an
         const long first = dv.retrieve_in_pieces({value(1)});
         ASSERT_GT(first, 0);
         ASSERT_TRUE(dv.fetching());
+        std::this_thread::sleep_for(std::chrono::milliseconds(c.busy_ms));
         admin_exec(db_name(), "SELECT pg_terminate_backend(" + std::to_string(PQbackendPID(c.session().handle())) + ")");
         run_events_until_done(dv);
         EXPECT_FALSE(dv.fetching());
