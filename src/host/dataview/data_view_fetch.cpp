@@ -124,11 +124,12 @@ long data_view::retrieve_in_pieces(const std::vector<value>& args) {
     const PGresult* res = r.handle();
     std::string missing;
     if (!result_columns(*def_, res, f->src, missing)) return fail(missing);
-    // later pieces are decoded by the thread that waits for them; it has its own copies
+    // later pieces are decoded by a thread of the stream, on its own copies; one thread keeps up
+    // with the reading and leaves the processor to the window
     f->stream.decode = [def = def_, src = f->src, into = f->decoded](const PGresult* piece) {
         try {
             std::vector<column_store> stores;
-            read_rows(*def, piece, src, stores);
+            read_rows(*def, piece, src, stores, 1);
             into->put(piece, std::move(stores));
         } catch (...) {
             // the loop decodes it again and tells what went wrong

@@ -19,9 +19,10 @@ namespace otkup::host {
 // Where each definition column comes from in a result; false with the message when one is missing.
 bool result_columns(const data_view_def& def, const PGresult* res, std::vector<int>& src, std::string& missing);
 // Decodes a result's rows into fresh stores, one per definition column; a cell whose text its
-// column cannot hold reads null and keeps the text (column_store::unheld).
+// column cannot hold reads null and keeps the text (column_store::unheld). A large result is
+// parsed by up to `threads` threads.
 void read_rows(const data_view_def& def, const PGresult* res, const std::vector<int>& src,
-               std::vector<column_store>& out);
+               std::vector<column_store>& out, size_t threads = 4);
 
 // Pieces decoded by the thread that reads them ahead, by the result each came from; the loop
 // takes each as its result comes to be appended.
