@@ -65,10 +65,10 @@ void parse_columns(const PGresult* res, const std::vector<int>& src, std::vector
 
 // Large results are parsed by a few threads, each taking some of the columns; a result is
 // only read, and each store is written by one thread.
-void parse_result(const PGresult* res, const std::vector<int>& src, std::vector<column_store>& out) {
+void parse_result(const PGresult* res, const std::vector<int>& src, std::vector<column_store>& out, size_t most) {
     const size_t ncols = out.size();
     const size_t cells = size_t(PQntuples(res)) * ncols;
-    size_t threads = std::min<size_t>({std::max(1u, std::thread::hardware_concurrency()), 4, ncols, cells / 100000 + 1});
+    size_t threads = std::min<size_t>({std::max(1u, std::thread::hardware_concurrency()), most, ncols, cells / 100000 + 1});
     std::vector<std::vector<size_t>> parts(std::max<size_t>(threads, 1));
     // a column the select left out is filled from its lookup afterwards
     for (size_t c = 0, k = 0; c < ncols; ++c)
@@ -210,9 +210,9 @@ bool result_columns(const data_view_def& def, const PGresult* res, std::vector<i
 }
 
 void read_rows(const data_view_def& def, const PGresult* res, const std::vector<int>& src,
-               std::vector<column_store>& out) {
+               std::vector<column_store>& out, size_t threads) {
     out = stores_of(def);
-    parse_result(res, src, out);
+    parse_result(res, src, out, std::max<size_t>(threads, 1));
 }
 
 // ---- data_view ----

@@ -64,6 +64,22 @@ void append_stores(std::vector<column_store>& into, std::vector<column_store>& p
 
 }  // namespace
 
+void decoded_pieces::put(const void* of, std::vector<column_store> stores) {
+    std::lock_guard<std::mutex> l(m);
+    by_result.emplace_back(of, std::move(stores));
+}
+
+bool decoded_pieces::take(const void* of, std::vector<column_store>& out) {
+    std::lock_guard<std::mutex> l(m);
+    for (auto it = by_result.begin(); it != by_result.end(); ++it)
+        if (it->first == of) {
+            out = std::move(it->second);
+            by_result.erase(it);
+            return true;
+        }
+    return false;
+}
+
 fetch_state::fetch_state(transaction& t) : stream(t) {}
 fetch_state::~fetch_state() {
     // it may be telling of a piece right now: it goes once that call is over
@@ -108,12 +124,23 @@ long data_view::retrieve_in_pieces(const std::vector<value>& args) {
     f->dv = this;
     result r = f->stream.open(sql, params, k_first_piece);
     if (!r.ok() || !r.handle()) return fail({});
-    // the server reads the next piece while this one is decoded
-    f->piece = k_first_piece * 4;
-    if (!f->stream.done()) f->stream.send_ahead(f->piece);
     const PGresult* res = r.handle();
     std::string missing;
     if (!result_columns(*def_, res, f->src, missing)) return fail(missing);
+    // later pieces are decoded by a thread of the stream, on its own copies; one thread keeps up
+    // with the reading and leaves the processor to the window
+    f->stream.decode = [def = def_, src = f->src, into = f->decoded](const PGresult* piece) {
+        try {
+            std::vector<column_store> stores;
+            read_rows(*def, piece, src, stores, 1);
+            into->put(piece, std::move(stores));
+        } catch (...) {
+            // the loop decodes it again and tells what went wrong
+        }
+    };
+    // the server reads the next piece while this one is decoded
+    f->piece = k_first_piece * 4;
+    if (!f->stream.done()) f->stream.send_ahead(f->piece);
     std::vector<std::pair<unsigned, int>> types;
     for (int c : f->src) types.emplace_back(PQftype(res, c), PQfmod(res, c));
     std::vector<column_store> fresh;
@@ -191,7 +218,7 @@ bool data_view::next_piece(long rows) {
     };
     if (!r.ok() || !r.handle()) return failed({});
     std::vector<column_store> fresh;
-    read_rows(*def_, r.handle(), f->src, fresh);
+    if (!f->decoded->take(r.handle(), fresh)) read_rows(*def_, r.handle(), f->src, fresh);
     const long n = PQntuples(r.handle());
     r = result{};
 

@@ -1,8 +1,13 @@
 #include "host/db/row_stream.h"
 
+#include <fcntl.h>
 #include <libpq-fe.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 namespace otkup::host {
 
@@ -27,7 +32,103 @@ struct own_call {
 };
 }  // namespace
 
+struct row_stream::ahead_reader {
+    std::thread th, decoder;
+    std::mutex m;
+    std::condition_variable cv;
+    struct piece {
+        PGresult* r;
+        bool last;
+    };
+    std::deque<piece> got;        // read, not yet decoded
+    std::deque<PGresult*> ready;  // full pieces, decoded, in order
+    PGresult* last = nullptr;     // the piece it ended with
+    long last_asked = 0;
+    long size = 0;                // rows of the pieces it asks for next
+    long handed = 0;              // pieces handed to the loop so far (its thread only)
+    bool stop = false;
+    bool ended = false;
+
+    // Reads the pieces off the connection and asks for the next the moment one is in.
+    void read(PGconn* c, const std::string& cursor, long asked) {
+        for (;;) {
+            PGresult* first = nullptr;
+            while (PGresult* r = PQgetResult(c)) {
+                if (!first) first = r;
+                else PQclear(r);
+            }
+            const bool full = first && PQresultStatus(first) == PGRES_TUPLES_OK && PQntuples(first) >= asked;
+            bool go_on = false;
+            long next = 0;
+            {
+                std::unique_lock<std::mutex> l(m);
+                if (full) cv.wait(l, [&] { return stop || got.size() + ready.size() < 3; });
+                go_on = full && !stop;
+                next = size;
+            }
+            if (go_on) {
+                const std::string what = "FETCH FORWARD " + std::to_string(next) + " FROM " + cursor;
+                go_on = PQsendQueryParams(c, what.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
+            }
+            {
+                std::lock_guard<std::mutex> l(m);
+                got.push_back({first, !go_on});
+                if (!go_on) last_asked = asked;
+            }
+            cv.notify_all();
+            if (!go_on) return;
+            asked = next;
+        }
+    }
+
+    // Decodes them meanwhile, so reading never waits for it.
+    void decode_all(const std::function<void(const pg_result*)>& decode, int wake) {
+        for (;;) {
+            piece p;
+            {
+                std::unique_lock<std::mutex> l(m);
+                cv.wait(l, [&] { return !got.empty(); });
+                p = got.front();
+                got.pop_front();
+            }
+            if (decode && p.r && PQresultStatus(p.r) == PGRES_TUPLES_OK) decode(p.r);
+            {
+                std::lock_guard<std::mutex> l(m);
+                if (p.last) {
+                    last = p.r;
+                    ended = true;
+                } else {
+                    ready.push_back(p.r);
+                }
+            }
+            cv.notify_all();
+            const char b = 1;
+            [[maybe_unused]] auto n = ::write(wake, &b, 1);
+            if (p.last) return;
+        }
+    }
+};
+
+namespace {
+void drain_pipe(int fd) {
+    char buf[64];
+    while (fd >= 0 && ::read(fd, buf, sizeof buf) > 0) {
+    }
+}
+}  // namespace
+
+row_stream::row_stream(transaction& t) : owner_(&t), t_(&t) {}
+
 row_stream::~row_stream() {
+    struct close_wake {
+        int* fd;
+        ~close_wake() {
+            for (int i = 0; i < 2; ++i)
+                if (fd[i] >= 0) ::close(fd[i]);
+        }
+    } wake{wake_};
+    // a thread still reading for a session that no longer counts on it is let finish first
+    if (reader_ && (!t_ || t_->in_flight_ != this)) PQclear(stop_reading());
     if (!t_) return;
     transaction& t = *t_;
     // a piece on its way is read off the connection first; nobody waits for it now
@@ -39,6 +140,8 @@ row_stream::~row_stream() {
         return;
     }
     detach();
+    // another list's piece on its way is read first: the connection is not shared with its thread
+    t.settle(true);
     if (!t.connected() || PQtransactionStatus(t.handle()) != PQTRANS_INTRANS) return;
     // the cursor goes now, not at the end of the transaction; what handlers read of the last
     // statement stays as it was
@@ -88,7 +191,8 @@ result row_stream::fetch(const std::vector<statement>& stmts, long rows) {
 result row_stream::open(const std::string& sql, const std::vector<value>& params, long rows) {
     if (!owner_) return result{};
     if (t_ && t_->in_flight_ == this) t_->settle(false);
-    ahead_.reset();
+    ahead_.clear();
+    owed_.clear();
     asked_ = 0;
     detach();
     for (int attempt = 0; attempt < 2; ++attempt) {
@@ -118,7 +222,15 @@ result row_stream::open(const std::string& sql, const std::vector<value>& params
 }
 
 bool row_stream::send_ahead(long rows) {
-    if (!registered_ || !t_ || !t_->for_lists_ || asked_ || ahead_ || rows <= 0) return false;
+    if (reader_ && rows > 0) {
+        // the thread asks on: the next pieces take this size
+        std::lock_guard<std::mutex> l(reader_->m);
+        if (!reader_->ended) {
+            reader_->size = rows;
+            return true;
+        }
+    }
+    if (!registered_ || !t_ || !t_->for_lists_ || asked_ || !ahead_.empty() || rows <= 0) return false;
     if (!t_->idle_for_ahead()) return false;
     const std::string what = "FETCH FORWARD " + std::to_string(rows) + " FROM " + name_;
     if (PQsendQueryParams(t_->handle(), what.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0) != 1) return false;
@@ -126,36 +238,136 @@ bool row_stream::send_ahead(long rows) {
     ++t_->tally_->statements;
     t_->in_flight_ = this;
     asked_ = rows;
+    start_reading(rows);
     return true;
 }
 
+bool row_stream::start_reading(long rows) {
+    if (wake_[0] < 0 && ::pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0) {
+        // no pipe: the loop reads the connection itself, as it can
+        wake_[0] = wake_[1] = -1;
+        return false;
+    }
+    drain_pipe(wake_[0]);
+    reader_ = std::make_unique<ahead_reader>();
+    reader_->size = rows;
+    // nothing else uses the connection until the thread is stopped (transaction::settle)
+    reader_->decoder = std::thread(&ahead_reader::decode_all, reader_.get(), decode, wake_[1]);
+    reader_->th = std::thread(&ahead_reader::read, reader_.get(), t_->handle(), name_, rows);
+    return true;
+}
+
+bool row_stream::take_read() {
+    drain_pipe(wake_[0]);
+    PGresult* r = nullptr;
+    bool ended, more;
+    {
+        std::lock_guard<std::mutex> l(reader_->m);
+        if (!reader_->ready.empty()) {
+            r = reader_->ready.front();
+            reader_->ready.pop_front();
+        }
+        ended = reader_->ended;
+        more = !reader_->ready.empty();
+    }
+    reader_->cv.notify_all();
+    if (r) {
+        ahead_.emplace_back(r);
+        owed_.push_back(reader_->handed++ > 0);
+        // what it still has in hand wakes the loop again
+        if (more || ended) {
+            const char b = 1;
+            [[maybe_unused]] auto n = ::write(wake_[1], &b, 1);
+        }
+        return true;
+    }
+    if (!ended) return false;
+    t_->settle(false);
+    return !ahead_.empty();
+}
+
+pg_result* row_stream::stop_reading() {
+    if (!reader_) return nullptr;
+    {
+        std::lock_guard<std::mutex> l(reader_->m);
+        reader_->stop = true;
+    }
+    reader_->cv.notify_all();
+    reader_->th.join();
+    reader_->decoder.join();
+    for (PGresult* r : reader_->ready) {
+        ahead_.emplace_back(r);
+        owed_.push_back(reader_->handed++ > 0);
+    }
+    PGresult* last = reader_->last;
+    asked_ = reader_->last_asked;
+    last_owed_ = reader_->handed > 0;
+    reader_.reset();
+    drain_pipe(wake_[0]);
+    return last;
+}
+
 bool row_stream::ahead_ready() {
-    if (ahead_) return true;
+    if (!ahead_.empty()) return true;
     if (!asked_ || !t_ || t_->in_flight_ != this) return false;
+    if (reader_) return take_read();
     PGconn* c = t_->handle();
     // a broken connection is read (and told) by settle; otherwise wait for the whole piece
     if (PQconsumeInput(c) == 1 && PQisBusy(c)) return false;
     t_->settle(false);
-    return bool(ahead_);
+    return !ahead_.empty();
 }
 
-int row_stream::socket() const { return t_ && t_->handle() ? PQsocket(t_->handle()) : -1; }
+int row_stream::socket() const {
+    if (reader_) return wake_[0];
+    return t_ && t_->handle() ? PQsocket(t_->handle()) : -1;
+}
 
 void row_stream::take_ahead(result r) {
     const bool last = !r.ok() || r.rows() < asked_;
-    ahead_ = std::move(r);
+    ahead_.push_back(std::move(r));
+    owed_.push_back(last_owed_);
+    last_owed_ = false;
     if (last) detach();
 }
 
 result row_stream::next(long rows) {
-    if (asked_ || ahead_) {
-        if (!ahead_ && t_) t_->settle(false);
-        result r = ahead_ ? std::move(*ahead_) : result{};
-        ahead_.reset();
-        asked_ = 0;
+    if (reader_ && t_ && t_->in_flight_ == this) {
+        // all the rest, or a piece the thread has not read yet: it stops, the rest is read here
+        if (rows > 0 && ahead_.empty()) take_read();
+        if ((rows <= 0 || ahead_.empty()) && reader_) t_->settle(false);
+    }
+    if (asked_ || !ahead_.empty()) {
+        if (ahead_.empty() && t_) t_->settle(false);
+        result r;
+        if (!ahead_.empty()) {
+            r = std::move(ahead_.front());
+            ahead_.pop_front();
+            // a piece the thread asked for counts when the loop takes it: what the clerk does
+            // meanwhile is not charged with the list's reads
+            if (owed_.front() && t_) {
+                ++t_->tally_->round_trips;
+                ++t_->tally_->statements;
+            }
+            owed_.pop_front();
+        }
+        if (ahead_.empty() && !reader_) asked_ = 0;
         return r;
     }
     if (!registered_ || !t_) return result{};
+    if (t_->for_lists_ && (t_->lost_ || PQstatus(t_->handle()) != CONNECTION_OK)) {
+        // the cursor went with its session (a reconnect would not find it): the list ends
+        // with what arrived, and the loss is told with what it means for the list
+        if (!t_->lost_) {
+            std::string* before = t_->held_report_;
+            held_.clear();
+            t_->held_report_ = &held_;
+            t_->lost_connection();
+            t_->held_report_ = before;
+        }
+        detach();
+        return result{};
+    }
     std::string what = rows <= 0 ? "FETCH ALL FROM " + name_ : "FETCH FORWARD " + std::to_string(rows) + " FROM " + name_;
     return fetch({{what, {}}}, rows);
 }

@@ -255,7 +255,10 @@ bool transaction::connect(const std::string& conninfo, password_prompt prompt) {
 
 void transaction::disconnect() {
     if (lists_) lists_->disconnect();
-    if (in_flight_) in_flight_->take_ahead(result{});
+    if (in_flight_) {
+        PQclear(in_flight_->stop_reading());
+        in_flight_->take_ahead(result{});
+    }
     in_flight_ = nullptr;
     ending_ = false;
     held_.clear();
@@ -978,10 +981,12 @@ void transaction::settle(bool tell) {
     row_stream* s = in_flight_;
     in_flight_ = nullptr;
     PGresult* first = nullptr;
-    while (PGresult* r = PQgetResult(conn_)) {
-        if (!first) first = r;
-        else PQclear(r);
-    }
+    if (s && s->reader_) first = s->stop_reading();
+    else
+        while (PGresult* r = PQgetResult(conn_)) {
+            if (!first) first = r;
+            else PQclear(r);
+        }
     const bool lost = PQstatus(conn_) != CONNECTION_OK;
     if (ending_) {
         ending_ = false;

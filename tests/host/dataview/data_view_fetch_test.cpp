@@ -4,12 +4,15 @@
 #include <libpq-fe.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/dataview/data_view.h"
@@ -24,7 +27,7 @@ using otkup::testing::describe;
 
 namespace {
 
-constexpr int k_rows = 3000;  // several pieces after the first
+constexpr int k_rows = 8000;  // several pieces after the first, more than are read ahead of the loop
 
 column_def col(std::string name, col_type t, int width_or_scale = 0) {
     column_def c;
@@ -75,8 +78,14 @@ protected:
         ASSERT_EQ(t.f_commit(), 0);
     }
 
+    // Pieces come from another thread: the loop waits for them, as the program's does.
     static void run_events_until_done(data_view& dv) {
-        for (int i = 0; i < 10000 && dv.fetching(); ++i) QCoreApplication::processEvents();
+        QElapsedTimer waited;
+        waited.start();
+        while (dv.fetching() && waited.elapsed() < 20000) {
+            QTimer::singleShot(5, [] {});
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        }
     }
 
     // Every cell of every row equal, row by row.
@@ -271,10 +280,14 @@ TEST_F(data_view_fetch_test, a_connection_lost_while_rows_arrive_is_told_once_an
         const char* which;
         bool pending;  // a write pending on the transaction: the list reads there
         std::function<transaction&()> session;
+        // the loop is busy meanwhile: the list has read ahead all it keeps in hand, and nothing
+        // is on its way when the connection goes
+        int busy_ms;
     };
     const lost cases[] = {
-        {"the list connection", false, [] () -> transaction& { return lists(); }},
-        {"the transaction, with a write pending", true, [] () -> transaction& { return sqlca(); }},
+        {"the list connection", false, [] () -> transaction& { return lists(); }, 0},
+        {"the list connection, with nothing on its way", false, [] () -> transaction& { return lists(); }, 300},
+        {"the transaction, with a write pending", true, [] () -> transaction& { return sqlca(); }, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.which);
@@ -284,6 +297,7 @@ TEST_F(data_view_fetch_test, a_connection_lost_while_rows_arrive_is_told_once_an
         const long first = dv.retrieve_in_pieces({value(1)});
         ASSERT_GT(first, 0);
         ASSERT_TRUE(dv.fetching());
+        std::this_thread::sleep_for(std::chrono::milliseconds(c.busy_ms));
         admin_exec(db_name(), "SELECT pg_terminate_backend(" + std::to_string(PQbackendPID(c.session().handle())) + ")");
         run_events_until_done(dv);
         EXPECT_FALSE(dv.fetching());
