@@ -57,6 +57,8 @@ void dump_definition(FILE* f, const data_view_def& d) {
                      c.check_box, c.dddw.data_view.c_str(), c.dddw.display_column.c_str(), c.dddw.data_column.c_str(),
                      c.dddw.width_percent, c.required, bool(c.rule), c.rule_message.c_str(), c.visible);
         for (const auto& k : c.codes) std::fprintf(f, "  code [%s] = %s\n", k.display.c_str(), k.data.str().c_str());
+        if (!c.lookup.select.empty())
+            std::fprintf(f, "  looked up by %s: %s\n", c.lookup.key.c_str(), c.lookup.select.c_str());
     }
     for (const auto& c : d.computed)
         std::fprintf(f, "computed %s %s s%d expr %d fmt[%s]\n", c.name.c_str(), type_name(c.type), c.scale,
