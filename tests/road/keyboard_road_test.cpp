@@ -37,9 +37,7 @@ protected:
     }
     void TearDown() override {
         settle();
-        for (QMdiSubWindow* s : frame->mdi()->subWindowList())
-            if (window* x = window_of(s->widget()); x && !x->is_closed()) x->close_window();
-        settle();
+        close_sheets(*frame);
         close_frame();
         window_db_test::TearDown();
     }

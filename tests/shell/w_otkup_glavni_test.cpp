@@ -68,9 +68,7 @@ protected:
         ASSERT_NE(w, nullptr);
     }
     void TearDown() override {
-        for (QMdiSubWindow* s : w_proba_frame()->mdi()->subWindowList())
-            if (window* x = window_of(s->widget())) x->close_window();
-        settle();
+        close_sheets(*w_proba_frame());
     }
     w_otkup_glavni* w = nullptr;
 };

@@ -7,6 +7,8 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTest>
@@ -14,6 +16,7 @@
 #include "host/ui/dw_control/dw_control.h"
 #include "host/ancestors/w_help.h"
 #include "host/ancestors/w_mat_uldat.h"
+#include "host/ui/frame/w_proba_frame.h"
 #include "host/ui/frame/window.h"
 
 namespace otkup::testing {
@@ -26,6 +29,12 @@ void settle() {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::processEvents();
     }
+}
+
+void close_sheets(host::w_proba_frame_t& frame) {
+    for (QMdiSubWindow* s : frame.mdi()->subWindowList())
+        if (host::window* x = host::window_of(s->widget()); x && !x->is_closed()) x->close_window();
+    settle();
 }
 
 scripted_user::scripted_user() { previous_ = host::set_ui(this); }

@@ -19,6 +19,7 @@ class QWidget;
 
 namespace otkup::host {
 class dw_control;
+class w_proba_frame_t;
 class window;
 }
 
@@ -77,6 +78,9 @@ private:
 // Runs what is queued (posted events, queued handlers) and deletes what was scheduled for
 // deletion, as the event loop would between two user actions.
 void settle();
+
+// Closes every sheet still open in `frame` (a test's tear-down), then settles.
+void close_sheets(host::w_proba_frame_t& frame);
 
 // What type() answers: whether the field took the text. Read, it is the test's to judge; left
 // unread, it fails the test when the keys went nowhere (the form could not move into the field)

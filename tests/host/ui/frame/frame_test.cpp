@@ -75,9 +75,7 @@ protected:
         settle();
     }
     void TearDown() override {
-        for (QMdiSubWindow* s : frame->mdi()->subWindowList())
-            if (window* x = window_of(s->widget())) x->close_window();
-        settle();
+        close_sheets(*frame);
         close_frame();
         units::set_dpi_override(0);
     }
