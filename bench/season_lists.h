@@ -144,7 +144,9 @@ inline std::vector<outcome> measure(const std::string& scale) {
         data_view& d = w->dw_browse->dv();
         loop_until([&] { return !d.fetching(); });
         const std::vector<value> args = d.last_arguments();
-        for (int i = 0; i < repeats; ++i) {
+        // a ratio of two times that both swing with the machine: the median of five of each,
+        // taken in turn
+        for (int i = 0; i < 5; ++i) {
             sqlca().rollback();
             settle();
             auto t0 = clk::now();

@@ -20,12 +20,27 @@ constexpr long k_first_piece = 256;
 constexpr double k_piece_ms = 20;
 constexpr long k_min_piece = 256;
 constexpr long k_max_piece = 65536;
+// The server keeps each fetched piece whole before it sends it, on disk past its work memory
+// (4 MB by default): a piece of about this much text stays in memory and in the cache, and a
+// list read in pieces (two on their way at a time) costs the server about what one select does.
+constexpr double k_piece_bytes = 1 << 19;
 
 // Piece sizes are powers of two: few statement texts to prepare.
-long piece_for(double rows) {
+long piece_for(double rows, long most = k_max_piece) {
     long p = k_min_piece;
-    while (p < k_max_piece && double(p) * 2 <= rows) p *= 2;
+    while (p < most && double(p) * 2 <= rows) p *= 2;
     return p;
+}
+
+// The most rows of a piece, from the text of the rows at hand.
+long most_rows(const PGresult* res, const std::vector<int>& src) {
+    const int n = PQntuples(res);
+    if (n == 0) return k_max_piece;
+    double bytes = 0;
+    for (int r = 0; r < n; ++r)
+        for (int c : src)
+            if (c >= 0) bytes += double(PQgetlength(res, r, c)) + 4;
+    return piece_for(k_piece_bytes * n / std::max(bytes, 1.0));
 }
 
 // Grows a vector that will soon be full to twice its room. The fill at which it grows differs by
@@ -138,8 +153,10 @@ long data_view::retrieve_in_pieces(const std::vector<value>& args) {
             // the loop decodes it again and tells what went wrong
         }
     };
-    // the server reads the next piece while this one is decoded
-    f->piece = k_first_piece * 4;
+    // the server reads the next piece while this one is decoded; it is as large as a piece may
+    // be (the loop only appends it)
+    f->most = most_rows(res, f->src);
+    f->piece = f->most;
     if (!f->stream.done()) f->stream.send_ahead(f->piece);
     std::vector<std::pair<unsigned, int>> types;
     for (int c : f->src) types.emplace_back(PQftype(res, c), PQfmod(res, c));
@@ -233,7 +250,7 @@ bool data_view::next_piece(long rows) {
     p_->running.clear();
     f->arrived += n;
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-    if (rows > 0 && n > 0) f->piece = piece_for(double(n) * k_piece_ms / std::max(ms, 0.01));
+    if (rows > 0 && n > 0) f->piece = piece_for(double(n) * k_piece_ms / std::max(ms, 0.01), f->most);
     if (f->stream.done()) p_->fetch.reset();
     else if (rows > 0) schedule_piece();
     if (n > 0)

@@ -40,6 +40,7 @@ struct fetch_state {
     std::shared_ptr<decoded_pieces> decoded = std::make_shared<decoded_pieces>();
     std::vector<int> src;   // result column of each definition column
     long piece = 0;         // rows asked of the next piece
+    long most = 0;          // rows of the largest piece (by the rows' size)
     long arrived = 0;       // rows read so far (the first piece included)
     std::unique_ptr<QObject> turn;  // the event loop's next piece; going with it cancels it
     std::unique_ptr<QSocketNotifier> watch;  // the list connection's socket while a piece is on its way

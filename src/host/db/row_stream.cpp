@@ -49,36 +49,61 @@ struct row_stream::ahead_reader {
     bool stop = false;
     bool ended = false;
 
-    // Reads the pieces off the connection and asks for the next the moment one is in.
+    // Reads the pieces off the connection, two asked at a time once the first is in: the server
+    // fetches the next piece while this one travels, and never waits for the reader.
     void read(PGconn* c, const std::string& cursor, long asked) {
-        for (;;) {
+        std::deque<long> flight{asked};  // rows of each piece asked, oldest first
+        bool piped = false;              // the pieces after the first go in a pipeline
+        bool finished = false;           // a short piece or an error came: the rest is empty
+        while (!flight.empty()) {
             PGresult* first = nullptr;
             while (PGresult* r = PQgetResult(c)) {
                 if (!first) first = r;
                 else PQclear(r);
             }
-            const bool full = first && PQresultStatus(first) == PGRES_TUPLES_OK && PQntuples(first) >= asked;
-            bool go_on = false;
+            if (piped) PQclear(PQgetResult(c));  // its sync
+            const long want = flight.front();
+            flight.pop_front();
+            if (finished) {
+                // asked before the end was known
+                PQclear(first);
+                continue;
+            }
+            const bool full = first && PQresultStatus(first) == PGRES_TUPLES_OK && PQntuples(first) >= want;
+            bool asking = false;
             long next = 0;
-            {
+            if (full) {
                 std::unique_lock<std::mutex> l(m);
-                if (full) cv.wait(l, [&] { return stop || got.size() + ready.size() < 3; });
-                go_on = full && !stop;
+                // at most three pieces in hand, those asked counted
+                if (flight.empty()) cv.wait(l, [&] { return stop || got.size() + ready.size() < 3; });
+                asking = !stop;
                 next = size;
             }
-            if (go_on) {
+            if (asking && !piped) piped = PQenterPipelineMode(c) == 1;
+            // without a pipeline one piece at a time
+            for (int more = !asking ? 0 : piped ? 2 - int(flight.size()) : 1; more > 0; --more) {
+                {
+                    // this piece, those in hand and those asked: four at most
+                    std::lock_guard<std::mutex> l(m);
+                    if (!flight.empty() && got.size() + ready.size() + 1 + flight.size() >= 4) break;
+                }
                 const std::string what = "FETCH FORWARD " + std::to_string(next) + " FROM " + cursor;
-                go_on = PQsendQueryParams(c, what.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
+                if (PQsendQueryParams(c, what.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0) != 1 ||
+                    (piped && PQpipelineSync(c) != 1))
+                    break;
+                flight.push_back(next);
             }
+            const bool last = !full || flight.empty();
+            finished = !full;
             {
                 std::lock_guard<std::mutex> l(m);
-                got.push_back({first, !go_on});
-                if (!go_on) last_asked = asked;
+                got.push_back({first, last});
+                if (last) last_asked = want;
             }
             cv.notify_all();
-            if (!go_on) return;
-            asked = next;
         }
+        // nothing is left on its way: the connection is as it was
+        if (piped) PQexitPipelineMode(c);
     }
 
     // Decodes them meanwhile, so reading never waits for it.

@@ -63,10 +63,10 @@ private:
     result fetch(const std::vector<statement>& stmts, long rows);
     void take_ahead(result r);  // the transaction read the piece asked ahead
     // A thread reads the pieces asked ahead, so the event loop never reads the connection: it
-    // asks for the next piece the moment one is in (the server never waits for the loop);
-    // a second one decodes each piece meanwhile and says so through a pipe, the socket the loop
-    // watches. At most three pieces are in hand. Until they are stopped, nothing else uses the
-    // connection.
+    // keeps two pieces asked in a pipeline (the server never waits for the loop, nor for the
+    // reader); a second one decodes each piece meanwhile and says so through a pipe, the socket
+    // the loop watches. At most four pieces are in hand or asked. Until they are stopped, nothing
+    // else uses the connection; stopping reads the pieces asked first, and leaves the pipeline.
     struct ahead_reader;
     bool start_reading(long rows);
     bool take_read();       // moves a piece the thread has in hand to `ahead_`; false: none yet

@@ -27,7 +27,9 @@ using otkup::testing::describe;
 
 namespace {
 
-constexpr int k_rows = 8000;  // several pieces after the first, more than are read ahead of the loop
+// several pieces after the first (a piece is about half a megabyte of text), more than are
+// asked or read ahead of the loop
+constexpr int k_rows = 50000;
 
 column_def col(std::string name, col_type t, int width_or_scale = 0) {
     column_def c;
@@ -156,6 +158,12 @@ TEST_F(data_view_fetch_test, rows_read_in_pieces_are_those_of_the_whole_retrieve
         {"sum", [](data_view& dv) { EXPECT_NE(dv.sum("kol"), decimal()); }},
         {"describe", [](data_view& dv) { EXPECT_NE(describe(dv, "Evaluate('Max(id)', 0)"), "!"); }},
         {"a row beyond those that arrived", [](data_view& dv) { EXPECT_FALSE(dv.get_item(k_rows, 0).is_null()); }},
+        {"row_count, pieces on their way",
+         [](data_view& dv) {
+             // the reader has asked for more pieces than one by now: they are read, in order
+             std::this_thread::sleep_for(std::chrono::milliseconds(15));
+             EXPECT_EQ(dv.row_count(), k_rows);
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.how);
@@ -273,6 +281,33 @@ TEST_F(data_view_fetch_test, a_list_closed_while_its_rows_arrive_leaves_nothing_
     run_events_until_done(again);
     EXPECT_EQ(again.rows_arrived(), 5);
     EXPECT_TRUE(reported.empty());
+}
+
+TEST_F(data_view_fetch_test, an_error_in_a_later_piece_keeps_the_rows_before_it_and_the_next_list_reads_on) {
+    // a row well past the first pieces fails as the server reaches it
+    const std::string bad = admin_exec(db_name(), "SELECT id FROM fetch_probe ORDER BY naziv, id OFFSET 30000 LIMIT 1");
+    auto failing = list_def();
+    failing->select = "SELECT id, naziv, oznaka, kol / CASE WHEN id = " + bad +
+                      " THEN 0 ELSE 1 END AS kol, velik, datum, aktivan FROM fetch_probe WHERE id >= :od ORDER BY naziv, id";
+    data_view dv(failing);
+    const long first = dv.retrieve_in_pieces({value(1)});
+    ASSERT_GT(first, 0) << sqlca().sqlerrtext;
+    run_events_until_done(dv);
+    EXPECT_FALSE(dv.fetching());
+    EXPECT_GE(dv.rows_arrived(), first);
+    EXPECT_LE(dv.rows_arrived(), 30000);
+    EXPECT_EQ(dv.row_count(), dv.rows_arrived());
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_NE(reported[0].find("Lista nije učitana do kraja"), std::string::npos) << reported[0];
+    // the list connection's failed read is over: the next list reads to its end there
+    data_view again(list_def());
+    ASSERT_GT(again.retrieve_in_pieces({value(1)}), 0) << sqlca().sqlerrtext;
+    EXPECT_FALSE(sqlca().fetching());
+    run_events_until_done(again);
+    EXPECT_EQ(again.rows_arrived(), k_rows);
+    EXPECT_EQ(reported.size(), 1u);
+    EXPECT_EQ(list_session_state("idle"), "idle");
+    EXPECT_EQ(sqlca().select_value("SELECT 3"), value(3));
 }
 
 TEST_F(data_view_fetch_test, a_connection_lost_while_rows_arrive_is_told_once_and_the_list_keeps_them) {
