@@ -33,6 +33,9 @@ struct own_call {
 }  // namespace
 
 struct row_stream::ahead_reader {
+    // Pieces in hand or asked: the loop appends one in a millisecond or two, and more in hand
+    // measured no sooner at the last row.
+    static constexpr size_t k_pieces = 4;
     std::thread th, decoder;
     std::mutex m;
     std::condition_variable cv;
@@ -74,8 +77,8 @@ struct row_stream::ahead_reader {
             long next = 0;
             if (full) {
                 std::unique_lock<std::mutex> l(m);
-                // at most three pieces in hand, those asked counted
-                if (flight.empty()) cv.wait(l, [&] { return stop || got.size() + ready.size() < 3; });
+                // room in hand for this piece and one asked
+                if (flight.empty()) cv.wait(l, [&] { return stop || got.size() + ready.size() + 2 <= k_pieces; });
                 asking = !stop;
                 next = size;
             }
@@ -83,9 +86,9 @@ struct row_stream::ahead_reader {
             // without a pipeline one piece at a time
             for (int more = !asking ? 0 : piped ? 2 - int(flight.size()) : 1; more > 0; --more) {
                 {
-                    // this piece, those in hand and those asked: four at most
+                    // this piece, those in hand and those asked: k_pieces at most
                     std::lock_guard<std::mutex> l(m);
-                    if (!flight.empty() && got.size() + ready.size() + 1 + flight.size() >= 4) break;
+                    if (!flight.empty() && got.size() + ready.size() + 1 + flight.size() >= k_pieces) break;
                 }
                 const std::string what = "FETCH FORWARD " + std::to_string(next) + " FROM " + cursor;
                 if (PQsendQueryParams(c, what.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0) != 1 ||
