@@ -287,10 +287,11 @@ TEST_F(data_view_fetch_test, an_error_in_a_later_piece_keeps_the_rows_before_it_
     // a row well past the first pieces fails as the server reaches it
     const std::string bad = admin_exec(db_name(), "SELECT id FROM fetch_probe ORDER BY naziv, id OFFSET 30000 LIMIT 1");
     auto failing = list_def();
-    failing->select = "SELECT id, naziv, oznaka, kol / CASE WHEN id = " + bad +
-                      " THEN 0 ELSE 1 END AS kol, velik, datum, aktivan FROM fetch_probe WHERE id >= :od ORDER BY naziv, id";
+    failing->select = "SELECT id, naziv, oznaka, kol / CASE WHEN id = :bad THEN 0 ELSE 1 END AS kol, velik, datum, aktivan"
+                      " FROM fetch_probe WHERE id >= :od ORDER BY naziv, id";
+    failing->arguments.push_back({"bad", col_type::integer});
     data_view dv(failing);
-    const long first = dv.retrieve_in_pieces({value(1)});
+    const long first = dv.retrieve_in_pieces({value(1), value(int64_t(std::stoll(bad)))});
     ASSERT_GT(first, 0) << sqlca().sqlerrtext;
     run_events_until_done(dv);
     EXPECT_FALSE(dv.fetching());
